@@ -1,0 +1,126 @@
+// folium: the PDF library. It opens PDF files, delivers each page as positioned lines and items,
+// and renders pages into bitmap objects. Nothing outside folium parses PDF or sees a MuPDF type.
+//
+// Records are owned by the library: a page record and everything it points to stay valid until
+// ReleasePage (or FreeDoc, which releases every page still loaded). Callers may reorder the two
+// pointer arrays (ppLines, ppItems) in place; entries may be null. Coordinates are 32-bit floats
+// in points, y growing downwards, after the page's rotation.
+//
+// No entry point throws or longjmps; every failure is a zero result.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/bitmap.h"
+
+#if defined(FOLIUM_BUILDING)
+#define FOLIUM_API __attribute__((visibility("default")))
+#else
+#define FOLIUM_API
+#endif
+
+struct stPdfLine;
+struct stPdfItem;
+
+struct stPdfPage {
+  float left;
+  float top;  // not read by the system
+  float right;
+  float bottom;
+  std::int32_t nLines;
+  stPdfLine** ppLines;
+};
+
+struct stPdfLine {
+  float left;
+  float top;
+  float right;
+  float bottom;
+  std::int32_t nItems;
+  stPdfItem** ppItems;
+};
+
+enum : std::int32_t { kPdfItemText = 0, kPdfItemImage = 1 };
+
+struct stPdfItem {
+  std::int32_t type;  // kPdfItemText or kPdfItemImage
+  float left;
+  float top;
+  float right;
+  float bottom;
+  void* pData;  // stPdfText* or stPdfImage*
+};
+
+struct stPdfText {
+  char szFont[32];       // font name without subset prefix, NUL-terminated
+  double dSize;          // font size in points
+  std::uint32_t nFlags;  // kPdfTextBold | kPdfTextItalic, as the font itself declares
+  std::uint32_t nReserved;
+  std::int32_t nChars;
+  char16_t chars[1];  // nChars UTF-16 code units; no terminator is relied on
+};
+
+enum : std::uint32_t { kPdfTextBold = 1, kPdfTextItalic = 2 };
+
+struct stPdfImage {
+  std::int32_t width;   // pixels
+  std::int32_t height;  // pixels
+  std::int32_t nBytes;
+  std::uint8_t bytes[1];  // nBytes of an encoded JPEG or PNG image
+};
+
+class vel_IPdfDoc {
+ public:
+  // Loads page `page` (1-based). Nonzero with *ppPage set on success.
+  virtual int LoadPage(int page, stPdfPage** ppPage) = 0;
+  virtual void ReleasePage(stPdfPage* pPage) = 0;
+  // Renders page `page` (1-based) at the library's resolution into a new 24-bit bitmap object;
+  // *phBitmap receives its handle, which the caller deletes. Width and height are the bitmap's.
+  // The device arguments are not used and may be null. Nonzero on success.
+  virtual int RenderPage(void* hdc, int page, int* pWidth, int* pHeight, void* hRefDc,
+                         platform::HBitmap* phBitmap) = 0;
+  virtual int GetPageCount() = 0;
+
+ protected:
+  ~vel_IPdfDoc() = default;  // documents are closed with FreeDoc, never deleted
+};
+
+// Why LoadDocEx failed. The set is closed; callers map it to their own messages.
+enum : std::int32_t {
+  kFoliumOk = 0,
+  kFoliumNoFile = 1,    // the file is missing or cannot be read
+  kFoliumNotPdf = 2,    // empty, or no PDF header and nothing MuPDF could repair
+  kFoliumDamaged = 3,   // a PDF header, but no usable page tree
+  kFoliumPassword = 4,  // encrypted, and no password (or a wrong one) was given
+  kFoliumNoMemory = 5,
+};
+
+// What LoadPage puts into a page's lines. Images cost their encoded bytes (a PNG encode for every
+// non-JPEG image) on every page load; output kinds that never read them can switch them off.
+enum : std::int32_t { kFoliumImagesNone = 0, kFoliumImagesEncoded = 1 };
+
+extern "C" {
+// Opens the PDF file at `pszPath` (UTF-16, zero-terminated). Nonzero with *ppDoc on success.
+FOLIUM_API int LoadDoc(const char16_t* pszPath, vel_IPdfDoc** ppDoc);
+// Closes a document of LoadDoc; every page still loaded is released first. Null is ignored.
+FOLIUM_API void FreeDoc(vel_IPdfDoc* pDoc);
+
+// LoadDoc with a password (UTF-8, may be null or empty) and the reason of a failure in *pnStatus
+// (may be null). A document without encryption ignores the password.
+FOLIUM_API int LoadDocEx(const char16_t* pszPath, const char* pszPassword, vel_IPdfDoc** ppDoc,
+                         std::int32_t* pnStatus);
+
+// MuPDF warnings while opening the document and loading its pages so far (repairs, broken
+// objects): a nonzero count means the file is damaged even though it opened.
+FOLIUM_API std::int32_t GetDocWarningCount(vel_IPdfDoc* pDoc);
+// Warnings raised while loading this one page.
+FOLIUM_API std::int32_t GetPageWarningCount(const stPdfPage* pPage);
+
+// Library settings, process-wide and safe to change from any thread. The resolution applies to
+// every later RenderPage (default 150, clamped to 18..1200). The image setting is taken by each
+// document when it is opened (default kFoliumImagesEncoded).
+FOLIUM_API void SetRenderResolution(std::int32_t nDpi);
+FOLIUM_API std::int32_t GetRenderResolution();
+FOLIUM_API void SetPageImages(std::int32_t nMode);
+FOLIUM_API std::int32_t GetPageImages();
+}

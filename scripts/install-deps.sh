@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running, testing and benchmarking Quillon need.
+# Idempotent: when everything is present it only runs one dpkg query and returns.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  cmake ninja-build g++ pkg-config
+  # folium: MuPDF is shipped as static archives; these are the libraries it needs at link time
+  libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libharfbuzz0b
+  libfreetype-dev zlib1g-dev
+  # JPEG page images (IJG 6b interface of libjpeg-turbo)
+  libjpeg62-turbo-dev
+  # scriba: the zip container of .docx
+  libzip-dev
+  # ferry and the HTTP client
+  libcurl4-openssl-dev
+  # windows
+  qt6-base-dev qt6-translations-l10n
+  fonts-noto-cjk fonts-wqy-microhei
+  # tests
+  libgtest-dev libgmock-dev xvfb xauth imagemagick
+  libreoffice-writer-nogui python3-docx
+  # peers of the benchmarks and reference outputs of the tests
+  mupdf-tools poppler-utils time
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+  [ "$status" = "installed" ] || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}" >&2
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
