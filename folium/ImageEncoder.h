@@ -1,0 +1,18 @@
+// Turns an image of the page into the bytes a document embeds: the stored JPEG stream when it can
+// pass unchanged (plain RGB or grey, nothing that changes its pixels), PNG otherwise, with a soft
+// mask or a stencil becoming the alpha channel.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+extern "C" {
+#include <mupdf/fitz.h>
+}
+
+namespace folium {
+
+// Empty on failure (the error is left to the context's callbacks). Never throws or longjmps.
+std::vector<std::uint8_t> encodeImage(fz_context* ctx, fz_image* image);
+
+}  // namespace folium

@@ -1,0 +1,153 @@
+// Walks blocks -> lines -> chars in MuPDF's order. Runs split where the font name changes or the
+// size differs by more than 0.01 pt; the spaces MuPDF inserts take the following char's font.
+#include "folium/LayoutBuilder.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "folium/ImageEncoder.h"
+
+namespace folium {
+namespace {
+
+constexpr double kSizeTolerance = 0.01;
+// A gap wider than this (in em) between joined fragments gets one space, as MuPDF does itself.
+constexpr float kSpaceGapEm = 0.15f;
+// Baselines closer than this (in em) count as one.
+constexpr float kBaselineEm = 0.2f;
+// Fragments overlapping more than this (in em) are not joined: the text went backwards.
+constexpr float kOverlapEm = 0.25f;
+
+struct FontInfo {
+  fz_font* font = nullptr;
+  std::string name;
+  std::uint32_t flags = 0;
+};
+
+void describeFont(fz_context* ctx, fz_font* font, FontInfo& info) {
+  if (info.font == font && font != nullptr) return;
+  info.font = font;
+  info.name.clear();
+  info.flags = 0;
+  if (font == nullptr) return;
+  const char* name = fz_font_name(ctx, font);
+  if (name == nullptr) name = "";
+  // A subset font is named "ABCDEF+Name".
+  bool subset = std::strlen(name) > 7 && name[6] == '+';
+  for (int i = 0; subset && i < 6; ++i) subset = name[i] >= 'A' && name[i] <= 'Z';
+  if (subset) name += 7;
+  info.name.assign(name, std::min<std::size_t>(std::strlen(name), 31));
+  if (fz_font_is_bold(ctx, font)) info.flags |= kPdfTextBold;
+  if (fz_font_is_italic(ctx, font)) info.flags |= kPdfTextItalic;
+}
+
+void appendUtf16(std::u16string& out, int c) {
+  if (c < 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+  if (c >= 0x10000) {
+    c -= 0x10000;
+    out += static_cast<char16_t>(0xD800 + (c >> 10));
+    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+  } else {
+    out += static_cast<char16_t>(c);
+  }
+}
+
+Box toBox(fz_rect r) { return Box{r.x0, r.y0, r.x1, r.y1}; }
+
+// Where the previous fragment ended, to decide whether the next one continues its row.
+struct Tail {
+  bool valid = false;
+  fz_point dir{1, 0};
+  fz_point origin{0, 0};  // origin of the last char
+  float end = 0;          // far edge of the last char, along dir
+  float size = 0;
+  bool endsWithSpace = false;
+};
+
+float along(fz_point p, fz_point dir) { return p.x * dir.x + p.y * dir.y; }
+float across(fz_point p, fz_point dir) { return p.x * dir.y - p.y * dir.x; }
+
+void addChar(LayoutLine& line, const FontInfo& font, double size, int c, const Box& box) {
+  if (line.runs.empty() || line.runs.back().font != font.name ||
+      std::fabs(line.runs.back().size - size) > kSizeTolerance) {
+    LayoutRun run;
+    run.font = font.name;
+    run.size = size;
+    run.flags = font.flags;
+    line.runs.push_back(std::move(run));
+  }
+  LayoutRun& run = line.runs.back();
+  appendUtf16(run.text, c);
+  run.box.include(box);
+  line.box.include(box);
+}
+
+}  // namespace
+
+PageLayout buildLayout(fz_context* ctx, fz_stext_page* text, fz_rect bounds, bool withImages,
+                       int* pFailedImages) {
+  PageLayout layout;
+  layout.bounds = toBox(bounds);
+  FontInfo font;
+  Tail tail;
+  for (fz_stext_block* block = text->first_block; block != nullptr; block = block->next) {
+    if (block->type == FZ_STEXT_BLOCK_IMAGE) {
+      tail.valid = false;
+      if (!withImages || block->u.i.image == nullptr) continue;
+      LayoutLine line;
+      line.isImage = true;
+      line.box = toBox(block->bbox);
+      line.imageWidth = block->u.i.image->w;
+      line.imageHeight = block->u.i.image->h;
+      line.imageBytes = encodeImage(ctx, block->u.i.image);
+      if (line.imageBytes.empty()) {
+        if (pFailedImages != nullptr) ++*pFailedImages;
+        continue;
+      }
+      layout.lines.push_back(std::move(line));
+      continue;
+    }
+    if (block->type != FZ_STEXT_BLOCK_TEXT) continue;
+    for (fz_stext_line* src = block->u.t.first_line; src != nullptr; src = src->next) {
+      fz_stext_char* first = src->first_char;
+      if (first == nullptr) continue;
+      const float firstSize = first->size > 0 ? first->size : 1.0f;
+      bool join = false;
+      float gap = 0;
+      if (tail.valid && src->wmode == 0 && std::fabs(src->dir.x - tail.dir.x) < 0.01f &&
+          std::fabs(src->dir.y - tail.dir.y) < 0.01f) {
+        const float em = std::max(tail.size, firstSize);
+        const fz_point delta{first->origin.x - tail.origin.x, first->origin.y - tail.origin.y};
+        const fz_rect firstBox = fz_rect_from_quad(first->quad);
+        const float start = std::min(along(fz_point{firstBox.x0, firstBox.y0}, tail.dir),
+                                     along(fz_point{firstBox.x1, firstBox.y1}, tail.dir));
+        gap = start - tail.end;
+        join = std::fabs(across(delta, tail.dir)) < kBaselineEm * em && gap > -kOverlapEm * em &&
+               gap < kJoinGapEm * em;
+        if (join && gap > kSpaceGapEm * em && !tail.endsWithSpace && first->c != ' ') {
+          describeFont(ctx, first->font, font);
+          addChar(layout.lines.back(), font, first->size, ' ', Box{});
+        }
+      }
+      if (!join) layout.lines.emplace_back();
+      LayoutLine& line = layout.lines.back();
+      fz_stext_char* last = first;
+      for (fz_stext_char* ch = first; ch != nullptr; ch = ch->next) {
+        describeFont(ctx, ch->font, font);
+        addChar(line, font, ch->size, ch->c, toBox(fz_rect_from_quad(ch->quad)));
+        last = ch;
+      }
+      const fz_rect lastBox = fz_rect_from_quad(last->quad);
+      tail.valid = src->wmode == 0;
+      tail.dir = src->dir;
+      tail.origin = last->origin;
+      tail.end = std::max(along(fz_point{lastBox.x0, lastBox.y0}, src->dir),
+                          along(fz_point{lastBox.x1, lastBox.y1}, src->dir));
+      tail.size = last->size > 0 ? last->size : 1.0f;
+      tail.endsWithSpace = last->c == ' ';
+    }
+  }
+  return layout;
+}
+
+}  // namespace folium

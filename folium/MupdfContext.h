@@ -1,0 +1,38 @@
+// The MuPDF contexts of folium. One root context with locks is made on first use and lives for the
+// whole process; every document clones it, so documents on different threads never share a
+// context. MuPDF's chatter goes to the callbacks of a DocContext, never to standard error.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+extern "C" {
+#include <mupdf/fitz.h>
+}
+
+namespace folium {
+
+// Owns one cloned context and the counters its callbacks feed. Not copyable: MuPDF keeps a
+// pointer to it as the callbacks' user data.
+class DocContext {
+ public:
+  DocContext();
+  ~DocContext();
+  DocContext(const DocContext&) = delete;
+  DocContext& operator=(const DocContext&) = delete;
+
+  // Null when the root context or the clone could not be made (out of memory).
+  fz_context* get() const { return m_ctx; }
+  std::int32_t warningCount() const { return m_warnings; }
+  const std::string& lastError() const { return m_lastError; }
+
+ private:
+  static void onWarning(void* user, const char* message);
+  static void onError(void* user, const char* message);
+
+  fz_context* m_ctx = nullptr;
+  std::int32_t m_warnings = 0;
+  std::string m_lastError;
+};
+
+}  // namespace folium

@@ -1,0 +1,74 @@
+// The memory behind one loaded page: the stPdfPage handed to callers and everything it points to.
+// A page is built from plain layout data (PageLayout), so the record format knows nothing of
+// MuPDF; the head carries a tag so that an stPdfPage pointer from a caller can be checked.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "folium/folium.h"
+
+namespace folium {
+
+struct Box {
+  float left = 0, top = 0, right = 0, bottom = 0;
+  void include(const Box& other);
+  bool empty() const { return right <= left && bottom <= top; }
+};
+
+// A run of characters sharing font and size.
+struct LayoutRun {
+  std::string font;  // without the subset prefix, at most 31 bytes
+  double size = 0;
+  std::uint32_t flags = 0;
+  std::u16string text;
+  Box box;
+};
+
+// One visual line: runs of text, or a single image with its encoded bytes.
+struct LayoutLine {
+  Box box;
+  std::vector<LayoutRun> runs;
+  bool isImage = false;
+  std::int32_t imageWidth = 0;
+  std::int32_t imageHeight = 0;
+  std::vector<std::uint8_t> imageBytes;
+};
+
+struct PageLayout {
+  Box bounds;
+  std::vector<LayoutLine> lines;
+};
+
+class PageRecord {
+ public:
+  // Throws std::bad_alloc only.
+  PageRecord(const PageLayout& layout, std::int32_t warnings);
+  PageRecord(const PageRecord&) = delete;
+  PageRecord& operator=(const PageRecord&) = delete;
+
+  stPdfPage* page() { return &m_head->page; }
+  // The record behind a caller's page pointer, or null when it is not one of ours.
+  static const PageRecord* fromPage(const stPdfPage* page);
+  std::int32_t warnings() const { return m_head->warnings; }
+
+ private:
+  struct Head {
+    stPdfPage page;
+    std::uint32_t tag;
+    std::int32_t warnings;
+    const PageRecord* owner;
+  };
+  static constexpr std::uint32_t kTag = 0x50474650;  // "PFGP"
+
+  std::unique_ptr<Head> m_head;
+  std::vector<stPdfLine> m_lines;
+  std::vector<stPdfLine*> m_linePtrs;
+  std::vector<stPdfItem> m_items;
+  std::vector<stPdfItem*> m_itemPtrs;
+  std::vector<std::unique_ptr<std::uint8_t[]>> m_blobs;  // stPdfText and stPdfImage records
+};
+
+}  // namespace folium

@@ -1,0 +1,226 @@
+// MuPDF work happens in C-style helpers whose fz_try blocks hold only C calls; the C++ side turns
+// their results into records. A MuPDF error never leaves this file as anything but a zero result.
+#include "folium/PdfDocument.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "folium/LayoutBuilder.h"
+
+extern "C" {
+#include <mupdf/pdf.h>
+}
+
+namespace folium {
+namespace {
+
+// Looks at the file before MuPDF does, so that the reason of a failure can be told apart.
+enum class Probe { Missing, Empty, NoHeader, Header };
+
+Probe probeFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return Probe::Missing;
+  char head[1024];
+  const std::size_t n = std::fread(head, 1, sizeof head, file);
+  const bool readError = std::ferror(file) != 0;
+  std::fclose(file);
+  if (readError) return Probe::Missing;
+  if (n == 0) return Probe::Empty;
+  // Readers accept the header anywhere in the first kilobyte.
+  for (std::size_t i = 0; i + 5 <= n; ++i) {
+    if (std::memcmp(head + i, "%PDF-", 5) == 0) return Probe::Header;
+  }
+  return Probe::NoHeader;
+}
+
+enum class OpenResult { Ok, Failed, Password };
+
+OpenResult openC(fz_context* ctx, const char* path, const char* password, fz_document** out,
+                 int* pages) {
+  fz_document* doc = nullptr;
+  OpenResult result = OpenResult::Ok;
+  fz_var(doc);
+  fz_var(result);
+  fz_try(ctx) {
+    pdf_document* pdf = pdf_open_document(ctx, path);
+    doc = &pdf->super;
+    if (fz_needs_password(ctx, doc) &&
+        (password == nullptr || !fz_authenticate_password(ctx, doc, password))) {
+      result = OpenResult::Password;
+    } else {
+      *pages = fz_count_pages(ctx, doc);
+    }
+  }
+  fz_catch(ctx) { result = OpenResult::Failed; }
+  if (result != OpenResult::Ok) {
+    fz_drop_document(ctx, doc);
+    doc = nullptr;
+  }
+  *out = doc;
+  return result;
+}
+
+// Loads page `index` (0-based) as structured text; null on failure. *bounds receives its box.
+fz_stext_page* loadTextC(fz_context* ctx, fz_document* doc, int index, int flags, fz_rect* bounds) {
+  fz_page* page = nullptr;
+  fz_stext_page* text = nullptr;
+  fz_var(page);
+  fz_var(text);
+  fz_try(ctx) {
+    page = fz_load_page(ctx, doc, index);
+    *bounds = fz_bound_page(ctx, page);
+    fz_stext_options options;
+    std::memset(&options, 0, sizeof options);
+    options.flags = flags;
+    text = fz_new_stext_page_from_page(ctx, page, &options);
+  }
+  fz_always(ctx) { fz_drop_page(ctx, page); }
+  fz_catch(ctx) {
+    fz_drop_stext_page(ctx, text);
+    text = nullptr;
+  }
+  return text;
+}
+
+fz_pixmap* renderC(fz_context* ctx, fz_document* doc, int index, float dpi) {
+  fz_pixmap* pix = nullptr;
+  fz_var(pix);
+  fz_try(ctx) {
+    pix = fz_new_pixmap_from_page_number(ctx, doc, index, fz_scale(dpi / 72.0f, dpi / 72.0f),
+                                         fz_device_rgb(ctx), 0);
+  }
+  fz_catch(ctx) { pix = nullptr; }
+  return pix;
+}
+
+struct StextGuard {
+  fz_context* ctx;
+  fz_stext_page* page;
+  ~StextGuard() { fz_drop_stext_page(ctx, page); }
+};
+
+struct PixmapGuard {
+  fz_context* ctx;
+  fz_pixmap* pix;
+  ~PixmapGuard() { fz_drop_pixmap(ctx, pix); }
+};
+
+}  // namespace
+
+std::unique_ptr<PdfDocument> PdfDocument::open(const std::string& path, const char* password,
+                                               std::int32_t* status) {
+  *status = kFoliumOk;
+  switch (probeFile(path)) {
+    case Probe::Missing:
+      *status = kFoliumNoFile;
+      return nullptr;
+    case Probe::Empty:
+      *status = kFoliumNotPdf;
+      return nullptr;
+    case Probe::NoHeader:
+    case Probe::Header:
+      break;
+  }
+  std::unique_ptr<PdfDocument> doc(new PdfDocument());
+  fz_context* ctx = doc->m_context.get();
+  if (ctx == nullptr) {
+    *status = kFoliumNoMemory;
+    return nullptr;
+  }
+  doc->m_withImages = pageImagesWanted();
+  int pages = 0;
+  switch (openC(ctx, path.c_str(), password, &doc->m_doc, &pages)) {
+    case OpenResult::Ok:
+      break;
+    case OpenResult::Password:
+      *status = kFoliumPassword;
+      return nullptr;
+    case OpenResult::Failed:
+      *status = probeFile(path) == Probe::Header ? kFoliumDamaged : kFoliumNotPdf;
+      return nullptr;
+  }
+  // A repaired file without a usable page tree opens with no pages: nothing can be read from it.
+  if (pages <= 0) {
+    *status = probeFile(path) == Probe::Header ? kFoliumDamaged : kFoliumNotPdf;
+    return nullptr;
+  }
+  doc->m_pageCount = pages;
+  return doc;
+}
+
+PdfDocument::~PdfDocument() {
+  m_pages.clear();
+  if (m_doc != nullptr) fz_drop_document(m_context.get(), m_doc);
+}
+
+int PdfDocument::LoadPage(int page, stPdfPage** ppPage) {
+  if (ppPage == nullptr) return 0;
+  *ppPage = nullptr;
+  if (page < 1 || page > m_pageCount) return 0;
+  try {
+    fz_context* ctx = m_context.get();
+    const std::int32_t warningsBefore = m_context.warningCount();
+    int flags = FZ_STEXT_MEDIABOX_CLIP;
+    if (m_withImages) flags |= FZ_STEXT_PRESERVE_IMAGES;
+    fz_rect bounds{};
+    StextGuard text{ctx, loadTextC(ctx, m_doc, page - 1, flags, &bounds)};
+    if (text.page == nullptr) return 0;
+    int failedImages = 0;
+    PageLayout layout = buildLayout(ctx, text.page, bounds, m_withImages, &failedImages);
+    const std::int32_t warnings = m_context.warningCount() - warningsBefore + failedImages;
+    auto record = std::make_unique<PageRecord>(layout, warnings);
+    stPdfPage* result = record->page();
+    m_pages.emplace(result, std::move(record));
+    *ppPage = result;
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+void PdfDocument::ReleasePage(stPdfPage* pPage) { m_pages.erase(pPage); }
+
+int PdfDocument::RenderPage(void*, int page, int* pWidth, int* pHeight, void*,
+                            platform::HBitmap* phBitmap) {
+  if (phBitmap != nullptr) *phBitmap = platform::kNoBitmap;
+  if (page < 1 || page > m_pageCount || phBitmap == nullptr) return 0;
+  try {
+    fz_context* ctx = m_context.get();
+    PixmapGuard pix{ctx, renderC(ctx, m_doc, page - 1, static_cast<float>(renderResolution()))};
+    if (pix.pix == nullptr) return 0;
+    const int w = fz_pixmap_width(ctx, pix.pix);
+    const int h = fz_pixmap_height(ctx, pix.pix);
+    const int n = fz_pixmap_components(ctx, pix.pix);
+    const std::ptrdiff_t stride = fz_pixmap_stride(ctx, pix.pix);
+    const unsigned char* samples = fz_pixmap_samples(ctx, pix.pix);
+    if (w <= 0 || h <= 0 || n < 3) return 0;
+    platform::DibBitmap dib;
+    dib.width = w;
+    dib.height = h;
+    dib.bitsPerPixel = 24;
+    const std::size_t dibStride = platform::DibStride(w, 24);
+    dib.bits.assign(dibStride * static_cast<std::size_t>(h), 0);
+    // A DIB keeps its rows bottom-up, pixels blue-green-red.
+    for (int y = 0; y < h; ++y) {
+      const unsigned char* src = samples + static_cast<std::ptrdiff_t>(y) * stride;
+      std::uint8_t* dst = dib.bits.data() + static_cast<std::size_t>(h - 1 - y) * dibStride;
+      for (int x = 0; x < w; ++x) {
+        dst[0] = src[2];
+        dst[1] = src[1];
+        dst[2] = src[0];
+        src += n;
+        dst += 3;
+      }
+    }
+    const platform::HBitmap handle = platform::CreateBitmapObject(std::move(dib));
+    if (handle == platform::kNoBitmap) return 0;
+    if (pWidth != nullptr) *pWidth = w;
+    if (pHeight != nullptr) *pHeight = h;
+    *phBitmap = handle;
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // namespace folium

@@ -1,0 +1,45 @@
+// One open PDF document: its own MuPDF context, the fz_document, and the pages handed out.
+// Used by one thread at a time; different documents may be used on different threads at once.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "folium/MupdfContext.h"
+#include "folium/PageRecord.h"
+#include "folium/folium.h"
+
+namespace folium {
+
+class PdfDocument final : public vel_IPdfDoc {
+ public:
+  // Opens `path` (UTF-8). Never throws MuPDF errors; std::bad_alloc only. On failure returns null
+  // and sets *status to one of the kFolium codes.
+  static std::unique_ptr<PdfDocument> open(const std::string& path, const char* password,
+                                           std::int32_t* status);
+  ~PdfDocument();
+
+  int LoadPage(int page, stPdfPage** ppPage) override;
+  void ReleasePage(stPdfPage* pPage) override;
+  int RenderPage(void* hdc, int page, int* pWidth, int* pHeight, void* hRefDc,
+                 platform::HBitmap* phBitmap) override;
+  int GetPageCount() override { return m_pageCount; }
+
+  std::int32_t warningCount() const { return m_context.warningCount(); }
+
+ private:
+  PdfDocument() = default;
+
+  DocContext m_context;
+  fz_document* m_doc = nullptr;
+  int m_pageCount = 0;
+  bool m_withImages = true;
+  std::unordered_map<stPdfPage*, std::unique_ptr<PageRecord>> m_pages;
+};
+
+// Process-wide settings of the library.
+int renderResolution();
+bool pageImagesWanted();
+
+}  // namespace folium

@@ -1,0 +1,138 @@
+// Hand-rolled parsing: short options take their value as the next argument or glued (-tdocx,
+// -j4), long ones as the next argument or after '=' (--dpi=300). "--" ends the options.
+#include "quillon/cli/CliOptions.h"
+
+#include <charconv>
+
+namespace {
+
+bool parseInt(const std::string& text, int low, int high, int* value) {
+  int v = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+  if (ec != std::errc() || ptr != end || v < low || v > high) return false;
+  *value = v;
+  return true;
+}
+
+bool parseType(const std::string& text, OutputType* type) {
+  if (text == "docx") *type = kOutputDocx;
+  else if (text == "txt") *type = kOutputText;
+  else if (text == "jpg") *type = kOutputJpeg;
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options, std::string* error) {
+  *options = CliOptions{};
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+      options->files.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      options->help = true;
+      continue;
+    }
+    if (arg == "--version") {
+      options->version = true;
+      continue;
+    }
+    if (arg == "-q" || arg == "--quiet") {
+      options->quiet = true;
+      continue;
+    }
+    if (arg == "--keep-images") {
+      options->keepPageImages = true;
+      continue;
+    }
+    // Options with a value.
+    std::string name = arg;
+    std::string value;
+    bool haveValue = false;
+    if (arg.rfind("--", 0) == 0) {
+      const std::size_t eq = arg.find('=');
+      if (eq != std::string::npos) {
+        name = arg.substr(0, eq);
+        value = arg.substr(eq + 1);
+        haveValue = true;
+      }
+    } else if (arg.size() > 2) {
+      name = arg.substr(0, 2);
+      value = arg.substr(2);
+      haveValue = true;
+    }
+    if (name != "-t" && name != "-o" && name != "-j" && name != "--dpi" && name != "--password" &&
+        name != "--type" && name != "--output" && name != "--jobs") {
+      *error = "unknown option '" + arg + "'";
+      return false;
+    }
+    if (!haveValue) {
+      if (i + 1 >= argc) {
+        *error = "option '" + name + "' needs a value";
+        return false;
+      }
+      value = argv[++i];
+    }
+    if (name == "-t" || name == "--type") {
+      OutputType type = 0;
+      if (!parseType(value, &type)) {
+        *error = "unknown output type '" + value + "' (docx, txt or jpg)";
+        return false;
+      }
+      options->type = type;
+    } else if (name == "-o" || name == "--output") {
+      if (value.empty()) {
+        *error = "empty output folder";
+        return false;
+      }
+      options->outputFolder = value;
+    } else if (name == "-j" || name == "--jobs") {
+      if (!parseInt(value, 1, 256, &options->jobs)) {
+        *error = "-j wants a number from 1 to 256";
+        return false;
+      }
+    } else if (name == "--dpi") {
+      int dpi = 0;
+      if (!parseInt(value, 18, 1200, &dpi)) {
+        *error = "--dpi wants a number from 18 to 1200";
+        return false;
+      }
+      options->dpi = dpi;
+    } else {
+      options->password = value;
+    }
+  }
+  if (!options->help && !options->version && options->files.empty()) {
+    *error = "no PDF files given";
+    return false;
+  }
+  return true;
+}
+
+std::string CliUsage() {
+  return "Usage: quillon-cli [options] FILE.pdf...\n"
+         "Converts PDF files to Word documents, UTF-16 text files or one JPEG per page.\n"
+         "\n"
+         "  -t, --type docx|txt|jpg  output type (default: the output type of the settings)\n"
+         "  -o, --output DIR         output folder, created when missing\n"
+         "                           (default: the output folder of the settings)\n"
+         "  -j, --jobs N             files converted at once (default: one per core)\n"
+         "      --dpi N              resolution of JPEG pages, 18 to 1200 (default 150)\n"
+         "      --password PW        password of encrypted files\n"
+         "  -q, --quiet              no progress, only the files that failed\n"
+         "      --keep-images        load page images even when the output does not use them\n"
+         "  -h, --help               show this text\n"
+         "      --version            show the version\n"
+         "\n"
+         "Exit status: 0 when every file converted completely, 1 when any failed or lost pages,\n"
+         "2 on a usage error, 130 when interrupted.\n";
+}

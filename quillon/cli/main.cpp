@@ -1,0 +1,223 @@
+// quillon-cli: converts PDF files from the command line on the same engine as the window, with
+// the same settings file: without -o it writes into the settings' output folder and without -t it
+// uses the settings' output type (creating the first-run defaults when there are none yet).
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "common/paths.h"
+#include "folium/folium.h"
+#include "platform/utf.h"
+#include "quillon/cli/BatchConverter.h"
+#include "quillon/cli/CliOptions.h"
+#include "quillon/services/ConfigFile.h"
+
+#ifndef QUILLON_VERSION
+#define QUILLON_VERSION "0.0.0"
+#endif
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitInterrupted = 130;
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void onSignal(int) { g_interrupted = 1; }
+
+std::string absolutePath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char cwd[4096];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) return path;
+  std::string result = cwd;
+  if (result.back() != '/') result += '/';
+  return result + path;
+}
+
+// Normalises "a/./b" and "a//b" so that the folder checks see plain components.
+std::string tidyFolder(const std::string& path) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < path.size()) {
+    std::size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    const std::string part = path.substr(i, j - i);
+    if (part == "..") {
+      const std::size_t cut = out.rfind('/');
+      out.erase(cut == std::string::npos ? 0 : cut);
+    } else if (!part.empty() && part != ".") {
+      out += '/';
+      out += part;
+    }
+    i = j + 1;
+  }
+  return out.empty() ? "/" : out;
+}
+
+bool folderWritable(const std::string& folder) {
+  std::string probe = folder;
+  if (probe.back() != '/') probe += '/';
+  probe += ".quillon-write-test-XXXXXX";
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+std::string formatDuration(double seconds) {
+  if (seconds < 0 || seconds > 359999) return "--:--";
+  const int s = static_cast<int>(seconds + 0.5);
+  char buf[32];
+  if (s >= 3600) {
+    std::snprintf(buf, sizeof buf, "%d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+  } else {
+    std::snprintf(buf, sizeof buf, "%d:%02d", s / 60, s % 60);
+  }
+  return buf;
+}
+
+void drawProgress(const BatchProgress& p, double elapsed, bool final) {
+  const std::int64_t done = p.pagesDone.load();
+  const std::int64_t total = std::max<std::int64_t>(p.totalPages.load(), done);
+  const double rate = elapsed > 0 ? done / elapsed : 0;
+  const double left = rate > 0 ? (total - done) / rate : -1;
+  constexpr int kWidth = 30;
+  const int filled = total > 0 ? static_cast<int>(kWidth * done / total) : 0;
+  std::string bar(static_cast<std::size_t>(filled), '#');
+  bar.resize(kWidth, '-');
+  std::fprintf(stderr, "\r[%s] %lld/%lld pages  %.1f pages/s  %s left  %d/%d files\033[K%s",
+               bar.c_str(), static_cast<long long>(done), static_cast<long long>(total), rate,
+               formatDuration(left).c_str(), p.filesDone.load(), p.filesTotal.load(),
+               final ? "\n" : "");
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CliOptions options;
+  std::string error;
+  if (!ParseCliOptions(argc, argv, &options, &error)) {
+    std::fprintf(stderr, "quillon-cli: %s\nTry 'quillon-cli --help'.\n", error.c_str());
+    return kExitUsage;
+  }
+  if (options.help) {
+    std::fputs(CliUsage().c_str(), stdout);
+    return kExitOk;
+  }
+  if (options.version) {
+    std::printf("quillon-cli %s\n", QUILLON_VERSION);
+    return kExitOk;
+  }
+
+  BatchSettings settings;
+  if (!options.type || !options.outputFolder) {
+    // Without -t or -o the settings decide, exactly as in the window.
+    const std::u16string cfg = ConfigFile::DefaultPath();
+    if (cfg.empty()) {
+      std::fprintf(stderr, "quillon-cli: cannot create the settings folder; give -t and -o\n");
+      return kExitFailed;
+    }
+    ConfigFile::ApplyFirstRunDefaults(cfg);
+    ConfigFile::SetProcessPath(cfg);
+    if (!options.outputFolder) {
+      char16_t folder[260] = {};
+      ConfigFile::ReadOutputFolder(cfg, folder, sizeof folder);
+      options.outputFolder = platform::ToUtf8(folder);
+      if (options.outputFolder->empty()) {
+        std::fprintf(stderr, "quillon-cli: the settings hold no output folder; give -o\n");
+        return kExitFailed;
+      }
+    }
+    if (!options.type) {
+      std::int32_t type = kOutputDocx;
+      ConfigFile::ReadRecord(cfg, 6, &type, sizeof type);
+      if (type != kOutputDocx && type != kOutputText && type != kOutputJpeg) {
+        std::fprintf(stderr, "quillon-cli: the settings hold an unknown output type %d; give -t\n",
+                     static_cast<int>(type));
+        return kExitFailed;
+      }
+      options.type = type;
+    }
+  }
+  settings.type = *options.type;
+  const std::string folder = tidyFolder(absolutePath(*options.outputFolder));
+  settings.outputFolder = platform::ToUtf16(folder);
+  if (settings.outputFolder.size() >= 259 ||
+      CheckFolderPath(settings.outputFolder.c_str(), true) != kPathOk || !folderWritable(folder)) {
+    std::fprintf(stderr, "quillon-cli: cannot write the output folder %s\n", folder.c_str());
+    for (const std::string& file : options.files) {
+      std::fprintf(stderr, "quillon-cli: %s: not converted: cannot write the output folder\n",
+                   file.c_str());
+    }
+    return kExitFailed;
+  }
+  if (options.dpi) SetRenderResolution(*options.dpi);
+  settings.password = options.password;
+  settings.keepPageImages = options.keepPageImages;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  settings.workers = options.jobs > 0 ? options.jobs : static_cast<int>(cores);
+
+  std::vector<std::string> files;
+  files.reserve(options.files.size());
+  for (const std::string& file : options.files) files.push_back(absolutePath(file));
+
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+
+  const bool showBar = !options.quiet && ::isatty(STDERR_FILENO);
+  BatchConverter batch(settings);
+  std::vector<FileOutcome> outcomes;
+  std::atomic<bool> finished{false};
+  const auto start = std::chrono::steady_clock::now();
+  std::thread runner([&] {
+    outcomes = batch.run(files, [&](const FileOutcome& outcome) {
+      if (outcome.ok) {
+        if (!options.quiet && !showBar) {
+          std::fprintf(stderr, "converted %s (%d pages)\n", outcome.path.c_str(),
+                       static_cast<int>(outcome.converted));
+        }
+        return;
+      }
+      if (showBar) std::fputs("\r\033[K", stderr);
+      std::fprintf(stderr, "quillon-cli: %s: %s\n", outcome.path.c_str(), outcome.reason.c_str());
+    });
+    finished = true;
+  });
+  while (!finished.load()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (g_interrupted && !batch.stopped()) batch.requestStop();
+    if (showBar) {
+      const double elapsed =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      drawProgress(batch.progress(), elapsed, false);
+    }
+  }
+  runner.join();
+  if (showBar) {
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    drawProgress(batch.progress(), elapsed, true);
+  }
+
+  int failed = 0;
+  for (const FileOutcome& outcome : outcomes) failed += outcome.ok ? 0 : 1;
+  if (g_interrupted) return kExitInterrupted;
+  if (failed > 0) {
+    if (!options.quiet) {
+      std::fprintf(stderr, "quillon-cli: %d of %zu files failed\n", failed, outcomes.size());
+    }
+    return kExitFailed;
+  }
+  return kExitOk;
+}

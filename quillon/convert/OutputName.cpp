@@ -1,0 +1,39 @@
+// MakeOutputBase: plain code-unit arithmetic on the fixed 260-unit buffers.
+#include "quillon/convert/OutputName.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "platform/utf.h"
+
+namespace {
+constexpr std::size_t kPathUnits = 260;
+}
+
+bool MakeOutputBase(const char16_t* pszPdfPath, char16_t* pszOutFolder, char16_t* pszBase,
+                    int suffixLength) {
+  if (pszBase == nullptr) return false;
+  pszBase[0] = u'\0';
+  if (pszPdfPath == nullptr || pszOutFolder == nullptr || suffixLength < 0) return false;
+  std::size_t folderLength = platform::BoundedLength(pszOutFolder, kPathUnits);
+  if (folderLength == 0 || folderLength >= kPathUnits) return false;
+  const char16_t last = pszOutFolder[folderLength - 1];
+  if (last != u'/' && last != u'\\') {
+    if (folderLength + 1 >= kPathUnits) return false;
+    pszOutFolder[folderLength++] = u'/';
+    pszOutFolder[folderLength] = u'\0';
+  }
+
+  const std::u16string_view path(pszPdfPath, platform::BoundedLength(pszPdfPath, kPathUnits));
+  const std::size_t slash = path.rfind(u'/');
+  std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+  if (name.size() > 4) name.remove_suffix(4);
+
+  if (folderLength + name.size() + static_cast<std::size_t>(suffixLength) >= kPathUnits) {
+    return false;
+  }
+  std::memcpy(pszBase, pszOutFolder, folderLength * sizeof(char16_t));
+  std::memcpy(pszBase + folderLength, name.data(), name.size() * sizeof(char16_t));
+  pszBase[folderLength + name.size()] = u'\0';
+  return true;
+}
