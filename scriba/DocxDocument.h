@@ -1,0 +1,120 @@
+// The document object behind vel_IDocx, with its paragraph and picture objects. Paragraphs are
+// kept in document order; each is written to the body spool as soon as it and every paragraph
+// before it have been released, so only paragraphs still being filled are held in memory.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scriba/Spool.h"
+#include "scriba/scriba.h"
+
+namespace scriba {
+
+class DocxDocument;
+struct ImageKind;
+
+class DocxParagraph final : public vel_IDocxParagraph {
+ public:
+  explicit DocxParagraph(DocxDocument& doc) : m_doc(doc) {}
+
+  void Release() override;
+  int SetIndent(const stParaIndent* pIndent) override;
+  int SetSpacing(const stParaSpacing* pSpacing) override;
+  int SetAlignment(const char* pszAlign) override;
+  int AddRun(const char16_t* pChars, std::int32_t nChars, const stRunFormat* pFormat) override;
+  int AddLineBreak() override;
+  int AddElement(void* pElement) override;
+
+  void appendRaw(std::string_view xml) { m_runs += xml; }
+  // The whole w:p element.
+  std::string xml() const;
+
+  bool m_released = false;
+  bool m_written = false;  // already in the body: later additions are dropped
+  bool m_pageBreak = false;
+
+ private:
+  DocxDocument& m_doc;
+  stParaIndent m_indent{};
+  std::int32_t m_line = 0;
+  std::int32_t m_before = 0;
+  const char* m_jc = "both";
+  std::string m_runs;  // the paragraph's runs, already XML
+};
+
+class DocxPicture final : public vel_IDocxPicture {
+ public:
+  DocxPicture(DocxDocument& doc, std::string relId, std::string mediaName, std::int64_t cx,
+              std::int64_t cy)
+      : m_doc(doc), m_relId(std::move(relId)), m_mediaName(std::move(mediaName)), m_cx(cx),
+        m_cy(cy) {}
+
+  void Release() override;
+  void* CreateElement(std::int32_t nWidth, std::int32_t nHeight) override;
+  void FreeElement(void* pElement) override;
+
+ private:
+  DocxDocument& m_doc;
+  std::string m_relId;
+  std::string m_mediaName;
+  std::int64_t m_cx;  // EMU
+  std::int64_t m_cy;
+};
+
+class DocxDocument final : public vel_IDocx {
+ public:
+  // `path` and `folder` are UTF-8. False when the spools cannot be made.
+  bool create(std::string path, const std::string& folder);
+
+  int GetParagraphCount() override;
+  int Save() override;
+  vel_IDocxParagraph* AddParagraph(const stParaIndent* pIndent, const stParaSpacing* pSpacing,
+                                   const char* pszAlign) override;
+  int AddPageBreak() override;
+  vel_IDocxPicture* AddPicture(const void* pBytes, std::int32_t nBytes, std::int32_t nWidth,
+                               std::int32_t nHeight) override;
+
+  void releaseParagraph(DocxParagraph* p);
+  void releasePicture(DocxPicture* p);
+  std::uint32_t nextDrawingId() { return ++m_drawingIds; }
+  bool closed() const { return m_saved; }
+
+ private:
+  struct Media {
+    std::string name;  // under word/media/
+    std::string relId;
+    const ImageKind* kind;
+    std::uint64_t offset;
+    std::uint64_t length;
+  };
+
+  void writeReleasedParagraphs(bool all);
+  std::string documentHead() const;
+  std::string documentTail() const;
+  std::string contentTypesXml() const;
+  std::string documentRelsXml() const;
+
+  std::string m_path;
+  Spool m_body;
+  Spool m_media;
+  std::list<std::unique_ptr<DocxParagraph>> m_paragraphs;  // not yet written, document order
+  std::vector<std::unique_ptr<DocxParagraph>> m_detached;  // written at Save, not yet released
+  std::list<std::unique_ptr<DocxPicture>> m_pictures;
+  std::vector<Media> m_mediaList;
+  std::uint32_t m_paragraphCount = 0;
+  std::uint32_t m_drawingIds = 0;
+  bool m_saved = false;
+  bool m_failed = false;  // an allocation failed while building: Save must not present the file
+};
+
+// The element of CreateElement: a run holding an inline drawing.
+struct DocxElement {
+  std::string runXml;
+};
+
+}  // namespace scriba

@@ -1,0 +1,89 @@
+// The Office Open XML names and fixed layout values scriba writes, in one place
+// (ECMA-376-1 5th ed.: Part 1 for WordprocessingML/DrawingML, Part 2 for the package).
+#pragma once
+
+#include <cstdint>
+
+namespace scriba::ooxml {
+
+// Part names (ECMA-376-2 §9.1.1) and the entries of the zip package.
+inline constexpr char kContentTypesPart[] = "[Content_Types].xml";
+inline constexpr char kRootRelsPart[] = "_rels/.rels";
+inline constexpr char kDocumentPart[] = "word/document.xml";
+inline constexpr char kDocumentRelsPart[] = "word/_rels/document.xml.rels";
+inline constexpr char kStylesPart[] = "word/styles.xml";
+inline constexpr char kSettingsPart[] = "word/settings.xml";
+inline constexpr char kCorePart[] = "docProps/core.xml";
+inline constexpr char kAppPart[] = "docProps/app.xml";
+inline constexpr char kMediaFolder[] = "word/media/";
+
+// Namespaces.
+inline constexpr char kNsContentTypes[] =
+    "http://schemas.openxmlformats.org/package/2006/content-types";
+inline constexpr char kNsRelationships[] =
+    "http://schemas.openxmlformats.org/package/2006/relationships";
+inline constexpr char kNsW[] = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+inline constexpr char kNsR[] =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+inline constexpr char kNsWp[] =
+    "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
+inline constexpr char kNsA[] = "http://schemas.openxmlformats.org/drawingml/2006/main";
+inline constexpr char kNsPic[] = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+inline constexpr char kNsCoreProps[] =
+    "http://schemas.openxmlformats.org/package/2006/metadata/core-properties";
+inline constexpr char kNsExtProps[] =
+    "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties";
+inline constexpr char kNsDc[] = "http://purl.org/dc/elements/1.1/";
+inline constexpr char kNsDcTerms[] = "http://purl.org/dc/terms/";
+inline constexpr char kNsXsi[] = "http://www.w3.org/2001/XMLSchema-instance";
+
+// Content types (ECMA-376-1 §11.3, §15.2).
+inline constexpr char kCtRels[] = "application/vnd.openxmlformats-package.relationships+xml";
+inline constexpr char kCtXml[] = "application/xml";
+inline constexpr char kCtDocument[] =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+inline constexpr char kCtStyles[] =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml";
+inline constexpr char kCtSettings[] =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml";
+inline constexpr char kCtCore[] = "application/vnd.openxmlformats-package.core-properties+xml";
+inline constexpr char kCtApp[] =
+    "application/vnd.openxmlformats-officedocument.extended-properties+xml";
+
+// Relationship types.
+inline constexpr char kRelOfficeDocument[] =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+inline constexpr char kRelCore[] =
+    "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
+inline constexpr char kRelApp[] =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties";
+inline constexpr char kRelStyles[] =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
+inline constexpr char kRelSettings[] =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings";
+inline constexpr char kRelImage[] =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+inline constexpr char kUriPicture[] = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+
+// Page layout in twips: A4 portrait (210 x 297 mm) with 2 cm margins all round. The converted
+// pages are A4-sized or Letter-sized PDFs whose own margins are close to that; 2 cm keeps most
+// source lines within one Word line and most source pages within one Word page.
+inline constexpr std::int32_t kPageWidth = 11906;
+inline constexpr std::int32_t kPageHeight = 16838;
+inline constexpr std::int32_t kMarginTop = 1134;
+inline constexpr std::int32_t kMarginBottom = 1134;
+inline constexpr std::int32_t kMarginLeft = 1134;
+inline constexpr std::int32_t kMarginRight = 1134;
+inline constexpr std::int32_t kHeaderDistance = 567;
+inline constexpr std::int32_t kFooterDistance = 567;
+
+// Default run: 10.5 pt (Word's East-Asian default "five" size), Times New Roman for Latin text
+// and SimSun for East-Asian text when a run names no font.
+inline constexpr char kDefaultLatinFont[] = "Times New Roman";
+inline constexpr char kDefaultEastAsianFont[] = "SimSun";
+inline constexpr std::int32_t kDefaultSizeHalfPoints = 21;
+
+inline constexpr std::int64_t kEmuPerPoint = 12700;  // ECMA-376-1 §20.1.2.1 (ST_Coordinate)
+inline constexpr std::int64_t kTwipsPerPoint = 20;
+
+}  // namespace scriba::ooxml

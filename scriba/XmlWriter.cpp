@@ -1,0 +1,130 @@
+// Escaping follows W3C XML 1.0 §2.4 (character data) and §3.3.3 (attribute values: tab, CR and
+// LF are written as references so they survive attribute-value normalisation).
+#include "scriba/XmlWriter.h"
+
+namespace scriba {
+
+void XmlWriter::declaration() {
+  m_out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+}
+
+void XmlWriter::finishStartTag() {
+  if (m_emptyPending) {
+    m_out += "/>";
+    m_emptyPending = false;
+  } else if (m_startTagOpen) {
+    m_out += '>';
+  }
+  m_startTagOpen = false;
+}
+
+XmlWriter& XmlWriter::open(std::string_view name) {
+  finishStartTag();
+  m_out += '<';
+  m_out += name;
+  m_open.push_back(name);
+  m_startTagOpen = true;
+  return *this;
+}
+
+XmlWriter& XmlWriter::empty(std::string_view name) {
+  finishStartTag();
+  m_out += '<';
+  m_out += name;
+  m_emptyPending = true;
+  return *this;
+}
+
+XmlWriter& XmlWriter::attribute(std::string_view name, std::string_view utf8Value) {
+  m_out += ' ';
+  m_out += name;
+  m_out += "=\"";
+  DecodeNarrow(utf8Value, [this](char32_t c) { appendEscaped(c, true); });
+  m_out += '"';
+  return *this;
+}
+
+XmlWriter& XmlWriter::attribute(std::string_view name, std::int64_t value) {
+  m_out += ' ';
+  m_out += name;
+  m_out += "=\"";
+  m_out += std::to_string(value);
+  m_out += '"';
+  return *this;
+}
+
+void XmlWriter::close() {
+  if (m_emptyPending) finishStartTag();
+  if (m_open.empty()) return;
+  if (m_startTagOpen) {
+    m_out += "/>";
+    m_startTagOpen = false;
+  } else {
+    m_out += "</";
+    m_out += m_open.back();
+    m_out += '>';
+  }
+  m_open.pop_back();
+}
+
+void XmlWriter::text(std::u16string_view text) {
+  finishStartTag();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        ++i;
+      } else {
+        continue;  // lone high surrogate
+      }
+    }
+    appendEscaped(c, false);  // a lone low surrogate is not an XML Char and is dropped there
+  }
+}
+
+void XmlWriter::textUtf8(std::string_view text) {
+  finishStartTag();
+  DecodeNarrow(text, [this](char32_t c) { appendEscaped(c, false); });
+}
+
+void XmlWriter::appendEscaped(char32_t c, bool inAttribute) {
+  if (!IsXmlChar(c)) return;
+  switch (c) {
+    case '&': m_out += "&amp;"; return;
+    case '<': m_out += "&lt;"; return;
+    case '>': m_out += "&gt;"; return;
+    case '"':
+      if (inAttribute) {
+        m_out += "&quot;";
+        return;
+      }
+      break;
+    case 0x9:
+    case 0xA:
+    case 0xD:
+      if (inAttribute || c == 0xD) {
+        m_out += "&#" + std::to_string(static_cast<unsigned>(c)) + ';';
+        return;
+      }
+      break;
+    default: break;
+  }
+  if (c < 0x80) {
+    m_out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    m_out += static_cast<char>(0xC0 | (c >> 6));
+    m_out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    m_out += static_cast<char>(0xE0 | (c >> 12));
+    m_out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    m_out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    m_out += static_cast<char>(0xF0 | (c >> 18));
+    m_out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    m_out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    m_out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace scriba

@@ -1,0 +1,77 @@
+// A small streaming XML writer for the package's parts. It appends to a caller's string, closes
+// elements in order (empty ones as "<x/>"), escapes text and attribute values, and drops every
+// character XML 1.0 does not allow (W3C XML 1.0 §2.2 Char), so no text taken from a PDF can make a
+// part ill-formed. Element and attribute names are the caller's constants and are not checked.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scriba {
+
+class XmlWriter {
+ public:
+  // Appends to `out`, which must outlive the writer.
+  explicit XmlWriter(std::string& out) : m_out(out) {}
+
+  void declaration();  // <?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+  XmlWriter& open(std::string_view name);
+  XmlWriter& attribute(std::string_view name, std::string_view utf8Value);
+  XmlWriter& attribute(std::string_view name, std::int64_t value);
+  // Closes the innermost open element.
+  void close();
+  // Opens and closes an element with no content: attributes may follow until the next call.
+  XmlWriter& empty(std::string_view name);
+  // Character data from UTF-16 (paired surrogates joined, everything XML forbids dropped).
+  void text(std::u16string_view text);
+  // Character data from narrow text: valid UTF-8 is kept, other bytes are read as Latin-1.
+  void textUtf8(std::string_view text);
+  std::size_t depth() const { return m_open.size(); }
+
+ private:
+  void finishStartTag();
+  void appendEscaped(char32_t c, bool inAttribute);
+
+  std::string& m_out;
+  std::vector<std::string_view> m_open;  // names are the caller's string constants
+  bool m_startTagOpen = false;
+  bool m_emptyPending = false;
+};
+
+// True for the code points XML 1.0 allows in a document.
+constexpr bool IsXmlChar(char32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Decodes narrow text: valid UTF-8 sequences give their code point, any other byte its Latin-1
+// value. Calls `sink(char32_t)` for each.
+template <typename Sink>
+void DecodeNarrow(std::string_view s, Sink&& sink) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3
+                    : (b & 0xF8) == 0xF0 ? 4 : 0;
+    char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    bool ok = len != 0 && i + len <= s.size();
+    for (std::size_t k = 1; ok && k < len; ++k) {
+      const auto cb = static_cast<unsigned char>(s[i + k]);
+      ok = (cb & 0xC0) == 0x80;
+      c = (c << 6) | (cb & 0x3F);
+    }
+    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (ok && (c < kMin[len] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)) ok = false;
+    if (ok) {
+      sink(c);
+      i += len;
+    } else {
+      sink(static_cast<char32_t>(b));
+      i += 1;
+    }
+  }
+}
+
+}  // namespace scriba

@@ -1,0 +1,124 @@
+// scriba: the DOCX library. It writes a Word document (Office Open XML, ECMA-376) from
+// paragraphs, runs, line breaks, page breaks and inline pictures, in the order they are added.
+//
+// How the integers are read (one unit per field, the same in every call):
+// - stParaIndent and stParaSpacing: twentieths of a point (twips), as w:ind and w:spacing take
+//   them. Negative values are written as 0.
+// - stRunFormat::nSize: half-points, as w:sz takes it (21 is 10.5 pt); 0 or less keeps the
+//   document's default size. nColour: a Windows COLORREF, 0x00BBGGRR.
+// - AddPicture: width and height in points (1 pt = 12700 EMU). A picture larger than the page's
+//   text area is scaled down, keeping its proportions, so that it fits the area.
+// - Alignment "left": the block's lines end where the source's lines ended (line breaks inside),
+//   so it is set flush left. No alignment (null): running text that flowed into one paragraph,
+//   set justified as the source was. Other strings: "center", "right", "both"; unknown ones are
+//   treated as null.
+//
+// Ownership: a document from Docx_Create is destroyed only by Docx_Delete. Paragraph and picture
+// objects belong to their document; each is given back with its Release and must not be used
+// after that, nor after Docx_Delete. An element of CreateElement is freed with FreeElement; the
+// paragraph that took it with AddElement keeps its own copy.
+//
+// Nothing is written at the document's path before Save: Save writes the package under a
+// temporary name in the same folder and renames it into place only when it is complete, so the
+// file at the path is either a complete document or absent. Paragraph text and picture bytes are
+// spooled to unnamed temporary files while the document is built, so memory stays flat however
+// large the document grows.
+//
+// No entry point throws; every failure is a zero or null result.
+#pragma once
+
+#include <cstdint>
+
+#if defined(SCRIBA_BUILDING)
+#define SCRIBA_API __attribute__((visibility("default")))
+#else
+#define SCRIBA_API
+#endif
+
+struct stParaIndent {
+  std::int32_t nFirstLine;  // extra indent of the first line, twips
+  std::int32_t nLeft;       // indent of every line from the left margin, twips
+  std::int32_t nRight;      // indent from the right margin, twips
+};
+
+struct stParaSpacing {
+  std::int32_t nLine;    // line spacing in 240ths of a line; 0 is single spacing
+  std::int32_t nBefore;  // space above the paragraph, twips
+  std::uint8_t reserved[260];  // must be zero
+};
+
+struct stRunFormat {
+  // Font name as the PDF names it (narrow text, NUL-terminated); empty keeps the default font.
+  // Style words after a ',' or '-' ("Arial,Bold", "Times-BoldItalic", "Helvetica-Oblique")
+  // make the run bold or italic and are not part of the family name written.
+  char szFont[260];
+  std::int32_t nSize;    // half-points
+  std::int32_t nColour;  // 0x00BBGGRR
+};
+
+class vel_IDocxParagraph {
+ public:
+  // Gives the paragraph back to its document; its content stays in the document.
+  virtual void Release() = 0;
+  virtual int SetIndent(const stParaIndent* pIndent) = 0;
+  virtual int SetSpacing(const stParaSpacing* pSpacing) = 0;
+  virtual int SetAlignment(const char* pszAlign) = 0;
+  // Appends a run of `nChars` UTF-16 code units. Characters that XML 1.0 forbids (controls other
+  // than tab, CR and LF, unpaired surrogates, U+FFFE, U+FFFF) are dropped; a tab becomes a tab,
+  // CR and LF become line breaks. Nonzero on success.
+  virtual int AddRun(const char16_t* pChars, std::int32_t nChars, const stRunFormat* pFormat) = 0;
+  virtual int AddLineBreak() = 0;
+  // Appends the picture of an element of vel_IDocxPicture::CreateElement (copied).
+  virtual int AddElement(void* pElement) = 0;
+
+ protected:
+  ~vel_IDocxParagraph() = default;
+};
+
+class vel_IDocxPicture {
+ public:
+  virtual void Release() = 0;
+  // Makes an inline drawing of the picture. `nWidth` and `nHeight` in points override the size
+  // given to AddPicture when both are above 0; 0 and 0 keep it. Null on failure.
+  virtual void* CreateElement(std::int32_t nWidth, std::int32_t nHeight) = 0;
+  virtual void FreeElement(void* pElement) = 0;
+
+ protected:
+  ~vel_IDocxPicture() = default;
+};
+
+class vel_IDocx {
+ public:
+  // Number of paragraphs added so far (page-break paragraphs included).
+  virtual int GetParagraphCount() = 0;
+  // Writes the package and renames it into place. Nonzero when the file is complete. After a
+  // failure (full disk, folder not writable, a spool write that failed earlier) no file is left at
+  // the path. Later additions are ignored.
+  virtual int Save() = 0;
+  // Appends a paragraph. Either record may be null (no indent, single spacing). Null on failure.
+  virtual vel_IDocxParagraph* AddParagraph(const stParaIndent* pIndent,
+                                           const stParaSpacing* pSpacing,
+                                           const char* pszAlign) = 0;
+  // Appends a real page break (w:br w:type="page") in a paragraph of its own.
+  virtual int AddPageBreak() = 0;
+  // Takes a copy of an encoded image (JPEG, PNG, GIF, BMP or TIFF, recognised by its bytes),
+  // to be shown `nWidth` by `nHeight` points. Null when the bytes are none of those formats or the
+  // size is not above 0.
+  virtual vel_IDocxPicture* AddPicture(const void* pBytes, std::int32_t nBytes,
+                                       std::int32_t nWidth, std::int32_t nHeight) = 0;
+
+ protected:
+  ~vel_IDocx() = default;
+};
+
+extern "C" {
+// Process-wide set-up and tear-down; documents may be made between them. Docx_Init returns 1.
+SCRIBA_API int Docx_Init();
+SCRIBA_API void Docx_Fini();
+// Makes a document to be written at `pszPath` (UTF-16, zero-terminated). Zero when the path is
+// empty, its folder does not exist or is not writable, or the spool cannot be made.
+SCRIBA_API int Docx_Create(vel_IDocx** ppDocx, const char16_t* pszPath);
+// Destroys a document (and every paragraph and picture object it still holds). Null is ignored.
+// A document never saved leaves no file.
+SCRIBA_API void Docx_Delete(vel_IDocx* pDocx);
+}

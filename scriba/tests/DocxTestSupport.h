@@ -1,0 +1,145 @@
+// Test helpers shared by the scriba and Word convertor tests: read a package's entries with
+// libzip, run the real clients (python-docx through read_docx.py, LibreOffice headless) and read
+// back what they say. Header-only; link PkgConfig::LIBZIP.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace docx_test {
+
+inline std::optional<std::string> ReadZipEntry(const std::string& path, const std::string& name) {
+  int err = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+  if (!z) return std::nullopt;
+  std::optional<std::string> out;
+  zip_stat_t st;
+  if (zip_stat(z, name.c_str(), 0, &st) == 0) {
+    if (zip_file_t* f = zip_fopen(z, name.c_str(), 0)) {
+      std::string data(st.size, '\0');
+      if (zip_fread(f, data.data(), st.size) == static_cast<zip_int64_t>(st.size)) out = data;
+      zip_fclose(f);
+    }
+  }
+  zip_close(z);
+  return out;
+}
+
+inline std::vector<std::string> ZipEntryNames(const std::string& path) {
+  std::vector<std::string> names;
+  int err = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
+  if (!z) return names;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) names.emplace_back(zip_get_name(z, i, 0));
+  zip_close(z);
+  return names;
+}
+
+// Runs argv, collecting stdout; returns the exit status (-1 when it could not run or was killed).
+inline int RunProcess(const std::vector<std::string>& argv, std::string* output = nullptr) {
+  int pipefd[2];
+  if (pipe(pipefd) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    dup2(pipefd[1], 1);
+    const int devnull = open("/dev/null", O_WRONLY);
+    if (devnull >= 0) dup2(devnull, 2);
+    close(pipefd[0]);
+    close(pipefd[1]);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(pipefd[1]);
+  std::string text;
+  char buf[65536];
+  ssize_t n;
+  while ((n = read(pipefd[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+  close(pipefd[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (output) *output = std::move(text);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct DocxReading {
+  bool ok = false;
+  int pictures = 0;
+  std::vector<std::string> paragraphs;  // UTF-8
+};
+
+// Opens the document with python-docx (and checks CRCs and XML well-formedness first).
+inline DocxReading ReadWithPythonDocx(const std::string& docxPath) {
+  DocxReading r;
+  std::string out;
+  const std::string script = std::string(QUILLON_SOURCE_DIR) + "/scriba/tests/read_docx.py";
+  if (RunProcess({"timeout", "300", "/usr/bin/python3", script, docxPath}, &out) != 0) return r;
+  std::size_t start = 0;
+  bool first = true;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] != '\x1e') continue;
+    std::string rec = out.substr(start, i - start);
+    start = i + 1;
+    if (first) {
+      r.pictures = std::stoi(rec.substr(rec.find('=') + 1));
+      first = false;
+    } else {
+      r.paragraphs.push_back(std::move(rec));
+    }
+  }
+  r.ok = !first;
+  return r;
+}
+
+// Converts the document to PDF with LibreOffice headless (own profile folder, time limit) and
+// returns the PDF's page count, or -1 when the conversion failed.
+inline int LibreOfficePageCount(const std::string& docxPath, const std::filesystem::path& workDir) {
+  namespace fs = std::filesystem;
+  const fs::path profile = workDir / "lo-profile";
+  const fs::path outDir = workDir / "lo-out";
+  fs::create_directories(outDir);
+  if (RunProcess({"timeout", "300", "soffice", "-env:UserInstallation=file://" + profile.string(),
+                  "--headless", "--norestore", "--convert-to", "pdf", "--outdir", outDir.string(),
+                  docxPath}) != 0) {
+    return -1;
+  }
+  const fs::path pdf = outDir / fs::path(docxPath).filename().replace_extension(".pdf");
+  std::string info;
+  if (!fs::exists(pdf) || RunProcess({"pdfinfo", pdf.string()}, &info) != 0) return -1;
+  std::smatch m;
+  if (!std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)"))) return -1;
+  return std::stoi(m[1]);
+}
+
+// All values of `attribute` on elements named `element` in an XML text, in order.
+inline std::vector<std::string> AttributeValues(const std::string& xml, const std::string& element,
+                                                const std::string& attribute) {
+  std::vector<std::string> values;
+  const std::regex tag("<" + element + "\\b[^>]*>");
+  const std::regex attr("\\b" + attribute + "=\"([^\"]*)\"");
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), tag); it != std::sregex_iterator(); ++it) {
+    const std::string t = it->str();
+    std::smatch m;
+    if (std::regex_search(t, m, attr)) values.push_back(m[1]);
+  }
+  return values;
+}
+
+inline std::size_t CountOf(const std::string& text, const std::string& needle) {
+  std::size_t n = 0;
+  for (std::size_t p = text.find(needle); p != std::string::npos; p = text.find(needle, p + 1)) ++n;
+  return n;
+}
+
+}  // namespace docx_test

@@ -1,0 +1,292 @@
+// scriba through its exported entry points: the package it writes is read back by libzip,
+// python-docx and LibreOffice; failures leave no file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "scriba/scriba.h"
+#include "scriba/tests/DocxTestSupport.h"
+
+namespace fs = std::filesystem;
+using namespace docx_test;
+
+namespace {
+
+class ScribaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Docx_Init();
+    char tmpl[] = "/tmp/scriba-test-XXXXXX";
+    m_dir = mkdtemp(tmpl);
+  }
+  void TearDown() override {
+    Docx_Fini();
+    fs::remove_all(m_dir);
+  }
+  std::u16string pathOf(const std::string& name) const {
+    const std::string p = (m_dir / name).string();
+    return std::u16string(p.begin(), p.end());  // ASCII test paths
+  }
+  static std::string Fixture(const char* name) {
+    std::ifstream in(std::string(QUILLON_SOURCE_DIR) + "/scriba/tests/fixtures/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::vector<std::string> folderEntries() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(m_dir)) names.push_back(e.path().filename().string());
+    return names;
+  }
+  fs::path m_dir;
+};
+
+stRunFormat Format(const char* font, int size, int colour = 0) {
+  stRunFormat f{};
+  std::strncpy(f.szFont, font, sizeof f.szFont - 1);
+  f.nSize = size;
+  f.nColour = colour;
+  return f;
+}
+
+void AddText(vel_IDocx* doc, std::u16string_view text, const char* font = "Arial", int size = 21) {
+  vel_IDocxParagraph* p = doc->AddParagraph(nullptr, nullptr, nullptr);
+  ASSERT_NE(p, nullptr);
+  const stRunFormat f = Format(font, size);
+  EXPECT_EQ(p->AddRun(text.data(), static_cast<int>(text.size()), &f), 1);
+  p->Release();
+}
+
+// Text that must not break the package: controls, unpaired surrogates, RTL, CJK, emoji.
+const std::u16string kHostile = std::u16string(u"ctl[") + char16_t(1) + char16_t(0x1F) +
+                                char16_t(0) + u"] lone[" + char16_t(0xD800) + u"|" +
+                                char16_t(0xDC00) + u"] \uFFFE<&>\"" +
+                                u" \u0627\u0644\u0639\u0631\u0628\u064A\u0629 \u4E2D\u6587\u6D4B\u8BD5 \U0001F600";
+const char kHostileRead[] =
+    "ctl[] lone[|] <&>\" \xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9 "
+    "\xE4\xB8\xAD\xE6\x96\x87\xE6\xB5\x8B\xE8\xAF\x95 \xF0\x9F\x98\x80";
+
+TEST_F(ScribaTest, HostileTextAndOddFontsGiveAPackageBothClientsOpen) {
+  vel_IDocx* doc = nullptr;
+  ASSERT_EQ(Docx_Create(&doc, pathOf("hostile.docx").c_str()), 1);
+  AddText(doc, kHostile, "Odd\"<Font>&'\x01\xB0\xA1-Bold");
+  std::string longName(259, 'Z');
+  AddText(doc, u"long font name", longName.c_str());
+  AddText(doc, u"tab\there\r\nnext", "");
+
+  const std::string png = Fixture("red-4x3.png");
+  const std::string jpg = Fixture("gradient-8x8.jpg");
+  ASSERT_FALSE(png.empty());
+  ASSERT_FALSE(jpg.empty());
+  vel_IDocxParagraph* p = doc->AddParagraph(nullptr, nullptr, "left");
+  for (const std::string* img : {&png, &jpg}) {
+    vel_IDocxPicture* pic = doc->AddPicture(img->data(), static_cast<int>(img->size()), 40, 30);
+    ASSERT_NE(pic, nullptr);
+    void* el = pic->CreateElement(0, 0);
+    ASSERT_NE(el, nullptr);
+    EXPECT_EQ(p->AddElement(el), 1);
+    pic->FreeElement(el);
+    pic->Release();
+  }
+  p->Release();
+  EXPECT_EQ(doc->AddPageBreak(), 1);
+  AddText(doc, u"second page");
+  EXPECT_EQ(doc->Save(), 1);
+  Docx_Delete(doc);
+
+  const std::string path = (m_dir / "hostile.docx").string();
+  const DocxReading r = ReadWithPythonDocx(path);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.paragraphs.size(), 6u);
+  EXPECT_EQ(r.paragraphs[0], kHostileRead);
+  EXPECT_EQ(r.paragraphs[1], "long font name");
+  EXPECT_EQ(r.paragraphs[2], "tab\there\nnext");
+  EXPECT_EQ(r.paragraphs[5], "second page");
+  EXPECT_EQ(r.pictures, 2);
+
+  const auto names = ZipEntryNames(path);
+  EXPECT_NE(std::find(names.begin(), names.end(), "word/media/image1.png"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "word/media/image2.jpeg"), names.end());
+  EXPECT_EQ(ReadZipEntry(path, "word/media/image2.jpeg"), jpg);  // passed on unchanged
+  const std::string xml = *ReadZipEntry(path, "word/document.xml");
+  // Escaped, the control character dropped, the stray GBK bytes read as Latin-1, "-Bold" as bold.
+  EXPECT_EQ(AttributeValues(xml, "w:rFonts", "w:ascii").front(),
+            "Odd&quot;&lt;Font&gt;&amp;'\xC2\xB0\xC2\xA1");
+  EXPECT_EQ(CountOf(xml, "<w:b/>"), 1u);
+  EXPECT_EQ(CountOf(xml, "w:type=\"page\""), 1u);
+
+  EXPECT_EQ(LibreOfficePageCount(path, m_dir), 2);
+}
+
+TEST_F(ScribaTest, ParagraphRecordsBecomeTwipsHalfPointsAndAlignment) {
+  vel_IDocx* doc = nullptr;
+  ASSERT_EQ(Docx_Create(&doc, pathOf("units.docx").c_str()), 1);
+  const stParaIndent indent{780, 230, 0};
+  stParaSpacing spacing{};
+  spacing.nBefore = 168;
+  vel_IDocxParagraph* a = doc->AddParagraph(&indent, &spacing, "left");
+  vel_IDocxParagraph* b = doc->AddParagraph(nullptr, nullptr, nullptr);
+  const stRunFormat f = Format("SimSun", 21, 0x0000FF);
+  b->AddRun(u"second", 6, &f);
+  b->Release();  // released before the first: order in the document stays as added
+  a->AddRun(u"first", 5, &f);
+  a->AddLineBreak();
+  a->AddRun(u"more", 4, &f);
+  a->Release();
+  EXPECT_EQ(doc->GetParagraphCount(), 2);
+  EXPECT_EQ(doc->Save(), 1);
+  Docx_Delete(doc);
+
+  const std::string path = (m_dir / "units.docx").string();
+  const std::string xml = *ReadZipEntry(path, "word/document.xml");
+  EXPECT_EQ(AttributeValues(xml, "w:ind", "w:firstLine"), std::vector<std::string>{"780"});
+  EXPECT_EQ(AttributeValues(xml, "w:ind", "w:left"), std::vector<std::string>{"230"});
+  EXPECT_EQ(AttributeValues(xml, "w:spacing", "w:before"), std::vector<std::string>{"168"});
+  EXPECT_EQ(AttributeValues(xml, "w:jc", "w:val"), (std::vector<std::string>{"left", "both"}));
+  EXPECT_EQ(AttributeValues(xml, "w:sz", "w:val"), (std::vector<std::string>{"21", "21", "21"}));
+  EXPECT_EQ(AttributeValues(xml, "w:rFonts", "w:eastAsia").front(), "SimSun");
+  EXPECT_EQ(AttributeValues(xml, "w:color", "w:val").front(), "FF0000");
+  const DocxReading r = ReadWithPythonDocx(path);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.paragraphs, (std::vector<std::string>{"first\nmore", "second"}));
+}
+
+TEST_F(ScribaTest, PicturesAreSizedInPointsAndLargeOnesFitTheTextArea) {
+  vel_IDocx* doc = nullptr;
+  ASSERT_EQ(Docx_Create(&doc, pathOf("pictures.docx").c_str()), 1);
+  const std::string png = Fixture("red-4x3.png");
+  for (auto [w, h] : {std::pair{100, 50}, std::pair{595, 841}}) {
+    vel_IDocxParagraph* p = doc->AddParagraph(nullptr, nullptr, nullptr);
+    vel_IDocxPicture* pic = doc->AddPicture(png.data(), static_cast<int>(png.size()), w, h);
+    ASSERT_NE(pic, nullptr);
+    void* el = pic->CreateElement(0, 0);
+    p->AddElement(el);
+    pic->FreeElement(el);
+    pic->Release();
+    p->Release();
+  }
+  // Bytes of no known image format, and sizes that are not above 0, give no picture.
+  EXPECT_EQ(doc->AddPicture("not an image", 12, 10, 10), nullptr);
+  EXPECT_EQ(doc->AddPicture(png.data(), static_cast<int>(png.size()), 0, 10), nullptr);
+  EXPECT_EQ(doc->AddPicture(png.data(), 0, 10, 10), nullptr);
+  ASSERT_EQ(doc->Save(), 1);
+  Docx_Delete(doc);
+
+  const std::string path = (m_dir / "pictures.docx").string();
+  const std::string xml = *ReadZipEntry(path, "word/document.xml");
+  const auto cx = AttributeValues(xml, "wp:extent", "cx");
+  const auto cy = AttributeValues(xml, "wp:extent", "cy");
+  ASSERT_EQ(cx.size(), 2u);
+  EXPECT_EQ(cx[0], "1270000");  // 100 pt
+  EXPECT_EQ(cy[0], "635000");   // 50 pt
+  // 595 x 841 pt is wider than the text area: scaled to its width, proportions kept.
+  const double w = std::stod(cx[1]) / 12700, h = std::stod(cy[1]) / 12700;
+  EXPECT_NEAR(w, (11906 - 2 * 1134) / 20.0, 0.01);
+  EXPECT_NEAR(w / h, 595.0 / 841.0, 0.001);
+  EXPECT_EQ(LibreOfficePageCount(path, m_dir), 2);  // the large picture does not fit below the small
+}
+
+TEST_F(ScribaTest, CreateRefusesPathsItCannotWrite) {
+  std::ofstream(m_dir / "plainfile") << "x";
+  const std::vector<std::u16string> bad = {u"", pathOf("missing/x.docx"), pathOf("plainfile/x.docx"),
+                                           pathOf("") + u"/"};
+  for (const auto& path : bad) {
+    vel_IDocx* doc = reinterpret_cast<vel_IDocx*>(1);
+    EXPECT_EQ(Docx_Create(&doc, path.c_str()), 0);
+    EXPECT_EQ(doc, nullptr);
+  }
+  EXPECT_EQ(Docx_Create(nullptr, pathOf("x.docx").c_str()), 0);
+  Docx_Delete(nullptr);
+}
+
+TEST_F(ScribaTest, NothingAppearsAtThePathUntilSaveAndNothingWithoutIt) {
+  vel_IDocx* doc = nullptr;
+  ASSERT_EQ(Docx_Create(&doc, pathOf("late.docx").c_str()), 1);
+  AddText(doc, u"text");
+  EXPECT_TRUE(folderEntries().empty());  // spools have no names
+  Docx_Delete(doc);
+  EXPECT_TRUE(folderEntries().empty());
+
+  ASSERT_EQ(Docx_Create(&doc, pathOf("late.docx").c_str()), 1);
+  AddText(doc, u"text");
+  EXPECT_EQ(doc->Save(), 1);
+  EXPECT_EQ(doc->Save(), 0);  // once only
+  EXPECT_EQ(doc->AddParagraph(nullptr, nullptr, nullptr), nullptr);
+  Docx_Delete(doc);
+  EXPECT_EQ(folderEntries(), std::vector<std::string>{"late.docx"});
+}
+
+TEST_F(ScribaTest, ParagraphNotReleasedBeforeSaveIsWrittenAndStaysSafeToRelease) {
+  vel_IDocx* doc = nullptr;
+  ASSERT_EQ(Docx_Create(&doc, pathOf("open.docx").c_str()), 1);
+  vel_IDocxParagraph* p = doc->AddParagraph(nullptr, nullptr, nullptr);
+  p->AddRun(u"kept", 4, nullptr);
+  ASSERT_EQ(doc->Save(), 1);
+  EXPECT_EQ(p->AddRun(u"late", 4, nullptr), 0);
+  p->Release();
+  Docx_Delete(doc);
+  const DocxReading r = ReadWithPythonDocx((m_dir / "open.docx").string());
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.paragraphs, std::vector<std::string>{"kept"});
+}
+
+// A disk that fills up while the package is written: the file size limit makes every write past
+// it fail (EFBIG), as ENOSPC would. Runs in a child so the limit stays there.
+TEST_F(ScribaTest, FullDiskDuringSaveLeavesNoFile) {
+  const std::string path = (m_dir / "full.docx").string();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    vel_IDocx* doc = nullptr;
+    if (Docx_Create(&doc, std::u16string(path.begin(), path.end()).c_str()) != 1) _exit(2);
+    std::string jpeg = Fixture("gradient-8x8.jpg");
+    std::mt19937 rng(7);
+    for (int i = 0; i < 3 << 20; ++i) jpeg += static_cast<char>(rng());  // incompressible
+    const rlimit limit{1 << 20, 1 << 20};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    vel_IDocxParagraph* p = doc->AddParagraph(nullptr, nullptr, nullptr);
+    vel_IDocxPicture* pic = doc->AddPicture(jpeg.data(), static_cast<int>(jpeg.size()), 10, 10);
+    if (!pic) _exit(3);
+    void* el = pic->CreateElement(0, 0);
+    p->AddElement(el);
+    pic->FreeElement(el);
+    pic->Release();
+    p->Release();
+    const int saved = doc->Save();
+    Docx_Delete(doc);
+    _exit(saved == 0 ? 0 : 4);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(folderEntries().empty()) << "no document and no temporary file may remain";
+}
+
+TEST_F(ScribaTest, LargeDocumentStreamsEveryParagraph) {
+  vel_IDocx* doc = nullptr;
+  ASSERT_EQ(Docx_Create(&doc, pathOf("large.docx").c_str()), 1);
+  constexpr int kParagraphs = 20000;
+  for (int i = 0; i < kParagraphs; ++i) {
+    const std::string s = "Paragraph number " + std::to_string(i) + " with some running text.";
+    AddText(doc, std::u16string(s.begin(), s.end()));
+    if (i % 50 == 49) doc->AddPageBreak();
+  }
+  ASSERT_EQ(doc->Save(), 1);
+  Docx_Delete(doc);
+  const DocxReading r = ReadWithPythonDocx((m_dir / "large.docx").string());
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.paragraphs.size(), static_cast<std::size_t>(kParagraphs + kParagraphs / 50));
+  EXPECT_EQ(r.paragraphs.front(), "Paragraph number 0 with some running text.");
+  EXPECT_EQ(r.paragraphs[51], "Paragraph number 50 with some running text.");
+}
+
+}  // namespace
