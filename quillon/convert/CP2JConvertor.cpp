@@ -1,0 +1,100 @@
+// The JPEG page convertor. The window system's device contexts have no counterpart here: the
+// library renders into a bitmap object, whose pixels are read directly; a depth other than 24
+// bits goes through the same conversion a block copy into a 24-bit section performs.
+#include "quillon/convert/CP2JConvertor.h"
+
+#include <climits>
+#include <cstdio>
+#include <new>
+
+#include "quillon/convert/DibPixels.h"
+#include "quillon/convert/FileReplace.h"
+#include "quillon/convert/JpegEncoder.h"
+#include "quillon/convert/OutputName.h"
+
+using namespace quillon::convert;
+
+namespace {
+
+// "_页面_0001.jpg": the shortest per-page suffix, in UTF-16 code units.
+constexpr int kMinPageSuffixLength = 12;
+
+// The pixel size the page record's box gives at the library's resolution, checked before the
+// page is rendered: an absurd page (a 200-inch square is 30000 x 30000 pixels at 150 dpi) would
+// exhaust memory in the renderer long before its bitmap reached the size check.
+bool pageBoxIsSane(const stPdfPage* pPage) {
+  if (pPage == nullptr) return true;  // nothing to predict from; the bitmap is checked anyway
+  const double scale = GetRenderResolution() / 72.0;
+  const double w = (static_cast<double>(pPage->right) - pPage->left) * scale;
+  const double h = (static_cast<double>(pPage->bottom) - pPage->top) * scale;
+  if (!(w < kMaxJpegSide + 2.0 && h < kMaxJpegSide + 2.0)) return false;  // also NaN
+  // One pixel of rounding slack on each side.
+  return (w - 1) * (h - 1) <= static_cast<double>(kMaxPagePixels);
+}
+
+}  // namespace
+
+int CP2JConvertor::BeginDoc(vel_IPdfDoc* pDoc, const ConvertItem* pItem, char16_t* pszOutFolder) {
+  m_pDoc = nullptr;
+  if (pDoc == nullptr || pItem == nullptr || pszOutFolder == nullptr) return 0;
+  // Without a prefix the pages would land in the working folder under bare numbers: no document
+  // is kept then, so every page is skipped.
+  if (!MakeOutputBase(pItem->path, pszOutFolder, m_szNamePrefix, kMinPageSuffixLength)) return 0;
+  m_pDoc = pDoc;
+  return 1;
+}
+
+void CP2JConvertor::EndDoc() {
+  // No output stays open between pages. The borrowed document is forgotten, since the job
+  // closes it next.
+  m_pDoc = nullptr;
+}
+
+std::u16string CP2JConvertor::PageFileName(const char16_t* pszPrefix, int nNumber) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%04d", nNumber);
+  std::u16string name = pszPrefix != nullptr ? pszPrefix : u"";
+  name += u"_页面_";
+  for (const char* p = digits; *p != '\0'; ++p) name += static_cast<char16_t>(*p);
+  name += u".jpg";
+  return name;
+}
+
+bool CP2JConvertor::EncodePageBitmap(const platform::DibBitmap& bitmap, int nWidth, int nHeight,
+                                     std::vector<std::uint8_t>& jpeg) {
+  jpeg.clear();
+  // Refused, not clamped: a cut or scaled page would pass for the real one.
+  if (!isSanePageSize(nWidth, nHeight) || !isSanePageSize(bitmap.width, bitmap.height)) {
+    return false;
+  }
+  std::vector<std::uint8_t> rgb;
+  if (bitmap.bitsPerPixel == 24) {
+    if (!dibToRgbRows(bitmap, nWidth, nHeight, rgb)) return false;
+  } else {
+    platform::DibBitmap converted;
+    if (!convertTo24Bits(bitmap, converted)) return false;
+    if (!dibToRgbRows(converted, nWidth, nHeight, rgb)) return false;
+  }
+  return compressRgbToJpeg(rgb.data(), nWidth, nHeight, jpeg);
+}
+
+int CP2JConvertor::ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) {
+  if (m_pDoc == nullptr || nIndex < 0 || nIndex == INT_MAX) return 0;
+  if (!pageBoxIsSane(pPage)) return 0;
+  try {
+    int nWidth = 0;
+    int nHeight = 0;
+    platform::HBitmap hBitmap = platform::kNoBitmap;
+    m_pDoc->RenderPage(nullptr, nIndex + 1, &nWidth, &nHeight, nullptr, &hBitmap);
+    std::vector<std::uint8_t> jpeg;
+    {
+      platform::ScopedBitmap owned(hBitmap);  // deleted on every path
+      const auto bitmap = platform::BitmapObject(hBitmap);
+      if (bitmap == nullptr || !EncodePageBitmap(*bitmap, nWidth, nHeight, jpeg)) return 0;
+    }
+    writeFileReplacing(PageFileName(m_szNamePrefix, nIndex + 1), jpeg.data(), jpeg.size());
+  } catch (const std::bad_alloc&) {
+    // A page too large for the memory left is skipped like a page that does not render.
+  }
+  return 0;
+}

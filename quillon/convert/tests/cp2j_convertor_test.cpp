@@ -1,0 +1,407 @@
+// The JPEG page convertor end to end: files named per page, written whole, decoded again with
+// libjpeg. Bitmaps of every depth and render failures come from a small document that serves
+// prepared bitmaps (folium itself only renders 24 bits); real corpus pages go through folium and
+// are compared with MuPDF's own render by mutool.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "folium/folium.h"
+#include "platform/bitmap.h"
+#include "platform/utf.h"
+#include "quillon/convert/CP2JConvertor.h"
+#include "quillon/convert/tests/jpeg_test_util.h"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+struct Rgb {
+  std::uint8_t r, g, b;
+};
+
+// A bitmap whose upper half is `top` and lower half `bottom`, at any depth.
+platform::DibBitmap twoTone(int w, int h, int bpp, Rgb top, Rgb bottom) {
+  platform::DibBitmap d;
+  d.width = w;
+  d.height = h;
+  d.bitsPerPixel = bpp;
+  const std::size_t stride = platform::DibStride(w, bpp);
+  d.bits.assign(stride * static_cast<std::size_t>(h), 0);
+  auto pack = [](Rgb c) { return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b; };
+  if (bpp <= 8) d.palette = {pack(bottom), pack(top)};
+  for (int y = 0; y < h; ++y) {
+    // Stored bottom-up: stored row y is image row h-1-y.
+    const bool isTop = (h - 1 - y) < h / 2;
+    const Rgb c = isTop ? top : bottom;
+    std::uint8_t* row = d.bits.data() + static_cast<std::size_t>(y) * stride;
+    for (int x = 0; x < w; ++x) {
+      switch (bpp) {
+        case 1:
+          if (isTop) row[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+          break;
+        case 4:
+          if (isTop) row[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? 0x01 : 0x10);
+          break;
+        case 8:
+          row[x] = isTop ? 1 : 0;
+          break;
+        case 16: {
+          const unsigned v = ((c.r >> 3) << 10) | ((c.g >> 3) << 5) | (c.b >> 3);
+          row[2 * x] = static_cast<std::uint8_t>(v);
+          row[2 * x + 1] = static_cast<std::uint8_t>(v >> 8);
+          break;
+        }
+        default: {
+          const int n = bpp / 8;
+          row[n * x] = c.b;
+          row[n * x + 1] = c.g;
+          row[n * x + 2] = c.r;
+          if (n == 4) row[n * x + 3] = 0xAB;
+        }
+      }
+    }
+  }
+  return d;
+}
+
+// Serves prepared bitmaps; a page without one renders nothing.
+class BitmapDoc final : public vel_IPdfDoc {
+ public:
+  struct Page {
+    platform::DibBitmap bitmap;
+    int reportedWidth = 0;  // 0: the bitmap's own
+    int reportedHeight = 0;
+  };
+  std::map<int, Page> pages;  // by 1-based page number
+  int pageCount = 0;
+  std::vector<int> rendered;
+
+  int LoadPage(int, stPdfPage**) override { return 0; }
+  void ReleasePage(stPdfPage*) override {}
+  int GetPageCount() override { return pageCount; }
+  int RenderPage(void*, int page, int* w, int* h, void*, platform::HBitmap* out) override {
+    rendered.push_back(page);
+    const auto it = pages.find(page);
+    if (it == pages.end()) return 0;
+    *w = it->second.reportedWidth ? it->second.reportedWidth : it->second.bitmap.width;
+    *h = it->second.reportedHeight ? it->second.reportedHeight : it->second.bitmap.height;
+    *out = platform::CreateBitmapObject(it->second.bitmap);
+    return *out != platform::kNoBitmap;
+  }
+  void fill(int count, Rgb colour) {
+    pageCount = count;
+    for (int p = 1; p <= count; ++p) pages[p] = {twoTone(24, 16, 24, colour, colour)};
+  }
+};
+
+std::string u8(const std::u16string& s) { return platform::ToUtf8(s); }
+
+class JpegConvertorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_dir = fs::temp_directory_path() /
+            (std::string("quillon-jpg-") + info->test_suite_name() + "-" + info->name());
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    m_liveBitmaps = platform::LiveBitmapCount();
+  }
+  void TearDown() override {
+    // Every bitmap the library handed out was deleted by the convertor.
+    EXPECT_EQ(platform::LiveBitmapCount(), m_liveBitmaps);
+    fs::remove_all(m_dir);
+  }
+
+  // Runs BeginDoc for `pdfName` (the folder given without a trailing slash), the listed page
+  // indexes (with the loaded page records when `withPages`), then EndDoc.
+  void convert(vel_IPdfDoc* doc, const std::u16string& pdfName, const std::vector<int>& indexes,
+               bool withPages = false) {
+    CP2JConvertor c;
+    ConvertItem item;
+    const std::u16string path = u"/somewhere/in/" + pdfName;
+    std::copy(path.begin(), path.end(), item.path);
+    char16_t folder[260] = {};
+    const std::u16string dir = platform::ToUtf16(m_dir.string());
+    std::copy(dir.begin(), dir.end(), folder);
+    ASSERT_EQ(c.BeginDoc(doc, &item, folder), doc ? 1 : 0);
+    for (int i : indexes) {
+      stPdfPage* page = nullptr;
+      if (withPages) {
+        ASSERT_NE(doc->LoadPage(i + 1, &page), 0);
+      }
+      EXPECT_EQ(c.ConvertPage(i, page, 0), 0);
+      if (page != nullptr) doc->ReleasePage(page);
+    }
+    c.EndDoc();
+  }
+
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(m_dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  jpegtest::Image decode(const std::string& name) const {
+    return jpegtest::decodeJpeg(jpegtest::readFile(m_dir / name));
+  }
+
+  fs::path m_dir;
+  std::size_t m_liveBitmaps = 0;
+};
+
+std::vector<std::string> pageNames(const std::string& base, int first, int last) {
+  std::vector<std::string> out;
+  char buf[32];
+  for (int i = first; i <= last; ++i) {
+    std::snprintf(buf, sizeof buf, "_页面_%04d.jpg", i);
+    out.push_back(base + buf);
+  }
+  return out;
+}
+
+// Colour at (x, y) of a decoded image.
+Rgb at(const jpegtest::Image& img, int x, int y) {
+  const std::uint8_t* p = &img.rgb[(static_cast<std::size_t>(y) * img.width + x) * 3];
+  return {p[0], p[1], p[2]};
+}
+
+void expectNear(Rgb got, Rgb want, int tolerance = 3) {
+  EXPECT_NEAR(got.r, want.r, tolerance);
+  EXPECT_NEAR(got.g, want.g, tolerance);
+  EXPECT_NEAR(got.b, want.b, tolerance);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(JpegConvertorNames, PageNumbersHaveAtLeastFourDigits) {
+  const struct {
+    int number;
+    const char16_t* name;
+  } cases[] = {
+      {1, u"/out/报告_页面_0001.jpg"},
+      {12, u"/out/报告_页面_0012.jpg"},
+      {9999, u"/out/报告_页面_9999.jpg"},
+      {10000, u"/out/报告_页面_10000.jpg"},
+      {123456, u"/out/报告_页面_123456.jpg"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(u8(CP2JConvertor::PageFileName(u"/out/报告", c.number)), u8(c.name));
+  }
+}
+
+TEST_F(JpegConvertorTest, TwelvePagesGiveTwelveNumberedFilesAndPage10000FiveDigits) {
+  BitmapDoc doc;
+  doc.fill(12, {10, 200, 30});
+  convert(&doc, u"report.PDF", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+  EXPECT_EQ(doc.rendered, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  EXPECT_EQ(names(), pageNames("report", 1, 12));
+  for (const std::string& n : names()) {
+    const jpegtest::Image img = decode(n);
+    ASSERT_TRUE(img.ok) << n << ": " << img.error;
+    EXPECT_EQ(img.width, 24);
+    EXPECT_EQ(img.height, 16);
+    expectNear(at(img, 12, 8), {10, 200, 30});
+  }
+
+  BitmapDoc big;
+  big.fill(10000, {0, 0, 0});
+  fs::remove_all(m_dir);
+  fs::create_directories(m_dir);
+  convert(&big, u"big.pdf", {9998, 9999});
+  EXPECT_EQ(names(), (std::vector<std::string>{"big_页面_10000.jpg", "big_页面_9999.jpg"}));
+}
+
+TEST_F(JpegConvertorTest, StoppedJobKeepsThePagesDone) {
+  BitmapDoc doc;
+  doc.fill(8, {50, 60, 70});
+  // The job stops after three pages: it calls EndDoc without handing over the rest.
+  convert(&doc, u"book.pdf", {0, 1, 2});
+  EXPECT_EQ(names(), pageNames("book", 1, 3));
+  for (const std::string& n : names()) EXPECT_TRUE(decode(n).ok) << n;
+}
+
+TEST_F(JpegConvertorTest, AgainReplacesSameNumbersAndKeepsHigherOnes) {
+  BitmapDoc longer;
+  longer.fill(5, {250, 0, 0});
+  convert(&longer, u"doc.pdf", {0, 1, 2, 3, 4});
+  BitmapDoc shorter;
+  shorter.fill(3, {0, 0, 250});
+  convert(&shorter, u"doc.pdf", {0, 1, 2});
+  ASSERT_EQ(names(), pageNames("doc", 1, 5));
+  for (int p = 1; p <= 5; ++p) {
+    const jpegtest::Image img = decode(pageNames("doc", p, p)[0]);
+    ASSERT_TRUE(img.ok);
+    expectNear(at(img, 5, 5), p <= 3 ? Rgb{0, 0, 250} : Rgb{250, 0, 0});
+  }
+}
+
+TEST_F(JpegConvertorTest, EveryDepthBecomesTheSameUprightPicture) {
+  // Upper and lower half tell an upright picture from a flipped one (rows near the border blur
+  // under chroma subsampling, so the probes keep away from it).
+  const Rgb top{230, 40, 20};
+  const Rgb bottom{20, 60, 240};
+  const int depths[] = {1, 4, 8, 16, 24, 32};
+  BitmapDoc doc;
+  doc.pageCount = 6;
+  for (int i = 0; i < 6; ++i) doc.pages[i + 1] = {twoTone(33, 35, depths[i], top, bottom)};
+  convert(&doc, u"depth.pdf", {0, 1, 2, 3, 4, 5});
+  ASSERT_EQ(names(), pageNames("depth", 1, 6));
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(depths[i]);
+    const jpegtest::Image img = decode(pageNames("depth", i + 1, i + 1)[0]);
+    ASSERT_TRUE(img.ok) << img.error;
+    EXPECT_EQ(img.width, 33);
+    EXPECT_EQ(img.height, 35);
+    // 16 bits keep five bits per channel.
+    const int tol = depths[i] == 16 ? 9 : 3;
+    expectNear(at(img, 16, 2), top, tol);
+    expectNear(at(img, 16, 32), bottom, tol);
+  }
+}
+
+TEST_F(JpegConvertorTest, PagesThatCannotBeEncodedGetNoFileAndTheRestGoOn) {
+  BitmapDoc doc;
+  doc.fill(6, {100, 100, 100});
+  doc.pages.erase(2);                                            // renders nothing
+  doc.pages[3].reportedWidth = 25;                               // wider than its bitmap
+  doc.pages[4] = {twoTone(4, 4, 24, {}, {}), 30000, 30000};     // reports a 200-inch page
+  doc.pages[5].bitmap.bits.resize(10);                           // malformed: no handle at all
+  // An older file of a failing page stays as it was.
+  const Bytes old = {'o', 'l', 'd'};
+  std::ofstream(m_dir / "bad_页面_0003.jpg", std::ios::binary).write("old", 3);
+  convert(&doc, u"bad.pdf", {0, 1, 2, 3, 4, 5});
+  EXPECT_EQ(doc.rendered, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"bad_页面_0001.jpg", "bad_页面_0003.jpg",
+                                               "bad_页面_0006.jpg"}));
+  EXPECT_EQ(jpegtest::readFile(m_dir / "bad_页面_0003.jpg"), old);
+  EXPECT_TRUE(decode("bad_页面_0006.jpg").ok);
+}
+
+TEST_F(JpegConvertorTest, NoDocumentNoFiles) {
+  convert(nullptr, u"none.pdf", {0, 1});
+  EXPECT_TRUE(names().empty());
+  CP2JConvertor c;
+  char16_t folder[260] = u"/tmp";
+  EXPECT_EQ(c.BeginDoc(nullptr, nullptr, folder), 0);
+  EXPECT_EQ(c.ConvertPage(0, nullptr, 1), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Real pages through folium, compared with `mutool draw` at the same resolution.
+
+struct FoliumDoc {
+  vel_IPdfDoc* doc = nullptr;
+  explicit FoliumDoc(const fs::path& p) { LoadDoc(platform::ToUtf16(p.string()).c_str(), &doc); }
+  ~FoliumDoc() { FreeDoc(doc); }
+};
+
+jpegtest::Image mutoolRender(const fs::path& pdf, int page, const fs::path& ppm) {
+  const std::string cmd = "mutool draw -q -r 150 -o '" + ppm.string() + "' '" + pdf.string() +
+                          "' " + std::to_string(page) + " 2>/dev/null";
+  if (std::system(cmd.c_str()) != 0) return {};
+  return jpegtest::readPpm(ppm);
+}
+
+TEST_F(JpegConvertorTest, CorpusPagesDecodeAt150DpiAndMatchMuPdf) {
+  const struct {
+    const char* file;
+    int page;
+  } cases[] = {
+      {"tracemonkey.pdf", 1},          // text and vector figures
+      {"images.pdf", 1},               // colour images with soft masks
+      {"cmykjpeg.pdf", 1},             // a CMYK photo
+      {"hello_world_rotated.pdf", 2},  // /Rotate 90: width and height trade places
+      {"issue19360.pdf", 1},           // Chinese poster
+  };
+  const fs::path corpus = QUILLON_CORPUS_DIR;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    FoliumDoc pdf(corpus / c.file);
+    ASSERT_NE(pdf.doc, nullptr);
+    const std::string base = fs::path(c.file).stem().string();
+    convert(pdf.doc, platform::ToUtf16(c.file), {c.page - 1});
+    const std::string name = pageNames(base, c.page, c.page)[0];
+    const jpegtest::Image got = decode(name);
+    ASSERT_TRUE(got.ok) << got.error;
+    EXPECT_EQ(got.components, 3);
+    const jpegtest::Image want = mutoolRender(corpus / c.file, c.page, m_dir / "ref.ppm");
+    ASSERT_TRUE(want.ok) << want.error;
+    ASSERT_EQ(got.width, want.width);
+    ASSERT_EQ(got.height, want.height);
+    const double db = jpegtest::psnr(got.rgb, want.rgb);
+    EXPECT_GT(db, 40.0);
+    RecordProperty(base, std::to_string(db));
+    std::printf("%s page %d: %d x %d, PSNR %.2f dB\n", c.file, c.page, got.width, got.height, db);
+  }
+}
+
+// A PDF whose pages have the given media boxes (points), each with a filled square, written
+// with a correct cross-reference table.
+void writePdf(const fs::path& path, const std::vector<std::pair<int, int>>& boxes) {
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  auto object = [&](const std::string& body) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+  };
+  const int n = static_cast<int>(boxes.size());
+  object("<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int i = 0; i < n; ++i) kids += std::to_string(3 + 2 * i) + " 0 R ";
+  object("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " >>");
+  const std::string content = "0.2 0.4 0.8 rg 36 36 200 200 re f";
+  for (int i = 0; i < n; ++i) {
+    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(boxes[i].first) + " " +
+           std::to_string(boxes[i].second) + "] /Contents " + std::to_string(4 + 2 * i) +
+           " 0 R >>");
+    object("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+           "\nendstream");
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+  char entry[32];
+  for (std::size_t off : offsets) {
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", off);
+    pdf += entry;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  std::ofstream(path, std::ios::binary) << pdf;
+}
+
+long peakRssKb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+TEST_F(JpegConvertorTest, AbsurdPageSizeIsRefusedBeforeRenderingAndTheNextPageGoesOn) {
+  // Page 1 is 200 x 200 inches, the largest box PDF allows: 30000 x 30000 pixels at 150 dpi,
+  // 2.7 GB for one copy of its pixels. Page 2 is a letter page.
+  const fs::path pdfPath = m_dir / "huge.pdf";
+  writePdf(pdfPath, {{14400, 14400}, {612, 792}});
+  FoliumDoc pdf(pdfPath);
+  ASSERT_NE(pdf.doc, nullptr);
+  fs::remove(pdfPath);
+  const long before = peakRssKb();
+  convert(pdf.doc, u"huge.pdf", {0, 1}, /*withPages=*/true);
+  EXPECT_LT(peakRssKb() - before, 512L * 1024) << "peak memory grew by more than 512 MB";
+  EXPECT_EQ(names(), std::vector<std::string>{"huge_页面_0002.jpg"});
+  const jpegtest::Image img = decode("huge_页面_0002.jpg");
+  ASSERT_TRUE(img.ok) << img.error;
+  EXPECT_EQ(img.width, 1275);  // 8.5 inches at 150 dpi
+  EXPECT_EQ(img.height, 1650);
+}
+
+}  // namespace
