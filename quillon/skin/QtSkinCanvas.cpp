@@ -1,0 +1,95 @@
+// Pixel rules: antialiasing is off so a 1-pixel pen on integer coordinates covers exactly the pixel
+// row or column of the path, and a 2-pixel pen covers the path's pixel and the one before it.
+#include "quillon/skin/QtSkinCanvas.h"
+
+#include <QFontMetrics>
+#include <QPen>
+#include <QString>
+
+namespace skin {
+
+int QtTextFlags(unsigned f) {
+  int q = 0;
+  if (f & DT_CENTER) {
+    q |= Qt::AlignHCenter;
+  } else if (f & DT_RIGHT) {
+    q |= Qt::AlignRight;
+  } else {
+    q |= Qt::AlignLeft;
+  }
+  if (f & DT_SINGLELINE) {
+    if (f & DT_VCENTER) {
+      q |= Qt::AlignVCenter;
+    } else if (f & DT_BOTTOM) {
+      q |= Qt::AlignBottom;
+    } else {
+      q |= Qt::AlignTop;
+    }
+    q |= Qt::TextSingleLine;
+  } else {
+    q |= Qt::AlignTop;
+    if (f & DT_WORDBREAK) q |= Qt::TextWordWrap;
+  }
+  return q;
+}
+
+namespace {
+QRect toQRect(const SkinRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+}  // namespace
+
+void QtSkinCanvas::FillRect(const SkinRect& r, COLORREF color) {
+  if (r.IsEmpty()) return;
+  m_p.fillRect(toQRect(r), ToQColor(color));
+}
+
+void QtSkinCanvas::Rectangle(const SkinRect& r, COLORREF pen, int penWidth,
+                             std::optional<COLORREF> fill) {
+  if (r.IsEmpty()) return;
+  m_p.save();
+  m_p.setRenderHint(QPainter::Antialiasing, false);
+  if (fill) m_p.fillRect(toQRect(r), ToQColor(*fill));
+  QPen qpen(ToQColor(pen));
+  qpen.setWidth(penWidth);
+  qpen.setJoinStyle(Qt::MiterJoin);
+  m_p.setPen(qpen);
+  m_p.setBrush(Qt::NoBrush);
+  m_p.drawRect(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1));
+  m_p.restore();
+}
+
+void QtSkinCanvas::Line(SkinPoint from, SkinPoint to, COLORREF pen, int penWidth) {
+  m_p.save();
+  m_p.setRenderHint(QPainter::Antialiasing, false);
+  QPen qpen(ToQColor(pen));
+  qpen.setWidth(penWidth);
+  qpen.setCapStyle(Qt::FlatCap);
+  m_p.setPen(qpen);
+  m_p.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
+  m_p.restore();
+}
+
+void QtSkinCanvas::Text(const SkinRect& r, std::u16string_view text, COLORREF color,
+                        std::optional<COLORREF> opaqueBack, unsigned format) {
+  if (r.IsEmpty() || text.empty()) return;
+  QString s = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+  const QRect qr = toQRect(r);
+  if ((format & DT_END_ELLIPSIS) && (format & DT_SINGLELINE)) {
+    s = QFontMetrics(m_p.font()).elidedText(s, Qt::ElideRight, qr.width());
+  }
+  m_p.save();
+  if (!(format & DT_NOCLIP)) m_p.setClipRect(qr, Qt::IntersectClip);
+  m_p.setPen(ToQColor(color));
+  if (opaqueBack) {
+    m_p.setBackgroundMode(Qt::OpaqueMode);
+    m_p.setBackground(ToQColor(*opaqueBack));
+    // drawText fills only the text's own extent in opaque mode, as the platform's opaque text does.
+    const QRect extent = m_p.boundingRect(qr, QtTextFlags(format), s);
+    m_p.fillRect(extent, ToQColor(*opaqueBack));
+  } else {
+    m_p.setBackgroundMode(Qt::TransparentMode);
+  }
+  m_p.drawText(qr, QtTextFlags(format), s);
+  m_p.restore();
+}
+
+}  // namespace skin
