@@ -1,3 +1,531 @@
+// folium against real files: hand-made PDFs whose layout is known, damaged and encrypted files,
+// and the whole shared corpus compared with MuPDF's own text tool.
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
 #include "folium/folium.h"
-TEST(Folium, Placeholder) { EXPECT_EQ(GetRenderResolution(), 150); }
+#include "folium/tests/TestPdf.h"
+#include "platform/bitmap.h"
+
+namespace fs = std::filesystem;
+using testpdf::Page;
+using testpdf::Text;
+
+namespace {
+
+const fs::path kCorpus = QUILLON_CORPUS_DIR;
+
+// Closes a document however a test ends.
+struct Doc {
+  vel_IPdfDoc* doc = nullptr;
+  std::int32_t status = -1;
+  Doc(const fs::path& path, const char* password = nullptr) {
+    LoadDocEx(testpdf::U16(path).c_str(), password, &doc, &status);
+  }
+  ~Doc() { FreeDoc(doc); }
+  vel_IPdfDoc* operator->() const { return doc; }
+};
+
+std::u16string itemText(const stPdfItem* item) {
+  if (item == nullptr || item->type != kPdfItemText) return {};
+  const auto* text = static_cast<const stPdfText*>(item->pData);
+  return std::u16string(text->chars, static_cast<std::size_t>(text->nChars));
+}
+
+std::u16string lineText(const stPdfLine* line) {
+  std::u16string out;
+  for (int i = 0; i < line->nItems; ++i) out += itemText(line->ppItems[i]);
+  return out;
+}
+
+std::vector<std::u16string> pageLines(stPdfPage* page) {
+  std::vector<std::u16string> lines;
+  for (int i = 0; i < page->nLines; ++i) {
+    if (page->ppLines[i] != nullptr) lines.push_back(lineText(page->ppLines[i]));
+  }
+  return lines;
+}
+
+// Loads one page of a hand-made single-page PDF and returns its lines.
+std::vector<std::u16string> linesOf(const std::string& content) {
+  testpdf::TempDir dir;
+  testpdf::WriteFile(dir / "page.pdf", testpdf::Build({Page{content}}));
+  Doc doc(dir / "page.pdf");
+  EXPECT_NE(doc.doc, nullptr);
+  if (doc.doc == nullptr) return {};
+  stPdfPage* page = nullptr;
+  EXPECT_NE(doc->LoadPage(1, &page), 0);
+  if (page == nullptr) return {};
+  auto lines = pageLines(page);
+  doc->ReleasePage(page);
+  return lines;
+}
+
+std::map<std::string, std::string> corpusPasswords() {
+  std::map<std::string, std::string> passwords;
+  std::ifstream manifest(kCorpus / "MANIFEST.tsv");
+  std::string row;
+  std::getline(manifest, row);  // header
+  while (std::getline(manifest, row)) {
+    std::vector<std::string> cols;
+    std::stringstream split(row);
+    for (std::string col; std::getline(split, col, '\t');) cols.push_back(col);
+    if (cols.size() > 8 && !cols[8].empty()) passwords[cols[0]] = cols[8];
+  }
+  return passwords;
+}
+
+std::string runCommand(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buf[65536];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+  ::pclose(pipe);
+  return out;
+}
+
+// UTF-8 of the non-space characters, so that line breaks and joins do not count.
+std::u32string withoutSpace(const std::u32string& text) {
+  std::u32string out;
+  for (char32_t c : text) {
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0xA0) out += c;
+  }
+  return out;
+}
+
+std::u32string decodeUtf8(const std::string& s) {
+  std::u32string out;
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = s[i];
+    int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+    for (int k = 1; k < len && i + k < s.size(); ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
+    out += cp;
+    i += len;
+  }
+  return out;
+}
+
+std::u32string decodeUtf16(const std::u16string& s) {
+  std::u32string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char32_t c = s[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size()) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+    }
+    out += c;
+  }
+  return out;
+}
+
+// Share of characters the two texts have in common, counted as multisets.
+double bagSimilarity(const std::u32string& a, const std::u32string& b) {
+  if (a.empty() && b.empty()) return 1.0;
+  std::map<char32_t, long> count;
+  for (char32_t c : a) ++count[c];
+  long common = 0;
+  for (char32_t c : b) {
+    if (count[c] > 0) {
+      --count[c];
+      ++common;
+    }
+  }
+  return static_cast<double>(common) / static_cast<double>(std::max(a.size(), b.size()));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Bad input: every case fails cleanly with its reason, or (where MuPDF repairs) its pages load.
+
+TEST(FoliumBadInput, EveryCaseFailsCleanlyOrRepairs) {
+  testpdf::TempDir dir;
+  const std::string good = testpdf::Build({Page{Text(72, 700, "first page")},
+                                           Page{Text(72, 700, "second page")},
+                                           Page{Text(72, 700, "third page")}});
+  const std::string tracemonkey = testpdf::ReadFile(kCorpus / "tracemonkey.pdf");
+  testpdf::WriteFile(dir / "empty.pdf", "");
+  testpdf::WriteFile(dir / "text.pdf", "This is a plain text file\nwith a .pdf name.\n");
+  testpdf::WriteFile(dir / "made-truncated.pdf", good.substr(0, good.size() * 2 / 5));
+  testpdf::WriteFile(dir / "tex-truncated.pdf", tracemonkey.substr(0, tracemonkey.size() / 2));
+  testpdf::WriteFile(dir / "broken-xref.pdf", testpdf::Build({Page{Text(72, 700, "repaired")}}, true));
+  testpdf::WriteFile(dir / "header-only.pdf", "%PDF-1.7\n%%EOF\n");
+
+  struct Case {
+    fs::path path;
+    const char* password;
+    std::int32_t expectStatus;  // kFoliumOk: must open and every page must load
+    bool mayRepair;             // may open instead, with every page loading
+  };
+  const Case cases[] = {
+      {dir / "missing.pdf", nullptr, kFoliumNoFile, false},
+      {dir.path(), nullptr, kFoliumNoFile, false},  // a folder
+      {dir / "empty.pdf", nullptr, kFoliumNotPdf, false},
+      {dir / "text.pdf", nullptr, kFoliumNotPdf, false},
+      {dir / "header-only.pdf", nullptr, kFoliumDamaged, false},
+      {dir / "made-truncated.pdf", nullptr, kFoliumDamaged, true},
+      {dir / "tex-truncated.pdf", nullptr, kFoliumDamaged, true},
+      {dir / "broken-xref.pdf", nullptr, kFoliumOk, false},
+      {kCorpus / "issue9418.pdf", nullptr, kFoliumDamaged, false},
+      {kCorpus / "issue3371.pdf", nullptr, kFoliumPassword, false},
+      {kCorpus / "issue3371.pdf", "wrong", kFoliumPassword, false},
+      {kCorpus / "issue3371.pdf", "ELXRTQWS", kFoliumOk, false},
+      {kCorpus / "pr6531_1.pdf", nullptr, kFoliumPassword, false},
+      {kCorpus / "pr6531_1.pdf", "asdfasdf", kFoliumOk, false},
+      {kCorpus / "bug900822.pdf", nullptr, kFoliumOk, false},  // owner password only
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string() + (c.password ? std::string(" / ") + c.password : ""));
+    vel_IPdfDoc* doc = reinterpret_cast<vel_IPdfDoc*>(1);
+    std::int32_t status = -1;
+    const int ok = LoadDocEx(testpdf::U16(c.path).c_str(), c.password, &doc, &status);
+    if (ok == 0) {
+      EXPECT_EQ(doc, nullptr);
+      EXPECT_EQ(status, c.expectStatus);
+      EXPECT_NE(c.expectStatus, kFoliumOk);
+      if (c.password == nullptr) {
+        vel_IPdfDoc* plain = nullptr;
+        EXPECT_EQ(LoadDoc(testpdf::U16(c.path).c_str(), &plain), 0);
+        EXPECT_EQ(plain, nullptr);
+      }
+      continue;
+    }
+    EXPECT_EQ(status, kFoliumOk);
+    EXPECT_TRUE(c.expectStatus == kFoliumOk || c.mayRepair);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_GT(doc->GetPageCount(), 0);
+    for (int p = 1; p <= doc->GetPageCount(); ++p) {
+      stPdfPage* page = nullptr;
+      EXPECT_NE(doc->LoadPage(p, &page), 0) << "page " << p;
+      if (page != nullptr) doc->ReleasePage(page);
+    }
+    FreeDoc(doc);
+  }
+}
+
+TEST(FoliumBadInput, RepairedFileKeepsItsTextAndCountsWarnings) {
+  testpdf::TempDir dir;
+  testpdf::WriteFile(dir / "broken.pdf", testpdf::Build({Page{Text(72, 700, "repaired")}}, true));
+  testpdf::WriteFile(dir / "sound.pdf", testpdf::Build({Page{Text(72, 700, "repaired")}}));
+  Doc broken(dir / "broken.pdf");
+  Doc sound(dir / "sound.pdf");
+  ASSERT_NE(broken.doc, nullptr);
+  ASSERT_NE(sound.doc, nullptr);
+  stPdfPage* page = nullptr;
+  ASSERT_NE(broken->LoadPage(1, &page), 0);
+  EXPECT_EQ(pageLines(page), std::vector<std::u16string>{u"repaired"});
+  broken->ReleasePage(page);
+  EXPECT_GT(GetDocWarningCount(broken.doc), 0);
+  ASSERT_NE(sound->LoadPage(1, &page), 0);
+  EXPECT_EQ(GetPageWarningCount(page), 0);
+  sound->ReleasePage(page);
+  EXPECT_EQ(GetDocWarningCount(sound.doc), 0);
+}
+
+TEST(FoliumBadInput, PageOutsideTheDocumentOrAHoleInThePageTreeFails) {
+  testpdf::TempDir dir;
+  testpdf::WriteFile(dir / "hole.pdf",
+                     testpdf::Build({Page{Text(72, 700, "one")}, Page{"", true},
+                                     Page{Text(72, 700, "three")}}));
+  Doc doc(dir / "hole.pdf");
+  ASSERT_NE(doc.doc, nullptr);
+  ASSERT_EQ(doc->GetPageCount(), 3);
+  stPdfPage* page = reinterpret_cast<stPdfPage*>(1);
+  for (int bad : {0, -1, 4}) {
+    EXPECT_EQ(doc->LoadPage(bad, &page), 0);
+    EXPECT_EQ(page, nullptr);
+  }
+  EXPECT_EQ(doc->LoadPage(2, &page), 0);
+  EXPECT_EQ(page, nullptr);
+  ASSERT_NE(doc->LoadPage(3, &page), 0);
+  EXPECT_EQ(pageLines(page), std::vector<std::u16string>{u"three"});
+  doc->ReleasePage(page);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Page records.
+
+TEST(FoliumPage, GeometryIsInPointsWithYDownward) {
+  testpdf::TempDir dir;
+  testpdf::WriteFile(dir / "p.pdf", testpdf::Build({Page{Text(72, 700, "Hello")}}));
+  Doc doc(dir / "p.pdf");
+  ASSERT_NE(doc.doc, nullptr);
+  stPdfPage* page = nullptr;
+  ASSERT_NE(doc->LoadPage(1, &page), 0);
+  EXPECT_FLOAT_EQ(page->left, 0);
+  EXPECT_FLOAT_EQ(page->top, 0);
+  EXPECT_FLOAT_EQ(page->right, 595);
+  EXPECT_FLOAT_EQ(page->bottom, 842);
+  ASSERT_EQ(page->nLines, 1);
+  const stPdfLine* line = page->ppLines[0];
+  EXPECT_NEAR(line->left, 72, 1);
+  // The baseline lies 700 pt above the bottom, so 142 pt below the top.
+  EXPECT_LT(line->top, 142);
+  EXPECT_NEAR(line->bottom, 142, 4);
+  EXPECT_LT(line->right, 72 + 5 * 12);
+  ASSERT_EQ(line->nItems, 1);
+  EXPECT_EQ(line->ppItems[0]->type, kPdfItemText);
+  EXPECT_NEAR(line->ppItems[0]->left, 72, 1);
+  doc->ReleasePage(page);
+}
+
+TEST(FoliumPage, RunsSplitAtFontAndSizeChangesAndDropTheSubsetPrefix) {
+  testpdf::TempDir dir;
+  testpdf::WriteFile(dir / "p.pdf",
+                     testpdf::Build({Page{"BT /F1 12 Tf 72 700 Td (Plain ) Tj /F2 12 Tf (Bold ) Tj "
+                                          "/F2 18 Tf (Big) Tj ET\n"}}));
+  Doc doc(dir / "p.pdf");
+  ASSERT_NE(doc.doc, nullptr);
+  stPdfPage* page = nullptr;
+  ASSERT_NE(doc->LoadPage(1, &page), 0);
+  ASSERT_EQ(page->nLines, 1);
+  const stPdfLine* line = page->ppLines[0];
+  ASSERT_EQ(line->nItems, 3);
+  const auto* plain = static_cast<const stPdfText*>(line->ppItems[0]->pData);
+  const auto* bold = static_cast<const stPdfText*>(line->ppItems[1]->pData);
+  const auto* big = static_cast<const stPdfText*>(line->ppItems[2]->pData);
+  EXPECT_EQ(std::string(plain->szFont), "Helvetica");
+  EXPECT_EQ(std::string(bold->szFont), "Times-Bold");
+  EXPECT_EQ(std::string(big->szFont), "Times-Bold");
+  EXPECT_DOUBLE_EQ(plain->dSize, 12);
+  EXPECT_DOUBLE_EQ(big->dSize, 18);
+  EXPECT_EQ(plain->nFlags & kPdfTextBold, 0u);
+  EXPECT_NE(bold->nFlags & kPdfTextBold, 0u);
+  EXPECT_EQ(itemText(line->ppItems[0]), u"Plain ");
+  EXPECT_EQ(itemText(line->ppItems[1]), u"Bold ");
+  EXPECT_EQ(itemText(line->ppItems[2]), u"Big");
+  EXPECT_LT(line->ppItems[0]->left, line->ppItems[1]->left);
+  doc->ReleasePage(page);
+}
+
+// MuPDF cuts a row at gaps wider than 0.8 em; folium joins gaps up to 1.5 em with one space and
+// keeps wider ones (table cells, columns) apart. Content order decides, not position.
+TEST(FoliumPage, FragmentsOfOneBaselineJoinUpToOneAndAHalfEm) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<std::u16string> lines;
+  };
+  const Case cases[] = {
+      {"word gap", "BT /F1 12 Tf 72 700 Td [(Lorem) -250 (ipsum)] TJ ET\n", {u"Lorem ipsum"}},
+      {"sentence gap of 1 em", "BT /F1 12 Tf 72 700 Td [(elit.) -1000 (Ut purus)] TJ ET\n",
+       {u"elit. Ut purus"}},
+      {"gap of 1.4 em", "BT /F1 12 Tf 72 700 Td [(mauris.) -1400 (Nam)] TJ ET\n",
+       {u"mauris. Nam"}},
+      {"cell gap of 2 em", "BT /F1 12 Tf 72 700 Td [(Area) -2000 (Capital)] TJ ET\n",
+       {u"Area", u"Capital"}},
+      // "left" is 16 pt wide in 12 pt Helvetica.
+      {"two text objects, 1 em apart", Text(72, 700, "left") + Text(100, 700, "right"),
+       {u"left right"}},
+      {"two text objects, 2 em apart", Text(72, 700, "left") + Text(112, 700, "right"),
+       {u"left", u"right"}},
+      {"other baseline", Text(72, 700, "upper") + Text(110, 680, "lower"), {u"upper", u"lower"}},
+      {"backwards on one baseline", Text(300, 700, "second") + Text(72, 700, "first"),
+       {u"second", u"first"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(linesOf(c.content), c.lines);
+  }
+}
+
+TEST(FoliumPage, ImagesAreEmbeddableBytesUnlessSwitchedOff) {
+  struct Expect {
+    const char* file;
+    int page;
+    std::vector<std::uint8_t> signature;
+  };
+  // pdkids: plain RGB JPEG illustrations pass unchanged; images.pdf: Flate images with soft
+  // masks become PNG; cmykjpeg: a CMYK JPEG cannot pass and becomes PNG.
+  const Expect expects[] = {
+      {"images.pdf", 1, {0x89, 'P', 'N', 'G'}},
+      {"cmykjpeg.pdf", 1, {0x89, 'P', 'N', 'G'}},
+  };
+  for (const Expect& e : expects) {
+    SCOPED_TRACE(e.file);
+    Doc doc(kCorpus / e.file);
+    ASSERT_NE(doc.doc, nullptr);
+    stPdfPage* page = nullptr;
+    ASSERT_NE(doc->LoadPage(e.page, &page), 0);
+    int images = 0;
+    for (int l = 0; l < page->nLines; ++l) {
+      const stPdfLine* line = page->ppLines[l];
+      for (int i = 0; i < line->nItems; ++i) {
+        if (line->ppItems[i]->type != kPdfItemImage) continue;
+        ++images;
+        EXPECT_EQ(line->nItems, 1);  // an image line holds one image item
+        const auto* image = static_cast<const stPdfImage*>(line->ppItems[i]->pData);
+        EXPECT_GT(image->width, 0);
+        EXPECT_GT(image->height, 0);
+        ASSERT_GT(image->nBytes, 8);
+        const std::uint8_t* bytes = image->bytes;
+        EXPECT_TRUE(std::equal(e.signature.begin(), e.signature.end(), bytes));
+      }
+    }
+    EXPECT_GT(images, 0);
+    doc->ReleasePage(page);
+  }
+
+  // A PNG made from a soft-masked image carries alpha (colour type 6 in its header).
+  Doc masked(kCorpus / "images.pdf");
+  ASSERT_NE(masked.doc, nullptr);
+  stPdfPage* page = nullptr;
+  ASSERT_NE(masked->LoadPage(1, &page), 0);
+  bool sawAlpha = false;
+  for (int l = 0; l < page->nLines; ++l) {
+    const stPdfItem* item = page->ppLines[l]->ppItems[0];
+    if (item->type != kPdfItemImage) continue;
+    const auto* image = static_cast<const stPdfImage*>(item->pData);
+    const std::uint8_t* bytes = image->bytes;
+    if (image->nBytes > 26 && bytes[25] == 6) sawAlpha = true;
+  }
+  EXPECT_TRUE(sawAlpha);
+  masked->ReleasePage(page);
+
+  // A plain JPEG passes unchanged.
+  Doc kids(kCorpus / "pdkids.pdf");
+  ASSERT_NE(kids.doc, nullptr);
+  bool sawJpeg = false;
+  for (int p = 1; p <= kids->GetPageCount() && !sawJpeg; ++p) {
+    ASSERT_NE(kids->LoadPage(p, &page), 0);
+    for (int l = 0; l < page->nLines; ++l) {
+      const stPdfItem* item = page->ppLines[l]->ppItems[0];
+      if (item->type != kPdfItemImage) continue;
+      const auto* image = static_cast<const stPdfImage*>(item->pData);
+      const std::uint8_t* bytes = image->bytes;
+      if (image->nBytes > 4 && bytes[0] == 0xFF && bytes[1] == 0xD8) sawJpeg = true;
+    }
+    kids->ReleasePage(page);
+  }
+  EXPECT_TRUE(sawJpeg);
+
+  // Switched off, the same page has no image lines; documents opened before keep their setting.
+  SetPageImages(kFoliumImagesNone);
+  Doc without(kCorpus / "images.pdf");
+  SetPageImages(kFoliumImagesEncoded);
+  ASSERT_NE(without.doc, nullptr);
+  ASSERT_NE(without->LoadPage(1, &page), 0);
+  for (int l = 0; l < page->nLines; ++l) {
+    for (int i = 0; i < page->ppLines[l]->nItems; ++i) {
+      EXPECT_EQ(page->ppLines[l]->ppItems[i]->type, kPdfItemText);
+    }
+  }
+  without->ReleasePage(page);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rendering.
+
+TEST(FoliumRender, BitmapIsABottomUpDibAtTheLibraryResolution) {
+  testpdf::TempDir dir;
+  // A black band over the top 42 pt of the page.
+  testpdf::WriteFile(dir / "band.pdf", testpdf::Build({Page{"0 0 0 rg 0 800 595 42 re f\n"}}));
+  Doc doc(dir / "band.pdf");
+  ASSERT_NE(doc.doc, nullptr);
+  const std::size_t live = platform::LiveBitmapCount();
+  int w = 0, h = 0;
+  platform::HBitmap handle = platform::kNoBitmap;
+  ASSERT_NE(doc->RenderPage(nullptr, 1, &w, &h, nullptr, &handle), 0);
+  platform::ScopedBitmap owner(handle);
+  EXPECT_NEAR(w, 595 * 150 / 72.0, 1);
+  EXPECT_NEAR(h, 842 * 150 / 72.0, 1);
+  auto dib = platform::BitmapObject(handle);
+  ASSERT_NE(dib, nullptr);
+  EXPECT_EQ(dib->width, w);
+  EXPECT_EQ(dib->height, h);
+  EXPECT_EQ(dib->bitsPerPixel, 24);
+  const std::size_t stride = platform::DibStride(w, 24);
+  // The first stored row is the bottom of the page (white), the last the top (black).
+  EXPECT_EQ(dib->bits[0], 255);
+  EXPECT_EQ(dib->bits[stride * (h - 1) + 3 * (w / 2)], 0);
+  EXPECT_EQ(platform::LiveBitmapCount(), live + 1);
+  owner.reset();
+  EXPECT_EQ(platform::LiveBitmapCount(), live);
+
+  SetRenderResolution(300);
+  EXPECT_EQ(GetRenderResolution(), 300);
+  int w2 = 0, h2 = 0;
+  ASSERT_NE(doc->RenderPage(nullptr, 1, &w2, &h2, nullptr, &handle), 0);
+  platform::DeleteBitmapObject(handle);
+  EXPECT_NEAR(w2, 2 * w, 2);
+  SetRenderResolution(1);
+  EXPECT_EQ(GetRenderResolution(), 18);
+  SetRenderResolution(150);
+
+  EXPECT_EQ(doc->RenderPage(nullptr, 2, &w, &h, nullptr, &handle), 0);
+  EXPECT_EQ(handle, platform::kNoBitmap);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The whole corpus: no crash, every page of every file that opens loads, and the text matches
+// MuPDF's own text output once whitespace is ignored.
+
+TEST(FoliumCorpus, EveryFileOpensOrFailsCleanlyAndItsTextMatchesMutool) {
+  const auto passwords = corpusPasswords();
+  int opened = 0;
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(kCorpus)) {
+    if (entry.path().extension() != ".pdf") continue;
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    ++files;
+    const auto pw = passwords.find(name);
+    Doc doc(entry.path(), pw == passwords.end() ? nullptr : pw->second.c_str());
+    if (doc.doc == nullptr) {
+      EXPECT_EQ(name, "issue9418.pdf");  // the one file MuPDF cannot open either
+      EXPECT_EQ(doc.status, kFoliumDamaged);
+      continue;
+    }
+    ++opened;
+    std::u16string text;
+    for (int p = 1; p <= doc->GetPageCount(); ++p) {
+      stPdfPage* page = nullptr;
+      ASSERT_NE(doc->LoadPage(p, &page), 0) << "page " << p;
+      for (const auto& line : pageLines(page)) text += line;
+      doc->ReleasePage(page);
+    }
+    int w = 0, h = 0;
+    platform::HBitmap handle = platform::kNoBitmap;
+    EXPECT_NE(doc->RenderPage(nullptr, 1, &w, &h, nullptr, &handle), 0);
+    platform::ScopedBitmap owner(handle);
+
+    std::string command = "mutool draw -q -F txt -o - ";
+    if (pw != passwords.end()) command += "-p '" + pw->second + "' ";
+    command += "'" + entry.path().string() + "' 2>/dev/null";
+    const std::u32string theirs = withoutSpace(decodeUtf8(runCommand(command)));
+    const std::u32string ours = withoutSpace(decodeUtf16(text));
+    if (theirs.size() < 20) continue;  // no text layer worth comparing
+    EXPECT_GE(bagSimilarity(ours, theirs), 0.99) << ours.size() << " vs " << theirs.size();
+    // Same order: the first hundred characters agree.
+    EXPECT_EQ(ours.substr(0, 100), theirs.substr(0, 100));
+  }
+  EXPECT_EQ(opened, files - 1);
+}
+
+TEST(FoliumThreads, DocumentsOnTwoThreadsAtOnce) {
+  auto readAll = [](const char* file, std::u16string* out) {
+    Doc doc(kCorpus / file);
+    if (doc.doc == nullptr) return;
+    for (int p = 1; p <= doc->GetPageCount(); ++p) {
+      stPdfPage* page = nullptr;
+      if (doc->LoadPage(p, &page) == 0) continue;
+      for (const auto& line : pageLines(page)) *out += line;
+      doc->ReleasePage(page);
+    }
+  };
+  std::u16string a, b, aAlone;
+  readAll("tracemonkey.pdf", &aAlone);
+  std::thread t1(readAll, "tracemonkey.pdf", &a);
+  std::thread t2(readAll, "GeoTopo-komprimiert.pdf", &b);
+  t1.join();
+  t2.join();
+  EXPECT_FALSE(a.empty());
+  EXPECT_FALSE(b.empty());
+  EXPECT_EQ(a, aAlone);
+}
