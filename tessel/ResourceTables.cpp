@@ -162,9 +162,9 @@ std::string AcceptBaseAddress(const char* candidate, std::string_view fallback) 
       return std::string(fallback);
     }
   }
-  if (value.back() == '/') value.pop_back();
   const std::size_t hostStart = value.find("//") + 2;
-  if (value.size() <= hostStart) return std::string(fallback);
+  if (value.size() <= hostStart || value[hostStart] == '/') return std::string(fallback);
+  if (value.back() == '/') value.pop_back();
   return value;
 }
 

@@ -62,6 +62,8 @@ QColor mix(const QColor& a, const QColor& b, double t) {
 // The title band's colour at window row y: one function for every window, so caption buttons
 // (which sit at y 0..17 in all of them) match whichever band they are placed on.
 QColor bandColor(int y) { return mix(kBandTop, kBandBottom, qBound(0.0, y / 39.0, 1.0)); }
+// Row 0 of every window is its dark outline; the caption buttons repeat it.
+QColor bandRow(int y) { return y == 0 ? kAccentDark : bandColor(y); }
 
 QFont font(int pixelSize, bool bold = false) {
   QFont f(g_fontFamily);
@@ -319,7 +321,7 @@ QImage strip(int frameW, int frameH, int extraW, const FramePainter& paint) {
 QImage captionStrip(int frameW, const std::function<void(QPainter&, const QRectF&, const QColor&)>& glyph,
                     bool isClose) {
   return strip(frameW, 18, 0, [&](QPainter& p, const QRect& f, State s) {
-    for (int y = 0; y < 18; ++y) p.fillRect(QRect(f.x(), y, f.width(), 1), bandColor(y));
+    for (int y = 0; y < 18; ++y) p.fillRect(QRect(f.x(), y, f.width(), 1), bandRow(y));
     QColor fill = Qt::transparent;
     if (s == State::Hover) fill = isClose ? kCloseHover : QColor(255, 255, 255, 56);
     if (s == State::Pressed) fill = isClose ? kCloseDown : QColor(0, 30, 90, 70);
@@ -427,7 +429,7 @@ QImage dialogButtonStrip(const QString& label, bool primary) {
 QImage openFolderStrip() {
   return strip(26, 24, 0, [&](QPainter& p, const QRect& f, State s) {
     p.fillRect(f, kDialogBody);
-    const QRectF r = QRectF(f).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF r = QRectF(f).adjusted(1.5, 1.5, -1.5, -1.5);
     QColor fill = Qt::white, border(190, 196, 206), ink = kAccent, folderFill(220, 234, 252);
     if (s == State::Hover) { fill = kHoverFill; border = kAccent; ink = kAccentDark; }
     if (s == State::Pressed) { fill = kPressedFill; border = kAccentDark; ink = kAccentDark; }
@@ -436,8 +438,8 @@ QImage openFolderStrip() {
     p.setBrush(fill);
     p.drawPath(roundRect(r, 3.5));
     p.save();
-    p.translate(f.x() + 4, 2 + (s == State::Pressed ? 1 : 0));
-    p.scale(18 / 48.0, 20 / 48.0);
+    p.translate(f.x() + 4.5, 2.5 + (s == State::Pressed ? 1 : 0));
+    p.scale(17 / 48.0, 19 / 48.0);
     iconFolder(p, ink, folderFill);
     p.restore();
   });
@@ -468,8 +470,7 @@ void drawLogo(QPainter& p, const QRectF& box) {
 
 void drawBand(QPainter& p, int width, int height) {
   for (int y = 0; y < height; ++y) p.fillRect(QRect(0, y, width, 1), bandColor(y));
-  // A faint highlight along the top edge and a crisp line under the band.
-  p.fillRect(QRect(0, 0, width, 1), mix(kBandTop, Qt::white, 0.25));
+  // A crisp line under the band; row 0 becomes the outline (drawOutline).
   p.fillRect(QRect(0, height - 1, width, 1), kAccentDark);
 }
 
