@@ -1,0 +1,191 @@
+// The factors 26, 23 and 12 turn page units into the twips scriba reads (indent, offset, space
+// before); run sizes are half-points, twice the PDF font size.
+#include "quillon/convert/CP2WConvertor.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "platform/utf.h"
+#include "quillon/convert/OutputName.h"
+#include "quillon/convert/PageAnalysis.h"
+
+namespace {
+
+constexpr char16_t kSuffix[] = u".docx";
+constexpr std::int32_t kIndentFactor = 26;
+constexpr std::int32_t kOffsetFactor = 23;
+constexpr std::int32_t kSpaceBeforeFactor = 12;
+constexpr float kLeadRunsFrom = 120.0f;  // a line after a break starting further right is led in
+constexpr float kLeadRunsPerUnit = 0.125f;
+// Far past any page's width: keeps a damaged record from asking for millions of runs.
+constexpr std::int32_t kMaxLeadRuns = 1000;
+constexpr char16_t kLeadRun[] = u"  ";
+constexpr std::int32_t kLeadRunSize = 12;
+
+struct ReleaseObject {
+  template <typename T>
+  void operator()(T* p) const {
+    p->Release();
+  }
+};
+using ParagraphPtr = std::unique_ptr<vel_IDocxParagraph, ReleaseObject>;
+using PicturePtr = std::unique_ptr<vel_IDocxPicture, ReleaseObject>;
+
+std::int32_t scaled(std::int32_t value, std::int32_t factor) {
+  if (value <= 0) return 0;
+  const std::int64_t v = static_cast<std::int64_t>(value) * factor;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(v, std::numeric_limits<std::int32_t>::max()));
+}
+
+std::int32_t itemCount(const stPdfLine& line) {
+  return line.ppItems != nullptr && line.nItems > 0 ? line.nItems : 0;
+}
+
+const stPdfText* textOf(const stPdfItem* item) {
+  if (item == nullptr || item->type != kPdfItemText || item->pData == nullptr) return nullptr;
+  const auto* text = static_cast<const stPdfText*>(item->pData);
+  return text->nChars > 0 ? text : nullptr;
+}
+
+stRunFormat runFormatOf(const stPdfText& text) {
+  stRunFormat format{};
+  const std::size_t n = strnlen(text.szFont, sizeof text.szFont);
+  std::memcpy(format.szFont, text.szFont, std::min(n, sizeof format.szFont - 1));
+  const double size = 2.0 * text.dSize;  // truncated toward zero; NaN and huge sizes clamped
+  format.nSize = size > 0 && size < 1e6 ? static_cast<std::int32_t>(size) : 0;
+  format.nColour = 0;
+  return format;
+}
+
+bool isSpaceLike(char16_t c) { return c == u' ' || c == u'\t' || c == 0x3000 || c == 0xA0; }
+
+// Ideographs, kana, hangul, CJK punctuation and full-width forms: scripts written without spaces.
+bool isCjk(char16_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
+         (c >= 0xD800 && c <= 0xDFFF);
+}
+
+// Two lines that flow into one paragraph need a space between them unless one side already has
+// one, the first ends in a hyphen, or either side is CJK text; without it the last word of one
+// line runs into the first word of the next.
+const stPdfText* joinSpaceFormat(const stPdfLine& previous, const stPdfLine& line) {
+  const stPdfText* last = nullptr;
+  for (std::int32_t k = 0; k < itemCount(previous); ++k) {
+    if (const stPdfText* t = textOf(previous.ppItems[k])) last = t;
+  }
+  const stPdfText* first = nullptr;
+  for (std::int32_t k = 0; k < itemCount(line) && first == nullptr; ++k) {
+    first = textOf(line.ppItems[k]);
+  }
+  if (last == nullptr || first == nullptr) return nullptr;
+  const char16_t a = last->chars[last->nChars - 1];
+  const char16_t b = first->chars[0];
+  if (isSpaceLike(a) || isSpaceLike(b) || a == u'-' || a == 0xAD || isCjk(a) || isCjk(b)) {
+    return nullptr;
+  }
+  return first;
+}
+
+void emitImage(const stPdfItem& item, const stPdfPage& page, vel_IDocxParagraph& paragraph,
+               vel_IDocx& docx) {
+  const auto* image = static_cast<const stPdfImage*>(item.pData);
+  const std::int32_t width =
+      page_analysis::truncateToInt(std::min(static_cast<float>(image->width), page.right));
+  const std::int32_t height =
+      page_analysis::truncateToInt(std::min(static_cast<float>(image->height), page.bottom));
+  PicturePtr picture(docx.AddPicture(image->bytes, image->nBytes, width, height));
+  if (!picture) return;  // bytes scriba cannot place: the image is left out
+  void* element = picture->CreateElement(0, 0);
+  if (element == nullptr) return;
+  paragraph.AddElement(element);
+  picture->FreeElement(element);
+}
+
+}  // namespace
+
+CP2WConvertor::~CP2WConvertor() {
+  if (m_pDocx != nullptr) Docx_Delete(m_pDocx);
+}
+
+int CP2WConvertor::BeginDoc(vel_IPdfDoc*, const ConvertItem* pItem, char16_t* pszOutFolder) {
+  if (m_pDocx != nullptr) {
+    Docx_Delete(m_pDocx);
+    m_pDocx = nullptr;
+  }
+  if (pItem == nullptr) return 0;
+  char16_t base[260] = {};
+  if (!MakeOutputBase(pItem->path, pszOutFolder, base, sizeof kSuffix / sizeof(char16_t) - 1)) {
+    return 0;
+  }
+  std::u16string path(base);
+  path += kSuffix;
+  std::error_code ignored;
+  std::filesystem::remove(std::filesystem::path(platform::ToUtf8(path)), ignored);
+  return Docx_Create(&m_pDocx, path.c_str());
+}
+
+void CP2WConvertor::EndDoc() {
+  if (m_pDocx == nullptr) return;
+  m_pDocx->Save();
+  Docx_Delete(m_pDocx);
+  m_pDocx = nullptr;
+}
+
+int CP2WConvertor::ConvertPage(int, stPdfPage* pPage, int bIsLast) {
+  if (m_pDocx == nullptr) return 0;
+  if (pPage != nullptr) {
+    const LayoutBlockList blocks = page_analysis::analysePage(pPage);
+    for (const LayoutBlock* block = blocks.get(); block != nullptr; block = block->next) {
+      EmitBlock(*block, *pPage, m_pDocx);
+    }
+  }
+  if (bIsLast == 0) m_pDocx->AddPageBreak();
+  return 0;
+}
+
+void CP2WConvertor::EmitBlock(const LayoutBlock& block, const stPdfPage& page, vel_IDocx* pDocx) {
+  const char* align = page_analysis::countBreaks(block, page) >= 1 ? "left" : nullptr;
+  const stParaIndent indent{scaled(block.indent, kIndentFactor),
+                            scaled(block.offset, kOffsetFactor), 0};
+  stParaSpacing spacing{};
+  spacing.nBefore = scaled(block.spaceBefore, kSpaceBeforeFactor);
+  ParagraphPtr paragraph(pDocx->AddParagraph(&indent, &spacing, align));
+  if (!paragraph) return;
+
+  for (std::int32_t i = 0; i < block.lineCount; ++i) {
+    const stPdfLine* line = block.lines[i];
+    if (i >= 1 && BreaksAfter(block.lines, i - 1, page)) {
+      paragraph->AddLineBreak();
+      const float lead = line->left - page.left;
+      if (itemCount(*line) >= 1 && lead > kLeadRunsFrom) {
+        stRunFormat format{};
+        format.nSize = kLeadRunSize;
+        const std::int32_t k =
+            std::min(page_analysis::truncateToInt(lead * kLeadRunsPerUnit), kMaxLeadRuns);
+        for (std::int32_t r = 0; r < k; ++r) paragraph->AddRun(kLeadRun, 2, &format);
+      }
+    } else if (i >= 1) {
+      if (const stPdfText* next = joinSpaceFormat(*block.lines[i - 1], *line)) {
+        const stRunFormat format = runFormatOf(*next);
+        paragraph->AddRun(u" ", 1, &format);
+      }
+    }
+    for (std::int32_t k = 0; k < itemCount(*line); ++k) {
+      const stPdfItem* item = line->ppItems[k];
+      if (item == nullptr || item->pData == nullptr) continue;
+      if (item->type == kPdfItemText) {
+        const auto* text = static_cast<const stPdfText*>(item->pData);
+        const stRunFormat format = runFormatOf(*text);
+        paragraph->AddRun(text->chars, text->nChars, &format);
+      } else if (item->type == kPdfItemImage) {
+        emitImage(*item, page, *paragraph, *pDocx);
+      }
+    }
+  }
+}

@@ -1,0 +1,31 @@
+// The Word convertor: one .docx per PDF, <folder>/<name>.docx, written through scriba. Each page
+// runs the page analysis and becomes one paragraph per block, one run per text item, one inline
+// picture per image item, line breaks where the analysis places them, and a page break after
+// every page handed over that is not the last. If the document cannot be made, every page is a
+// no-op and nothing is reported; scriba leaves no file unless Save completed it.
+#pragma once
+
+#include "quillon/convert/Convertor.h"
+#include "quillon/convert/LayoutBlock.h"
+#include "scriba/scriba.h"
+
+class CP2WConvertor : public CConvertor {
+ public:
+  CP2WConvertor() = default;
+  ~CP2WConvertor() override;  // a document never ended is dropped unsaved
+  CP2WConvertor(const CP2WConvertor&) = delete;
+  CP2WConvertor& operator=(const CP2WConvertor&) = delete;
+
+  // Deletes any old file of the output name and creates the document; Docx_Create's result.
+  int BeginDoc(vel_IPdfDoc* pDoc, const ConvertItem* pItem, char16_t* pszOutFolder) override;
+  // Saves and closes the document, if one is open.
+  void EndDoc() override;
+  // Always 0. Reorders the page record's line and item arrays in place.
+  int ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) override;
+
+  // Emits one block as one paragraph of `pDocx`.
+  static void EmitBlock(const LayoutBlock& block, const stPdfPage& page, vel_IDocx* pDocx);
+
+ private:
+  vel_IDocx* m_pDocx = nullptr;  // owned from Docx_Create to Docx_Delete
+};

@@ -1,0 +1,48 @@
+// Page analysis for the Word convertor: turns one page record into blocks of lines (one paragraph
+// each) and decides where line breaks belong. Platform-free; works only on the page record, which
+// it reorders in place (line pointers by top, each block's item pointers by left). Nothing is
+// carried from one page to the next. All distances are page units (points); "truncated" means the
+// float difference converted to int32 toward zero (clamped to the int32 range, NaN as 0).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "folium/folium.h"
+#include "quillon/convert/LayoutBlock.h"
+
+namespace page_analysis {
+
+// Lines whose gap (top minus the block's bottom) is below this join the block.
+constexpr float kBlockGap = 10.0f;
+// A multi-line block's first line further than this right of the page's left is indented.
+constexpr std::int32_t kIndentStart = 100;
+// Line ends further than this from the page's right (or starts this far right of its left) break.
+constexpr float kBreakDistance = 120.0f;
+// Longest joined text of a line examined by IsContentsLine.
+constexpr std::int32_t kContentsTextMax = 1023;
+
+std::int32_t truncateToInt(float value);
+
+// Allocator of block records; the default is the global operator new without exceptions.
+using BlockAllocator = void* (*)(std::size_t);
+void* defaultBlockAllocator(std::size_t size);
+
+// Runs the analysis on `page` (null gives no blocks). A block that cannot be allocated drops the
+// line that would have started it; grouping goes on with the last block that exists.
+LayoutBlockList analysePage(stPdfPage* page, BlockAllocator allocate = defaultBlockAllocator);
+
+// The page's text margin: the smallest left of its lines (blank ones included), at most its right.
+float textMargin(const stPdfPage& page);
+
+// How many lines i (i < lineCount - 1) of the block have BreaksAfter true.
+std::int32_t countBreaks(const LayoutBlock& block, const stPdfPage& page);
+
+}  // namespace page_analysis
+
+// True when the line holds no image item and every character of its text items is U+0020.
+bool IsBlankLine(const stPdfLine* line);
+// True for a table-of-contents entry: "... " leader followed by a page number above 0 at the end.
+bool IsContentsLine(const stPdfLine* line);
+// Whether a line break belongs between lines[i] and lines[i + 1].
+bool BreaksAfter(stPdfLine* const* lines, std::int32_t i, const stPdfPage& page);
