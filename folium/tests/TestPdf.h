@@ -1,5 +1,6 @@
 // Small, hand-made PDF files for the engine's tests: each page is a content stream over two
-// standard fonts (F1 "ABCDEF+Helvetica", F2 Times-Bold), written with an exact cross-reference
+// standard fonts (F1 "ABCDEF+Helvetica", F2 Times-Bold; F3 is Helvetica whose "A" maps to
+// U+1F600, beyond the basic plane), written with an exact cross-reference
 // table. A page may instead be a hole in the page tree (a Pages node counting one page and
 // holding none), which MuPDF refuses to load while the pages after it still load.
 #pragma once
@@ -32,8 +33,15 @@ inline std::string Build(const std::vector<Page>& pages, bool breakXref = false)
   objects[1] = "<</Type/Catalog/Pages 2 0 R>>";
   objects[3] = "<</Type/Font/Subtype/Type1/BaseFont/ABCDEF+Helvetica>>";
   objects[4] = "<</Type/Font/Subtype/Type1/BaseFont/Times-Bold>>";
+  const std::string cmap =
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Test def "
+      "1 begincodespacerange <00> <FF> endcodespacerange "
+      "1 beginbfchar <41> <D83DDE00> endbfchar endcmap "
+      "CMapName currentdict /CMap defineresource pop end end";
+  objects[5] = "<</Type/Font/Subtype/Type1/BaseFont/Helvetica/ToUnicode 6 0 R>>";
+  objects[6] = "<</Length " + std::to_string(cmap.size()) + ">>stream\n" + cmap + "\nendstream";
   std::string kids;
-  int next = 5;
+  int next = 7;
   for (const Page& page : pages) {
     if (page.hole) {
       objects[next] = "<</Type/Pages/Parent 2 0 R/Count 1/Kids[]>>";
@@ -42,7 +50,7 @@ inline std::string Build(const std::vector<Page>& pages, bool breakXref = false)
       continue;
     }
     objects[next] =
-        "<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]/Resources<</Font<</F1 3 0 R/F2 4 0 R>>>>"
+        "<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]/Resources<</Font<</F1 3 0 R/F2 4 0 R/F3 5 0 R>>>>"
         "/Contents " + std::to_string(next + 1) + " 0 R>>";
     objects[next + 1] = "<</Length " + std::to_string(page.content.size()) + ">>stream\n" +
                         page.content + "\nendstream";
