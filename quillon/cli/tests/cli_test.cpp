@@ -1,0 +1,179 @@
+// quillon-cli as a user runs it: a real process over real files, its exit status, what it writes
+// and what it says on standard error. Settings live in a private home made for each test.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include "folium/tests/TestPdf.h"
+#include "quillon/services/ConfigFile.h"
+
+namespace fs = std::filesystem;
+using testpdf::Page;
+
+namespace {
+
+const fs::path kCli = fs::path(QUILLON_BIN_DIR) / "quillon-cli";
+const fs::path kCorpus = QUILLON_CORPUS_DIR;
+
+std::string quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) {
+    if (c == '\'') out += "'\\''";
+    else out += c;
+  }
+  return out + "'";
+}
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class CliTest : public ::testing::Test {
+ protected:
+  Result run(const std::vector<std::string>& args) {
+    std::string command = "cd " + quote(m_dir.path().string()) + " && env -i PATH=/usr/bin:/bin" +
+                          " HOME=" + quote(home().string()) +
+                          " XDG_DATA_HOME=" + quote((home() / "data").string()) +
+                          " XDG_CONFIG_HOME=" + quote((home() / "config").string()) +
+                          " XDG_DOCUMENTS_DIR=" + quote((home() / "docs").string()) + " " +
+                          quote(kCli.string());
+    for (const std::string& a : args) command += " " + quote(a);
+    command += " >" + quote((m_dir / "stdout").string()) + " 2>" + quote((m_dir / "stderr").string());
+    Result r;
+    const int raw = std::system(command.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = testpdf::ReadFile(m_dir / "stdout");
+    r.err = testpdf::ReadFile(m_dir / "stderr");
+    return r;
+  }
+  fs::path home() const { return m_dir / "home"; }
+  fs::path pdf(const std::string& name, std::vector<Page> pages) {
+    const fs::path path = m_dir / name;
+    testpdf::WriteFile(path, testpdf::Build(pages));
+    return path;
+  }
+  static std::string utf16(const std::string& bytes) {
+    std::string out;  // the ASCII characters of a UTF-16LE file
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      if (bytes[i + 1] == 0) out += bytes[i];
+    }
+    return out;
+  }
+
+  testpdf::TempDir m_dir;
+};
+
+}  // namespace
+
+TEST_F(CliTest, HelpVersionAndUsageErrors) {
+  Result help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: quillon-cli"), std::string::npos);
+  Result version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "quillon-cli 1.0.0\n");
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {}, {"-t", "pdf", "x.pdf"}, {"-j", "0", "x.pdf"}, {"--dpi", "5", "x.pdf"},
+           {"--frobnicate", "x.pdf"}, {"-o"}}) {
+    Result r = run(args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("quillon-cli: "), std::string::npos);
+  }
+}
+
+TEST_F(CliTest, EveryFileThatFailsIsNamedWithItsReason) {
+  const fs::path good = pdf("good.pdf", {Page{testpdf::Text(72, 700, "all fine")}});
+  const fs::path holey =
+      pdf("holey.pdf", {Page{testpdf::Text(72, 700, "one")}, Page{"", true},
+                        Page{testpdf::Text(72, 700, "three")}});
+  testpdf::WriteFile(m_dir / "empty.pdf", "");
+  testpdf::WriteFile(m_dir / "notes.pdf", "just some text\n");
+  const fs::path out = m_dir / "out";
+  Result r = run({"-q", "-t", "txt", "-o", out.string(), "good.pdf", "empty.pdf", "notes.pdf",
+                  "holey.pdf", (kCorpus / "issue3371.pdf").string(), "missing.pdf",
+                  (kCorpus / "issue9418.pdf").string()});
+  EXPECT_EQ(r.status, 1);
+  auto said = [&r](const std::string& file, const std::string& reason) {
+    return r.err.find(file + ": " + reason) != std::string::npos;
+  };
+  EXPECT_TRUE(said("empty.pdf", "not a PDF file")) << r.err;
+  EXPECT_TRUE(said("notes.pdf", "not a PDF file")) << r.err;
+  EXPECT_TRUE(said("issue3371.pdf", "needs a password")) << r.err;
+  EXPECT_TRUE(said("missing.pdf", "cannot read the file")) << r.err;
+  EXPECT_TRUE(said("issue9418.pdf", "damaged PDF file")) << r.err;
+  EXPECT_TRUE(said("holey.pdf", "damaged PDF file: 1 of 3 pages could not be read")) << r.err;
+  EXPECT_EQ(r.err.find("good.pdf"), std::string::npos);
+  EXPECT_EQ(utf16(testpdf::ReadFile(out / "good.txt")), "all fine\r\n\r\n\r\n\r\n");
+  EXPECT_EQ(utf16(testpdf::ReadFile(out / "holey.txt")), "one\r\n\r\n\r\n\r\nthree\r\n\r\n\r\n\r\n");
+  for (const char* none : {"empty.txt", "notes.txt", "issue3371.txt", "missing.txt"}) {
+    EXPECT_FALSE(fs::exists(out / none)) << none;
+  }
+}
+
+TEST_F(CliTest, PasswordOpensEncryptedFiles) {
+  Result r = run({"-q", "-t", "txt", "-o", "out", "--password", "ELXRTQWS",
+                  (kCorpus / "issue3371.pdf").string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(m_dir / "out" / "issue3371.txt"));
+}
+
+TEST_F(CliTest, OutputThatCannotBeWrittenIsReportedAndLeavesNoFile) {
+  pdf("doc.pdf", {Page{testpdf::Text(72, 700, "x")}});
+  // The output folder is a file.
+  testpdf::WriteFile(m_dir / "afile", "x");
+  Result r = run({"-t", "txt", "-o", "afile", "doc.pdf"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("doc.pdf: not converted: cannot write the output folder"),
+            std::string::npos) << r.err;
+  // The output file's name is taken by a folder.
+  fs::create_directories(m_dir / "out" / "doc.txt");
+  r = run({"-t", "txt", "-o", "out", "doc.pdf"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("doc.pdf: cannot write the output file"), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::is_empty(m_dir / "out" / "doc.txt"));
+}
+
+TEST_F(CliTest, WithoutOptionsTheSettingsDecideAsInTheWindow) {
+  pdf("doc.pdf", {Page{testpdf::Text(72, 700, "settings")}});
+  // First run: the defaults are created (folder <documents>/Quillon, output type Word).
+  Result r = run({"-q", "-t", "txt", "doc.pdf"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(home() / "docs" / "Quillon" / "doc.txt"));
+  const std::u16string cfg = testpdf::U16(home() / "data" / "Wrenfield" / "Quillon" / "quillon.cfg");
+  ASSERT_TRUE(ConfigFile::IsInitialised(cfg));
+  // The settings' type and folder are used when -t and -o are absent.
+  const fs::path chosen = m_dir / "chosen";
+  ConfigFile::WriteOutputFolder(cfg, testpdf::U16(chosen).c_str());
+  const std::int32_t text = 1;
+  ConfigFile::WriteRecord(cfg, 6, sizeof text, &text);
+  r = run({"-q", "doc.pdf"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(chosen / "doc.txt"));
+  const std::int32_t unknown = 9;
+  ConfigFile::WriteRecord(cfg, 6, sizeof unknown, &unknown);
+  r = run({"-q", "doc.pdf"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("unknown output type 9"), std::string::npos) << r.err;
+}
+
+TEST_F(CliTest, SeveralWorkersConvertEveryFileOnce) {
+  std::vector<std::string> args = {"-t", "txt", "-o", "out", "-j", "3"};
+  for (int i = 0; i < 7; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".pdf";
+    pdf(name, {Page{testpdf::Text(72, 700, "file " + std::to_string(i))},
+               Page{testpdf::Text(72, 700, "second")}});
+    args.push_back(name);
+  }
+  Result r = run(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(utf16(testpdf::ReadFile(m_dir / "out" / ("f" + std::to_string(i) + ".txt"))),
+              "file " + std::to_string(i) + "\r\n\r\n\r\n\r\nsecond\r\n\r\n\r\n\r\n");
+    // Standard error is not a terminal here: one plain line per converted file, no bar.
+    EXPECT_NE(r.err.find("converted " + (m_dir / ("f" + std::to_string(i) + ".pdf")).string() +
+                         " (2 pages)"), std::string::npos);
+  }
+  EXPECT_EQ(r.err.find('\r'), std::string::npos);
+}
