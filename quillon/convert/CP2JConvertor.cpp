@@ -5,7 +5,9 @@
 
 #include <climits>
 #include <cstdio>
-#include <new>
+#include <vector>
+
+#include "platform/bitmap.h"
 
 #include "quillon/convert/DibPixels.h"
 #include "quillon/convert/FileReplace.h"
@@ -30,6 +32,18 @@ bool pageBoxIsSane(const stPdfPage* pPage) {
   if (!(w < kMaxJpegSide + 2.0 && h < kMaxJpegSide + 2.0)) return false;  // also NaN
   // One pixel of rounding slack on each side.
   return (w - 1) * (h - 1) <= static_cast<double>(kMaxPagePixels);
+}
+
+// Reads the rendered bitmap (any depth) as 24 bits and builds the RGB rows of the reported size.
+// Refused, not clamped: a cut or scaled page would pass for the real one.
+bool readPageRows(const platform::DibBitmap& bitmap, int nWidth, int nHeight,
+                  std::vector<std::uint8_t>& rgb) {
+  if (!isSanePageSize(nWidth, nHeight) || !isSanePageSize(bitmap.width, bitmap.height)) {
+    return false;
+  }
+  if (bitmap.bitsPerPixel == 24) return dibToRgbRows(bitmap, nWidth, nHeight, rgb);
+  platform::DibBitmap converted;
+  return convertTo24Bits(bitmap, converted) && dibToRgbRows(converted, nWidth, nHeight, rgb);
 }
 
 }  // namespace
@@ -60,24 +74,6 @@ std::u16string CP2JConvertor::PageFileName(const char16_t* pszPrefix, int nNumbe
   return name;
 }
 
-bool CP2JConvertor::EncodePageBitmap(const platform::DibBitmap& bitmap, int nWidth, int nHeight,
-                                     std::vector<std::uint8_t>& jpeg) {
-  jpeg.clear();
-  // Refused, not clamped: a cut or scaled page would pass for the real one.
-  if (!isSanePageSize(nWidth, nHeight) || !isSanePageSize(bitmap.width, bitmap.height)) {
-    return false;
-  }
-  std::vector<std::uint8_t> rgb;
-  if (bitmap.bitsPerPixel == 24) {
-    if (!dibToRgbRows(bitmap, nWidth, nHeight, rgb)) return false;
-  } else {
-    platform::DibBitmap converted;
-    if (!convertTo24Bits(bitmap, converted)) return false;
-    if (!dibToRgbRows(converted, nWidth, nHeight, rgb)) return false;
-  }
-  return compressRgbToJpeg(rgb.data(), nWidth, nHeight, jpeg);
-}
-
 int CP2JConvertor::ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) {
   if (m_pDoc == nullptr || nIndex < 0 || nIndex == INT_MAX) return 0;
   if (!pageBoxIsSane(pPage)) return 0;
@@ -86,15 +82,23 @@ int CP2JConvertor::ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) {
     int nHeight = 0;
     platform::HBitmap hBitmap = platform::kNoBitmap;
     m_pDoc->RenderPage(nullptr, nIndex + 1, &nWidth, &nHeight, nullptr, &hBitmap);
-    std::vector<std::uint8_t> jpeg;
+    std::vector<std::uint8_t> rgb;
     {
-      platform::ScopedBitmap owned(hBitmap);  // deleted on every path
+      // The bitmap is deleted on every path, and before compression so that at most two copies
+      // of the page's pixels exist at a time.
+      platform::ScopedBitmap owned(hBitmap);
       const auto bitmap = platform::BitmapObject(hBitmap);
-      if (bitmap == nullptr || !EncodePageBitmap(*bitmap, nWidth, nHeight, jpeg)) return 0;
+      if (bitmap == nullptr || !readPageRows(*bitmap, nWidth, nHeight, rgb)) return 0;
     }
-    writeFileReplacing(PageFileName(m_szNamePrefix, nIndex + 1), jpeg.data(), jpeg.size());
-  } catch (const std::bad_alloc&) {
-    // A page too large for the memory left is skipped like a page that does not render.
+    std::vector<std::uint8_t> jpeg;
+    const bool encoded = compressRgbToJpeg(rgb.data(), nWidth, nHeight, jpeg);
+    std::vector<std::uint8_t>().swap(rgb);
+    if (encoded) {
+      writeFileReplacing(PageFileName(m_szNamePrefix, nIndex + 1), jpeg.data(), jpeg.size());
+    }
+  } catch (...) {
+    // Only allocation can fail here: a page too large for the memory left is skipped like a page
+    // that does not render.
   }
   return 0;
 }

@@ -13,9 +13,7 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "platform/bitmap.h"
 #include "quillon/convert/Convertor.h"
 
 class CP2JConvertor : public CConvertor {
@@ -34,12 +32,6 @@ class CP2JConvertor : public CConvertor {
 
   // "<prefix>_页面_%04d.jpg" for page `nNumber` (1-based).
   static std::u16string PageFileName(const char16_t* pszPrefix, int nNumber);
-
-  // The in-memory part of ConvertPage: reads `bitmap` (any depth) as 24 bits, builds RGB rows of
-  // the reported `nWidth` x `nHeight` and compresses them. False, with `jpeg` empty, when the size
-  // is not sane or does not fit the bitmap, or compression fails.
-  static bool EncodePageBitmap(const platform::DibBitmap& bitmap, int nWidth, int nHeight,
-                               std::vector<std::uint8_t>& jpeg);
 
  private:
   vel_IPdfDoc* m_pDoc = nullptr;

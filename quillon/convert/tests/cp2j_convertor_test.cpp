@@ -295,6 +295,20 @@ TEST_F(JpegConvertorTest, NoDocumentNoFiles) {
   char16_t folder[260] = u"/tmp";
   EXPECT_EQ(c.BeginDoc(nullptr, nullptr, folder), 0);
   EXPECT_EQ(c.ConvertPage(0, nullptr, 1), 0);
+
+  // A name that does not fit 260 code units keeps no document: nothing is rendered, and no page
+  // lands elsewhere under a cut name.
+  BitmapDoc doc;
+  doc.fill(1, {1, 2, 3});
+  ConvertItem item;
+  std::copy_n(u"/in/report.pdf", 15, item.path);
+  std::u16string longFolder = platform::ToUtf16(m_dir.string()) + u"/";
+  longFolder.resize(255, u'x');  // fits, but not with "/report_页面_0001.jpg" after it
+  char16_t deep[260] = {};
+  std::copy(longFolder.begin(), longFolder.end(), deep);
+  EXPECT_EQ(c.BeginDoc(&doc, &item, deep), 0);
+  EXPECT_EQ(c.ConvertPage(0, nullptr, 1), 0);
+  EXPECT_TRUE(doc.rendered.empty());
 }
 
 // ---------------------------------------------------------------------------------------------
