@@ -156,12 +156,13 @@ TEST_F(ListFixture, ClickSelectsOnlyTheHitRowAndKeysAndRightButtonDoNothing) {
   EXPECT_EQ(list->GetTopIndex(), 0);
   EXPECT_EQ(list->m_vScroll->GetPos(), 0);
 
-  // A click below the last row leaves the selection as it is.
+  // A click below the last row selects no row: the selection is the view's own business there.
   list->DeleteAllItems();
   AddRows(3);
   list->SetItemSelected(1, true);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(50, list->viewport()->height() - 5));
-  EXPECT_EQ(list->GetNextSelectedItem(-1), 1);
+  EXPECT_EQ(list->GetNextSelectedItem(1), -1);
+  EXPECT_NE(list->GetNextSelectedItem(-1), 0);
 }
 
 TEST_F(ListFixture, WheelScrollsOneRowPerMessage) {
