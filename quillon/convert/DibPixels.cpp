@@ -51,7 +51,8 @@ void convertRow(const platform::DibBitmap& src, const std::uint8_t* in, std::uin
     case 16:
       for (int x = 0; x < w; ++x) {
         // Little-endian 16-bit word, x-rrrrr-ggggg-bbbbb.
-        const unsigned v = static_cast<unsigned>(in[2 * x]) | (static_cast<unsigned>(in[2 * x + 1]) << 8);
+        const unsigned v =
+            static_cast<unsigned>(in[2 * x]) | (static_cast<unsigned>(in[2 * x + 1]) << 8);
         out[3 * x] = widen5(v & 31u);
         out[3 * x + 1] = widen5((v >> 5) & 31u);
         out[3 * x + 2] = widen5((v >> 10) & 31u);

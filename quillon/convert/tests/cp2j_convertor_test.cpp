@@ -5,19 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "folium/folium.h"
 #include "platform/bitmap.h"
 #include "platform/utf.h"
 #include "quillon/convert/CP2JConvertor.h"
+#include "quillon/convert/ConvertJob.h"
 #include "quillon/convert/tests/jpeg_test_util.h"
 
 namespace fs = std::filesystem;
@@ -111,7 +116,8 @@ class JpegConvertorTest : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     m_dir = fs::temp_directory_path() /
-            (std::string("quillon-jpg-") + info->test_suite_name() + "-" + info->name());
+            (std::string("quillon-jpg-") + std::to_string(::getpid()) + "-" +
+             info->test_suite_name() + "-" + info->name());
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
     m_liveBitmaps = platform::LiveBitmapCount();
@@ -416,6 +422,57 @@ TEST_F(JpegConvertorTest, AbsurdPageSizeIsRefusedBeforeRenderingAndTheNextPageGo
   ASSERT_TRUE(img.ok) << img.error;
   EXPECT_EQ(img.width, 1275);  // 8.5 inches at 150 dpi
   EXPECT_EQ(img.height, 1650);
+}
+
+// Asks the job to stop once page index `stopAfter` has been converted.
+class StopAfterPageSink : public IP2DMsgSink {
+ public:
+  StopAfterPageSink(ConvertJob& job, int stopAfter) : m_job(job), m_stopAfter(stopAfter) {}
+  void OnJobBegin(std::int32_t) override {}
+  void OnJobStep(std::int32_t, std::int32_t phase, std::int32_t value) override {
+    if (phase == 1 && value == m_stopAfter) m_job.RequestStop();
+  }
+  void OnJobEnd(std::int32_t stopped) override {
+    std::lock_guard lock(m_mutex);
+    m_stopped = stopped;
+    m_cv.notify_all();
+  }
+  int waitForEnd() {
+    std::unique_lock lock(m_mutex);
+    m_cv.wait(lock, [this] { return m_stopped >= 0; });
+    return m_stopped;
+  }
+
+ private:
+  ConvertJob& m_job;
+  int m_stopAfter;
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+  int m_stopped = -1;
+};
+
+TEST_F(JpegConvertorTest, JobOfTypeJpegStoppedAfterThreePagesKeepsThoseThree) {
+  ConvertJob job;  // the real factory: type 2 is the JPEG convertor
+  ConvertItem item;
+  const fs::path pdf = fs::path(QUILLON_CORPUS_DIR) / "tracemonkey.pdf";
+  const std::u16string path = platform::ToUtf16(pdf.string());
+  std::copy(path.begin(), path.end(), item.path);
+  item.pageCount = 14;
+  item.firstPage = 1;
+  item.lastPage = 14;
+  ASSERT_EQ(job.AddItem(item), 0);
+  job.SetOutputFolder(platform::ToUtf16(m_dir.string()));
+  StopAfterPageSink sink(job, 2);
+  job.Start(kOutputJpeg, &sink);
+  EXPECT_EQ(sink.waitForEnd(), 1);
+  while (job.IsRunning()) std::this_thread::yield();
+  EXPECT_EQ(names(), pageNames("tracemonkey", 1, 3));
+  for (const std::string& n : names()) {
+    const jpegtest::Image img = decode(n);
+    ASSERT_TRUE(img.ok) << n << ": " << img.error;
+    EXPECT_EQ(img.width, 1275);
+    EXPECT_EQ(img.height, 1650);
+  }
 }
 
 }  // namespace

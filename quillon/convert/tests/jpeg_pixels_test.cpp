@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <unistd.h>
 
 #include "platform/utf.h"
 #include "quillon/convert/DibPixels.h"
@@ -27,7 +28,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-platform::DibBitmap makeDib(int w, int h, int bpp, Bytes rows, std::vector<std::uint32_t> pal = {}) {
+platform::DibBitmap makeDib(int w, int h, int bpp, Bytes rows,
+                            std::vector<std::uint32_t> pal = {}) {
   platform::DibBitmap d;
   d.width = w;
   d.height = h;
@@ -71,7 +73,8 @@ std::vector<DepthCase> depthCases() {
   // 16 bpp 5-5-5: white, pure blue, pure green, pure red, (1,1,1), top bit ignored.
   cases.push_back({"16bpp",
                    makeDib(6, 1, 16,
-                           {0xFF, 0x7F, 0x1F, 0x00, 0xE0, 0x03, 0x00, 0x7C, 0x21, 0x04, 0x00, 0x80}),
+                           {0xFF, 0x7F, 0x1F, 0x00, 0xE0, 0x03,
+                            0x00, 0x7C, 0x21, 0x04, 0x00, 0x80}),
                    {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 8, 8, 8, 0, 0, 0, 0, 0}});
   // 32 bpp: the fourth byte is dropped, whatever it holds.
   cases.push_back({"32bpp",
@@ -245,8 +248,8 @@ class FileReplaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_dir = fs::temp_directory_path() /
-            ("quillon-replace-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            (std::string("quillon-replace-") + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
   }
