@@ -1,5 +1,7 @@
 // Pixel rules: antialiasing is off so a 1-pixel pen on integer coordinates covers exactly the pixel
 // row or column of the path, and a 2-pixel pen covers the path's pixel and the one before it.
+// Lines include their end point (the platform's line drawing stops one pixel short of it; the one
+// extra pixel at the end of a chevron or tick stroke is accepted).
 #include "quillon/skin/QtSkinCanvas.h"
 
 #include <QFontMetrics>
@@ -62,7 +64,9 @@ void QtSkinCanvas::Line(SkinPoint from, SkinPoint to, COLORREF pen, int penWidth
   m_p.setRenderHint(QPainter::Antialiasing, false);
   QPen qpen(ToQColor(pen));
   qpen.setWidth(penWidth);
-  qpen.setCapStyle(Qt::FlatCap);
+  // A 1-pixel line covers both end points (the square cap adds no width); wider lines end flat at
+  // their end points instead of growing by half their width.
+  qpen.setCapStyle(penWidth <= 1 ? Qt::SquareCap : Qt::FlatCap);
   m_p.setPen(qpen);
   m_p.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
   m_p.restore();

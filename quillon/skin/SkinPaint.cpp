@@ -44,9 +44,8 @@ void PaintComboFace(SkinCanvas& dc, const SkinRect& c, const ComboLook& look,
           DT_SINGLELINE | DT_VCENTER);
 }
 
-void PaintListItem(SkinCanvas& dc, const SkinRect& item, int listW, int listH,
-                   const ListItemLook& look, bool focused, std::u16string_view text) {
-  PaintOutline(dc, listW, listH, look.border);
+void PaintListItem(SkinCanvas& dc, const SkinRect& item, const ListItemLook& look, bool focused,
+                   std::u16string_view text) {
   const COLORREF back = focused ? look.focusBack : look.back;
   const COLORREF fore = focused ? look.focusText : look.text;
   dc.FillRect(item, back);

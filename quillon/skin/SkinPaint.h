@@ -73,10 +73,12 @@ struct ListItemLook {
   COLORREF focusText;
 };
 
-// One item of the drop-down list: the list's outline (listW x listH), the item background in the
-// focus or normal colour, and the text at item left + 5, single line, vertically centred.
-void PaintListItem(SkinCanvas& dc, const SkinRect& item, int listW, int listH,
-                   const ListItemLook& look, bool focused, std::u16string_view text);
+// One item of the drop-down list: the item background in the focus or normal colour and the text
+// at item left + 5, single line, vertically centred. The list's outline is the list window's
+// one-pixel edge around the items (vel_SkinListBox gives the window that edge in the border
+// colour), so items never paint over it.
+void PaintListItem(SkinCanvas& dc, const SkinRect& item, const ListItemLook& look, bool focused,
+                   std::u16string_view text);
 
 // --- progress bar ---
 

@@ -135,7 +135,9 @@ TEST_F(Host, CaptionButtonReleaseRule) {
     QTest::mousePress(&close, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseRelease(&close, Qt::LeftButton, {}, c.release);
     EXPECT_EQ(commands.size(), c.command ? 1u : 0u) << c.release.x() << "," << c.release.y();
-    if (c.command) EXPECT_EQ(commands[0], 1013);
+    if (c.command) {
+      EXPECT_EQ(commands[0], 1013);
+    }
   }
   close.m_img.DeleteObject();
 }

@@ -368,13 +368,13 @@ TEST(SkinPaintList, FocusedAndPlainItems) {
   const skin::ListItemLook look{RGB(87, 117, 159), RGB(229, 239, 243), RGB(87, 117, 159),
                                 RGB(132, 159, 166), RGB(255, 255, 255)};
   RecordingCanvas focused;
-  skin::PaintListItem(focused, {0, 16, 137, 32}, 137, 60, look, true, u"文本文件(.txt)");
-  EXPECT_EQ(focused.lines.size(), 4u);  // the list's outline
+  skin::PaintListItem(focused, {0, 16, 137, 32}, look, true, u"文本文件(.txt)");
+  EXPECT_TRUE(focused.lines.empty());  // the outline is the list window's edge, not the items'
   EXPECT_EQ(focused.fills[0].c, RGB(132, 159, 166));
   EXPECT_EQ(focused.texts[0].c, RGB(255, 255, 255));
   EXPECT_EQ(focused.texts[0].r, (SkinRect{5, 16, 137, 32}));
   RecordingCanvas plain;
-  skin::PaintListItem(plain, {0, 0, 137, 16}, 137, 60, look, false, u"a");
+  skin::PaintListItem(plain, {0, 0, 137, 16}, look, false, u"a");
   EXPECT_EQ(plain.fills[0].c, RGB(229, 239, 243));
   EXPECT_EQ(plain.texts[0].c, RGB(87, 117, 159));
 }
