@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -541,10 +542,35 @@ QImage mainBackground() {
   return img;
 }
 
-QImage dialogBackground(int w, int h, int separatorY) {
+struct Note {
+  QRect box;
+  const char* lines[2];
+};
+
+QImage dialogBackground(int w, int h, int separatorY, const Note* note = nullptr) {
   QImage img = newImage(w, h, kDialogBody);
   QPainter p(&img);
   setupPainter(p);
+  if (note != nullptr) {
+    // A quiet hint panel in the dialog's free area, clear of every control.
+    p.setPen(QPen(QColor(224, 226, 230), 1.0));
+    p.setBrush(QColor(247, 248, 250));
+    p.drawPath(roundRect(QRectF(note->box).adjusted(0.5, 0.5, -0.5, -0.5), 5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccentLight);
+    p.drawEllipse(QPointF(note->box.x() + 16, note->box.y() + 19), 7, 7);
+    p.setPen(Qt::white);
+    QFont f = font(10, true);
+    f.setFamily("DejaVu Sans");
+    p.setFont(f);
+    p.drawText(QRectF(note->box.x() + 9, note->box.y() + 12, 14, 14), Qt::AlignCenter, "i");
+    p.setPen(kTextMuted);
+    p.setFont(font(12));
+    for (int i = 0; i < 2; ++i) {
+      p.drawText(QRect(note->box.x() + 32, note->box.y() + 10 + i * 22, note->box.width() - 40, 20),
+                 Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(note->lines[i]));
+    }
+  }
   drawBand(p, w, kBandDialog);
   // The logo sits left of the title, which the dialog draws itself at (55,13).
   drawLogo(p, QRectF(22, 9, 22, 22));
@@ -564,15 +590,155 @@ struct Item {
   QImage image;
 };
 
+const QImage* find(const std::vector<Item>& items, const char* file) {
+  for (const Item& it : items) {
+    if (it.file == file) return &it.image;
+  }
+  return nullptr;
+}
+
+// Frame `index` of a strip drawn at (x, y), as the skinned buttons draw it.
+void drawFrame(QPainter& p, const QImage& strip, int index, int x, int y) {
+  const int fw = strip.width() / 5;
+  p.drawImage(QPoint(x, y), strip, QRect(index * fw, 0, fw, strip.height()));
+}
+
+// The windows as the program composes them: backgrounds, buttons at their layout positions,
+// titles where the dialogs draw them, and simple stand-ins for the list and the other controls.
+std::vector<Item> composites(const std::vector<Item>& items) {
+  std::vector<Item> out;
+  auto background = [&](const char* file) { return find(items, file)->convertToFormat(QImage::Format_ARGB32); };
+  auto clearKeys = [](QImage& img) {
+    for (int y = 0; y < img.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+      for (int x = 0; x < img.width(); ++x) {
+        if ((row[x] & 0xFFFFFF) == 0xFF00FF) row[x] = 0;
+      }
+    }
+  };
+  {
+    QImage img = background("mwnd.bmp");
+    QPainter p(&img);
+    setupPainter(p);
+    drawFrame(p, *find(items, "ibtn_load.bmp"), 1, 10, 40);
+    drawFrame(p, *find(items, "ibtn_conv.bmp"), 0, 145, 40);
+    drawFrame(p, *find(items, "ibtn_del.bmp"), 0, 305, 85);
+    drawFrame(p, *find(items, "ibtn_empty.bmp"), 3, 385, 85);
+    drawFrame(p, *find(items, "ibtn_setting.bmp"), 0, 465, 85);
+    drawFrame(p, *find(items, "ibtn_mansv.bmp"), 0, 545, 85);
+    drawFrame(p, *find(items, "sbtn_help.bmp"), 0, 700 - 95, 0);
+    drawFrame(p, *find(items, "sbtn_min.bmp"), 0, 700 - 66, 0);
+    drawFrame(p, *find(items, "sbtn_close.bmp"), 1, 700 - 37, 0);
+    // The list: header RGB(238,237,237), lines RGB(183,184,183), text RGB(64,64,64).
+    const QRect list(12, 152, 692, 286);
+    QRect visible = list.intersected(QRect(0, 0, 699, 449));
+    p.fillRect(visible, Qt::white);
+    p.fillRect(QRect(visible.x(), visible.y(), visible.width(), 24), QColor(238, 237, 237));
+    p.fillRect(QRect(visible.x(), visible.y() + 23, visible.width(), 1), QColor(183, 184, 183));
+    const int widths[] = {300, 80, 80, 80, 160};
+    const char* titles[] = {"文件名", "文件大小", "页数", "转换范围", "转换状态"};
+    const char* rows[][5] = {{"年度报告.pdf", "1.50MB", "12", "1 - 12", ""},
+                             {"合同范本.pdf", "356.20KB", "4", "1 - 4", "已完成转换"}};
+    int x = visible.x();
+    p.setFont(font(12));
+    for (int c = 0; c < 5; ++c) {
+      p.setPen(QColor(64, 64, 64));
+      p.drawText(QRect(x + 6, visible.y(), widths[c] - 12, 23),
+                 (c == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter,
+                 QString::fromUtf8(titles[c]));
+      p.fillRect(QRect(x + widths[c] - 1, visible.y() + 4, 1, 15), QColor(183, 184, 183));
+      for (int r = 0; r < 2; ++r) {
+        const QRect cell(x + 6, visible.y() + 24 + r * 22, widths[c] - 12, 22);
+        if (c == 0 && r == 0) p.fillRect(QRect(visible.x(), cell.y(), visible.width(), 22), QColor(231, 241, 254));
+        p.setPen(QColor(87, 117, 159));
+        p.drawText(cell, (c == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter,
+                   QString::fromUtf8(rows[r][c]));
+      }
+      x += widths[c];
+    }
+    p.end();
+    clearKeys(img);
+    out.push_back({"主窗口 (组合)", img});
+  }
+  auto dialog = [&](const char* file, const char* title) {
+    QImage img = background(file);
+    QPainter p(&img);
+    setupPainter(p);
+    drawFrame(p, *find(items, "sbtn_close.bmp"), 0, img.width() - 37, 0);
+    p.setPen(Qt::white);
+    p.setFont(font(12, true));
+    p.drawText(QRect(55, 13, img.width() - 55, 25), Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(title));
+    p.end();
+    return std::make_pair(img, 0);
+  };
+  {
+    auto [img, unused] = dialog("ndlg_w500h230.bmp", "正在转换...");
+    QPainter p(&img);
+    setupPainter(p);
+    p.setPen(kText);
+    p.setFont(font(12));
+    p.drawText(QRect(23, 86, 76, 16), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8("转换进度:"));
+    p.drawText(QRect(23, 126, 76, 16), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8("当前状态:"));
+    p.drawText(QRect(100, 126, 377, 16), Qt::AlignLeft | Qt::AlignVCenter,
+               QString::fromUtf8("转换文件 年度报告.pdf 已完成(41.67)"));
+    p.fillRect(QRect(100, 80, 377, 28), QColor(28, 67, 115));
+    p.fillRect(QRect(101, 81, 375, 26), QColor(239, 239, 239));
+    p.fillRect(QRect(101, 81, 156, 26), QColor(75, 145, 180));
+    drawFrame(p, *find(items, "btn_cancel.bmp"), 0, 392, 182);
+    p.end();
+    clearKeys(img);
+    out.push_back({"进度对话框 (组合)", img});
+  }
+  {
+    auto [img, unused] = dialog("ndlg_w500h350.bmp", "设置");
+    QPainter p(&img);
+    setupPainter(p);
+    p.setPen(kText);
+    p.setFont(font(12));
+    p.drawText(QRect(32, 54, 70, 16), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8("输出目录:"));
+    p.drawText(QRect(32, 84, 70, 16), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8("输出类型:"));
+    p.setPen(QColor(91, 147, 209));
+    p.drawRect(QRect(105, 50, 312, 20));
+    p.setPen(kText);
+    p.drawText(QRect(110, 50, 300, 20), Qt::AlignLeft | Qt::AlignVCenter, "/home/user/Documents/Quillon");
+    p.setPen(QColor(87, 117, 159));
+    p.fillRect(QRect(105, 80, 150, 20), QColor(229, 239, 243));
+    p.drawRect(QRect(105, 80, 150, 20));
+    p.drawText(QRect(110, 80, 120, 20), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8("Word文件(.docx)"));
+    p.setPen(QColor(64, 64, 64));
+    p.drawRect(QRect(32, 117, 11, 11));
+    p.drawText(QRect(50, 114, 120, 18), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8("转换前提示"));
+    drawFrame(p, *find(items, "ibtn_openfolder.bmp"), 0, 425, 48);
+    drawFrame(p, *find(items, "btn_ok.bmp"), 0, 289, 300);
+    drawFrame(p, *find(items, "btn_cancel.bmp"), 0, 387, 300);
+    p.end();
+    clearKeys(img);
+    out.push_back({"设置对话框 (组合)", img});
+  }
+  return out;
+}
+
 QImage contactSheet(const std::vector<Item>& items) {
   const int margin = 24, gap = 22, labelH = 22;
   const int sheetW = 1300;
   // Flow layout, rows of items; strips narrower than 200 px are shown at twice their size.
   struct Placed { const Item* item; QRect rect; int scale; };
   std::vector<Placed> placed;
+  const std::vector<Item> composed = composites(items);
+  std::vector<const Item*> all;
+  for (const Item& it : items) all.push_back(&it);
+  for (const Item& it : composed) all.push_back(&it);
   int x = margin, y = margin + 40, rowH = 0;
-  for (const Item& it : items) {
+  for (const Item* itp : all) {
+    const Item& it = *itp;
+    const bool newSection = &it == &composed.front();  // composed windows start a new row
+    if (newSection) x = sheetW;
     const int scale = it.image.width() <= 200 ? 2 : 1;
+    if (x >= sheetW) {
+      x = margin;
+      y += rowH + gap + (newSection ? 44 : 0);
+      rowH = 0;
+    }
     const int iw = it.image.width() * scale, ih = it.image.height() * scale;
     if (x + iw > sheetW - margin && x > margin) {
       x = margin;
@@ -593,6 +759,12 @@ QImage contactSheet(const std::vector<Item>& items) {
   p.drawText(QRect(margin, margin - 4, sheetW, 30), Qt::AlignLeft | Qt::AlignVCenter,
              QString::fromUtf8("tessel.dat 皮肤位图 (15)"));
   for (const Placed& pl : placed) {
+    if (pl.item == &composed.front()) {
+      p.setPen(kText);
+      p.setFont(font(16, true));
+      p.drawText(QRect(margin, pl.rect.y() - labelH - 34, sheetW, 28), Qt::AlignLeft | Qt::AlignVCenter,
+                 QString::fromUtf8("组合预览: 按界面布局摆放的位图 (非位图部分为示意)"));
+    }
     // Checkerboard behind, so the magenta corner keys read as "outside the window".
     const QRect r = pl.rect;
     for (int cy = r.y(); cy < r.bottom(); cy += 8) {
@@ -662,6 +834,9 @@ int main(int argc, char** argv) {
   };
 
   const QColor badgeRed(222, 62, 52);
+  const Note settingsNote = {QRect(32, 170, 436, 64),
+                             {"转换结果保存在输出目录中, 每个 PDF 文件对应一个输出文件。",
+                              "选择 \"图片文件\" 时, 每一页生成一张 JPG 图片。"}};
   std::vector<Item> items = {
       {"mwnd.bmp", mainBackground()},
       {"sbtn_help.bmp", captionStrip(30, help, false)},
@@ -675,22 +850,22 @@ int main(int argc, char** argv) {
       {"ibtn_conv.bmp",
        cardStrip(120, 100, QString::fromUtf8("开始转换"), 46, 14, true,
                  [&](QPainter& p, const QColor& ink, const QColor&) { iconConvert(p, ink); })},
-      {"ibtn_del.bmp", cardStrip(65, 55, QString::fromUtf8("移除"), 22, 12, false,
+      {"ibtn_del.bmp", cardStrip(65, 55, QString::fromUtf8("移除"), 25, 12, false,
                                  [&](QPainter& p, const QColor& ink, const QColor&) { iconTrash(p, ink); })},
       {"ibtn_empty.bmp",
-       cardStrip(65, 55, QString::fromUtf8("清空"), 22, 12, false,
+       cardStrip(65, 55, QString::fromUtf8("清空"), 25, 12, false,
                  [&](QPainter& p, const QColor& ink, const QColor&) {
                    iconClear(p, ink, ink == kDisabledInk ? kDisabledInk : badgeRed);
                  })},
       {"ibtn_setting.bmp",
-       cardStrip(65, 55, QString::fromUtf8("设置"), 22, 12, false,
+       cardStrip(65, 55, QString::fromUtf8("设置"), 25, 12, false,
                  [&](QPainter& p, const QColor& ink, const QColor& paper) { iconGear(p, ink, paper); })},
       {"ibtn_mansv.bmp",
-       cardStrip(65, 55, QString::fromUtf8("人工服务"), 22, 12, false,
+       cardStrip(65, 55, QString::fromUtf8("人工服务"), 25, 12, false,
                  [&](QPainter& p, const QColor& ink, const QColor&) { iconHeadset(p, ink); })},
       {"ibtn_openfolder.bmp", openFolderStrip()},
       {"ndlg_w500h230.bmp", dialogBackground(500, 230, 166)},
-      {"ndlg_w500h350.bmp", dialogBackground(500, 350, 284)},
+      {"ndlg_w500h350.bmp", dialogBackground(500, 350, 284, &settingsNote)},
       {"btn_ok.bmp", dialogButtonStrip(QString::fromUtf8("确定"), true)},
       {"btn_cancel.bmp", dialogButtonStrip(QString::fromUtf8("取消"), false)},
   };

@@ -20,6 +20,15 @@ std::u16string writeIni(const std::string& name, const std::string& bytes) {
   return platform::ToUtf16(path.string());
 }
 
+std::string utf16le(std::u16string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
+}
+
 }  // namespace
 
 TEST(IniFile, PublisherSourceValues) {
@@ -43,7 +52,7 @@ TEST(IniFile, PublisherSourceValues) {
       {"first key wins", "[PubInfo]\nsrc=3\nsrc=4\n", 3},
       {"comment line", "[PubInfo]\n;src=5\nsrc=6\n", 6},
       {"utf8 bom", "\xEF\xBB\xBF[PubInfo]\nsrc=31\n", 31},
-      {"utf16 bom", std::string("\xFF\xFE[\0P\0u\0b\0I\0n\0f\0o\0]\0\n\0s\0r\0c\0=\0" "5\0" "5\0\n\0", 38), 55},
+      {"utf16 bom", utf16le(u"[PubInfo]\r\nsrc=55\r\n"), 55},
       {"no final newline", "[PubInfo]\nsrc=88", 88},
       {"empty file", "", -1},
       {"binary junk", std::string("\0\x01\x02[PubInfo\0]=\n", 14), -1},
