@@ -239,6 +239,7 @@ TEST_F(ConfigFileTest, AReaderInAnotherProcessDelaysAWrite) {
   ASSERT_GT(WriteRecord(m_upath, 6, 4, &v), 0);
 
   // With few retries the held file makes the write give up and change nothing.
+  const auto heldFrom = std::chrono::steady_clock::now();
   pid_t holder = spawnWriter({"hold", m_path.string(), "1500"});
   ASSERT_GT(holder, 0);
   SetRetryPolicy({3, 10});
@@ -249,7 +250,10 @@ TEST_F(ConfigFileTest, AReaderInAnotherProcessDelaysAWrite) {
   // With the normal retries the write waits for the holder to close, then lands.
   SetRetryPolicy({1000, 200});
   EXPECT_EQ(WriteRecord(m_upath, 6, 4, &w), 1232);
-  EXPECT_NE(waitpid(holder, nullptr, WNOHANG), 0) << "the write could only land after the holder ended";
+  // The holder kept the file for 1.5 s after it said "ready", so the write cannot have landed
+  // sooner than that.
+  EXPECT_GE(std::chrono::steady_clock::now() - heldFrom, std::chrono::milliseconds(1500));
+  EXPECT_EQ(waitExit(holder), 0);
   EXPECT_EQ(readInt(6, -1), 4);
 }
 
