@@ -1,0 +1,108 @@
+#!/usr/bin/python3
+"""Text fidelity of a .docx against the PDF's own text (pdftotext), for bench_docx.sh.
+
+Usage: docx_fidelity.py FILE.pdf FILE.docx [PASSWORD]
+Prints one line: "<similarity> <docx_chars> <pdf_chars>", similarity in 0..1.
+
+Both texts are whitespace-normalised (every run of whitespace becomes one space). The similarity
+is 2*M/(len(a)+len(b)) over characters, where M counts the characters (each word with its
+following space) of the words that a longest-common-subsequence alignment of the two word
+sequences keeps. The alignment is GNU diff's on one word per line, so a 350-page book takes a
+second; a word counts only when every character of it agrees, and text out of reading order counts
+as lost.
+
+The docx text is read with python-docx's XML tree: every w:p of the body in document order,
+including paragraphs inside text boxes and tables, skipping the mc:Fallback copies that
+LibreOffice writes of each text box, so that converters that place text in frames are read fully.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+import docx
+from docx.oxml.ns import qn
+
+W_P, W_T, W_TAB, W_BR, W_CR = qn("w:p"), qn("w:t"), qn("w:tab"), qn("w:br"), qn("w:cr")
+MC_FALLBACK = "{http://schemas.openxmlformats.org/markup-compatibility/2006}Fallback"
+
+
+W_TXBX = qn("w:txbxContent")
+
+
+def docx_text(path):
+    """Paragraph texts in document order; a text box's paragraphs follow the paragraph that
+    anchors it. mc:Fallback subtrees (duplicates of the mc:Choice content) are skipped."""
+    body = docx.Document(path).element.body
+    parts = []
+
+    def collect(el, text, boxes):
+        # The text of one paragraph, leaving nested text boxes to be walked on their own.
+        for child in el:
+            if child.tag == MC_FALLBACK:
+                continue
+            if child.tag == W_TXBX:
+                boxes.append(child)
+            elif child.tag == W_T:
+                text.append(child.text or "")
+            elif child.tag == W_TAB:
+                text.append("\t")
+            elif child.tag in (W_BR, W_CR):
+                text.append("\n")
+            else:
+                collect(child, text, boxes)
+
+    def walk(el):
+        if el.tag == MC_FALLBACK:
+            return
+        if el.tag == W_P:
+            text, boxes = [], []
+            collect(el, text, boxes)
+            parts.append("".join(text))
+            for box in boxes:
+                walk(box)
+            return
+        for child in el:
+            walk(child)
+
+    walk(body)
+    return "\n".join(parts)
+
+
+def pdf_text(path, password):
+    args = ["pdftotext", "-enc", "UTF-8"]
+    if password:
+        args += ["-upw", password]
+    return subprocess.run(args + [path, "-"], capture_output=True, check=True).stdout.decode(
+        "utf-8", "replace")
+
+
+def similarity(a, b):
+    wa, wb = a.split(), b.split()
+    la = sum(len(w) + 1 for w in wa)
+    lb = sum(len(w) + 1 for w in wb)
+    if la + lb == 0:
+        return 1.0
+    with tempfile.TemporaryDirectory() as tmp:
+        fa, fb = os.path.join(tmp, "a"), os.path.join(tmp, "b")
+        with open(fa, "w", encoding="utf-8") as f:
+            f.write("\n".join(wa) + "\n")
+        with open(fb, "w", encoding="utf-8") as f:
+            f.write("\n".join(wb) + "\n")
+        common = subprocess.run(
+            ["diff", "--unchanged-line-format=%L", "--old-line-format=", "--new-line-format=", fa, fb],
+            capture_output=True).stdout.decode("utf-8", "replace")
+    matched = sum(len(w) + 1 for w in common.split("\n") if w)
+    return 2.0 * matched / (la + lb)
+
+
+def main():
+    pdf, docx_path = sys.argv[1], sys.argv[2]
+    password = sys.argv[3] if len(sys.argv) > 3 else ""
+    a = docx_text(docx_path)
+    b = pdf_text(pdf, password)
+    print("%.4f %d %d" % (similarity(a, b), len(" ".join(a.split())), len(" ".join(b.split()))))
+
+
+if __name__ == "__main__":
+    main()
