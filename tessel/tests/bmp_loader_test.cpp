@@ -16,11 +16,11 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 void put16(Bytes& b, std::size_t at, std::uint16_t v) {
-  b[at] = v & 0xFF;
-  b[at + 1] = v >> 8;
+  b.at(at) = v & 0xFF;
+  b.at(at + 1) = v >> 8;
 }
 void put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
+  for (std::size_t i = 0; i < 4; ++i) b.at(at + i) = (v >> (8 * i)) & 0xFF;
 }
 
 // A BMP file with a 40-byte header; pixel bytes are a running counter so flips are visible.
@@ -190,7 +190,9 @@ TEST(BmpParse, MutatedFilesNeverReadOrPromiseTooMuch) {
     ASSERT_GT(bmp->height, 0);
     ASSERT_EQ(bmp->bits.size(), platform::DibStride(bmp->width, bmp->bitsPerPixel) *
                                     static_cast<std::size_t>(bmp->height));
-    if (bmp->bitsPerPixel <= 8) ASSERT_EQ(bmp->palette.size(), 1u << bmp->bitsPerPixel);
+    if (bmp->bitsPerPixel <= 8) {
+      ASSERT_EQ(bmp->palette.size(), 1u << bmp->bitsPerPixel);
+    }
   }
   EXPECT_GT(accepted, 0) << "the mutations should leave some files intact";
 }
