@@ -53,19 +53,23 @@ QString Cell(int row, int column) {
 struct SkinnedList {
   QWidget dialog;
   vel_SkinList* list = nullptr;
+  double fillMs = 0;
   explicit SkinnedList(int rows) {
+    QElapsedTimer fill;
+    fill.start();
     dialog.resize(700, 450);
     list = new vel_SkinList();
     list->Create(WS_VISIBLE, QRect(12, 152, 692, 286), &dialog, 1007);
     list->InitSkin(&kStyle);
     for (int c = 0; c < 5; ++c) list->InsertColumn(c, QString("Column %1").arg(c), LVCFMT_LEFT, kWidths[c]);
-    // Fill hidden: rows inserted while hidden do not re-run the bar rules per row.
     list->setUpdatesEnabled(false);
     for (int r = 0; r < rows; ++r) {
       list->InsertItem(r, Cell(r, 0));
       for (int c = 1; c < 5; ++c) list->SetItemText(r, c, Cell(r, c));
-      if (r % 7 == 3) list->SetItemSelected(r, true);
     }
+    fillMs = fill.nsecsElapsed() / 1e6;
+    // Every seventh row selected, so that frames paint selection fills and dotted lines too.
+    for (int r = 3; r < rows; r += 7) list->SetItemSelected(r, true);
     list->setUpdatesEnabled(true);
     dialog.show();
     QApplication::processEvents();
@@ -185,8 +189,8 @@ int main(int argc, char** argv) {
     wheelBig = WheelFrames(big.list, frames);
     dragBig = DragFrames(big.list, frames);
     paintBig = PaintFrames(big.list->viewport(), frames);
-    std::printf("(10 000 rows: %d visible rows per frame, thumb at row %d after the drag)\n",
-                big.list->GetCountPerPage(), big.list->GetTopIndex());
+    std::printf("(10 000 rows: filled in %.0f ms, %d visible rows per frame, top row %d after the drag)\n",
+                big.fillMs, big.list->GetCountPerPage(), big.list->GetTopIndex());
   }
   Stats peerPaint;
   const Stats peer = PeerFrames(10000, frames, &peerPaint);

@@ -367,8 +367,10 @@ int vel_SkinList::HeaderClientHeight() const {
 int vel_SkinList::ItemCount() const { return topLevelItemCount(); }
 
 int vel_SkinList::FirstRowHeight() const {
+  // The row's size hint is what the view lays every row out with (rows have one height); asking
+  // for its laid-out rectangle instead would lay out all rows again after each insertion.
   QTreeWidgetItem* first = row(0);
-  return first ? visualRect(indexFromItem(first)).height() : 0;
+  return first ? indexRowSizeHint(indexFromItem(first)) : 0;
 }
 
 int vel_SkinList::BarPosition(int bar) const {
