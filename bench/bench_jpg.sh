@@ -81,20 +81,21 @@ while read -r f; do
   identify -regard-warnings "$f" >/dev/null 2>&1 || { echo "does not decode: $f" >&2; bad=$((bad + 1)); }
 done < <(find "$WORK/q" -name '*.jpg' | sort | awk 'NR % 25 == 1')
 
-summary() {  # NAME PAGES BYTES
-  sort -n "$WORK/$1.times" | head -1 | awk -v n="$1" -v p="$2" -v b="$3" '{
-    printf "%-8s best wall %7.2f s  %7.1f pages/s  cpu %7.2f s (%6.1f pages/cpu-s)  peak %7.1f MB  %5d pages  %8.1f MB out\n",
-      n, $1, p / $1, $2 + $3, p / ($2 + $3), $4 / 1024, p, b / 1e6 }'
+# Best wall time and best CPU time are taken independently over the rounds.
+best() {  # NAME -> "wall cpu peak_kb"
+  awk '{ c = $2 + $3; if (NR == 1 || $1 < w) w = $1; if (NR == 1 || c < cpu) cpu = c;
+         if ($4 > m) m = $4 } END { print w, cpu, m }' "$WORK/$1.times"
 }
+read -r QW QC QM < <(best quillon)
+read -r PW PC PM < <(best poppler)
 echo
-summary quillon "$QN" "$QB"
-summary poppler "$PN" "$PB"
-read -r qw qu qs _ < <(sort -n "$WORK/quillon.times" | head -1)
-read -r pw pu ps _ < <(sort -n "$WORK/poppler.times" | head -1)
-awk -v qn="$QN" -v pn="$PN" -v qw="$qw" -v pw="$pw" -v qc="$(echo "$qu + $qs" | bc)" \
-    -v pc="$(echo "$pu + $ps" | bc)" -v qb="$QB" -v pb="$PB" 'BEGIN {
-  printf "\nratio quillon/pdftoppm: pages/s %.2fx (wall), %.2fx (cpu); output bytes %.2f\n",
-    (qn / qw) / (pn / pw), (qn / qc) / (pn / pc), qb / pb }'
+awk -v qn="$QN" -v pn="$PN" -v qw="$QW" -v pw="$PW" -v qc="$QC" -v pc="$PC" -v qm="$QM" \
+    -v pm="$PM" -v qb="$QB" -v pb="$PB" 'BEGIN {
+  f = "%-8s %5d pages  wall %7.2f s %6.1f pages/s  cpu %7.2f s %6.1f pages/cpu-s  peak %6.1f MB  out %7.1f MB\n"
+  printf f, "quillon", qn, qw, qn / qw, qc, qn / qc, qm / 1024, qb / 1e6
+  printf f, "pdftoppm", pn, pw, pn / pw, pc, pn / pc, pm / 1024, pb / 1e6
+  printf "\nratio quillon/pdftoppm: pages/s %.2fx (wall), %.2fx (cpu); peak memory %.2f; output bytes %.2f\n",
+    (qn / qw) / (pn / pw), (qn / qc) / (pn / pc), qm / pm, qb / pb }'
 echo "all rounds (wall user sys maxrss_kb):"
 sed 's/^/  quillon /' "$WORK/quillon.times"
 sed 's/^/  poppler /' "$WORK/poppler.times"
