@@ -127,7 +127,6 @@ std::unique_ptr<PdfDocument> PdfDocument::open(const std::string& path, const ch
     *status = kFoliumNoMemory;
     return nullptr;
   }
-  doc->m_withImages = pageImagesWanted();
   int pages = 0;
   switch (openC(ctx, path.c_str(), password, &doc->m_doc, &pages)) {
     case OpenResult::Ok:
@@ -160,13 +159,14 @@ int PdfDocument::LoadPage(int page, stPdfPage** ppPage) {
   try {
     fz_context* ctx = m_context.get();
     const std::int32_t warningsBefore = m_context.warningCount();
+    const bool withImages = pageImagesWanted();
     int flags = FZ_STEXT_MEDIABOX_CLIP;
-    if (m_withImages) flags |= FZ_STEXT_PRESERVE_IMAGES;
+    if (withImages) flags |= FZ_STEXT_PRESERVE_IMAGES;
     fz_rect bounds{};
     StextGuard text{ctx, loadTextC(ctx, m_doc, page - 1, flags, &bounds)};
     if (text.page == nullptr) return 0;
     int failedImages = 0;
-    PageLayout layout = buildLayout(ctx, text.page, bounds, m_withImages, &failedImages);
+    PageLayout layout = buildLayout(ctx, text.page, bounds, withImages, &failedImages);
     const std::int32_t warnings = m_context.warningCount() - warningsBefore + failedImages;
     auto record = std::make_unique<PageRecord>(layout, warnings);
     stPdfPage* result = record->page();

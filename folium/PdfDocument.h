@@ -34,7 +34,6 @@ class PdfDocument final : public vel_IPdfDoc {
   DocContext m_context;
   fz_document* m_doc = nullptr;
   int m_pageCount = 0;
-  bool m_withImages = true;
   std::unordered_map<stPdfPage*, std::unique_ptr<PageRecord>> m_pages;
 };
 

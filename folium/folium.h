@@ -117,8 +117,8 @@ FOLIUM_API std::int32_t GetDocWarningCount(vel_IPdfDoc* pDoc);
 FOLIUM_API std::int32_t GetPageWarningCount(const stPdfPage* pPage);
 
 // Library settings, process-wide and safe to change from any thread. The resolution applies to
-// every later RenderPage (default 150, clamped to 18..1200). The image setting is taken by each
-// document when it is opened (default kFoliumImagesEncoded).
+// every later RenderPage (default 150, clamped to 18..1200), the image setting to every later
+// LoadPage (default kFoliumImagesEncoded).
 FOLIUM_API void SetRenderResolution(std::int32_t nDpi);
 FOLIUM_API std::int32_t GetRenderResolution();
 FOLIUM_API void SetPageImages(std::int32_t nMode);

@@ -405,18 +405,18 @@ TEST(FoliumPage, ImagesAreEmbeddableBytesUnlessSwitchedOff) {
   }
   EXPECT_TRUE(sawJpeg);
 
-  // Switched off, the same page has no image lines; documents opened before keep their setting.
+  // Switched off, the same page of the open document has no image lines.
   SetPageImages(kFoliumImagesNone);
-  Doc without(kCorpus / "images.pdf");
+  EXPECT_EQ(GetPageImages(), kFoliumImagesNone);
+  const int loaded = masked->LoadPage(1, &page);
   SetPageImages(kFoliumImagesEncoded);
-  ASSERT_NE(without.doc, nullptr);
-  ASSERT_NE(without->LoadPage(1, &page), 0);
+  ASSERT_NE(loaded, 0);
   for (int l = 0; l < page->nLines; ++l) {
     for (int i = 0; i < page->ppLines[l]->nItems; ++i) {
       EXPECT_EQ(page->ppLines[l]->ppItems[i]->type, kPdfItemText);
     }
   }
-  without->ReleasePage(page);
+  masked->ReleasePage(page);
 }
 
 // ---------------------------------------------------------------------------------------------

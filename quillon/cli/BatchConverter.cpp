@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
 
 #include "folium/folium.h"
 #include "platform/utf.h"
@@ -106,7 +107,6 @@ FileOutcome BatchConverter::convertFile(const std::string& path) {
     return outcome;
   }
   outcome.pages = doc->GetPageCount();
-  FreeDoc(doc);
   m_progress.totalPages += outcome.pages;
 
   ConvertItem item;
@@ -118,7 +118,9 @@ FileOutcome BatchConverter::convertFile(const std::string& path) {
   ConvertJob job;
   job.AddItem(item);
   job.SetOutputFolder(m_settings.outputFolder);
-  job.SetPassword(m_settings.password);
+  // The job takes over the document opened above instead of opening (and, for a damaged file,
+  // repairing) it a second time.
+  job.SetDocumentOpener([&doc](const ConvertItem&) { return std::exchange(doc, nullptr); });
   job.SetKeepPageImages(m_settings.keepPageImages);
   FileSink sink(m_progress);
   std::function<void()> stopper = [&job] { job.RequestStop(); };
@@ -136,6 +138,7 @@ FileOutcome BatchConverter::convertFile(const std::string& path) {
   }
   // The worker clears its running mark after OnJobEnd; the job may be destroyed only then.
   while (job.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  FreeDoc(doc);  // still ours when the job never started
 
   outcome.converted = sink.converted();
   if (sink.stopped() || m_stop.load()) {

@@ -1,6 +1,8 @@
 // quillon-cli: converts PDF files from the command line on the same engine as the window, with
 // the same settings file: without -o it writes into the settings' output folder and without -t it
 // uses the settings' output type (creating the first-run defaults when there are none yet).
+#include <malloc.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -102,6 +104,11 @@ void drawProgress(const BatchProgress& p, double elapsed, bool final) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The conversion allocates and frees many small blocks per page on worker threads; glibc's
+  // default trimming hands the top of those arenas back to the kernel (madvise) and faults it in
+  // again page after page, a fifth of a text run. Keep up to 256 MB of freed memory instead.
+  ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  ::mallopt(M_TOP_PAD, 16 << 20);
   CliOptions options;
   std::string error;
   if (!ParseCliOptions(argc, argv, &options, &error)) {

@@ -21,6 +21,9 @@
 class ConvertJob {
  public:
   using ConvertorFactory = std::function<std::unique_ptr<CConvertor>(OutputType)>;
+  // Opens an item's document; the job owns the result and closes it with FreeDoc. Null: the
+  // item cannot be opened.
+  using DocumentOpener = std::function<vel_IPdfDoc*(const ConvertItem&)>;
 
   ConvertJob();
   ConvertJob(const ConvertJob&) = delete;
@@ -40,7 +43,8 @@ class ConvertJob {
 
   // Run control.
   bool IsRunning() const;
-  // Stores type and sink; starts a worker only when none runs. `sink` may be null; not owned.
+  // Stores type and sink and starts a worker, only when none runs (a running worker keeps its
+  // type and sink). `sink` may be null; not owned.
   void Start(OutputType type, IP2DMsgSink* sink);
   void RequestStop();
   // The worker's body. Start calls it on the new thread.
@@ -51,8 +55,9 @@ class ConvertJob {
   // Options of the command-line converter; the program's windows leave them unset.
   // A non-empty folder replaces the output folder of the settings file.
   void SetOutputFolder(std::u16string folder) { m_outputFolder = std::move(folder); }
-  // The password documents are opened with (UTF-8); empty opens without one.
-  void SetPassword(std::string password) { m_password = std::move(password); }
+  // Replaces LoadDoc (the command-line converter hands over the document it opened to count
+  // the pages, with the user's password).
+  void SetDocumentOpener(DocumentOpener opener) { m_opener = std::move(opener); }
   // Load the images of every page even for outputs that never read them (for measurements).
   void SetKeepPageImages(bool keep) { m_keepPageImages = keep; }
   // Replaces CreateConvertor (tests drive the job with a convertor of their own).
@@ -69,7 +74,7 @@ class ConvertJob {
   OutputType m_outputType = 0;
 
   std::u16string m_outputFolder;
-  std::string m_password;
+  DocumentOpener m_opener;
   bool m_keepPageImages = false;
   ConvertorFactory m_factory;
 };
