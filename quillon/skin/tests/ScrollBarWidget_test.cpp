@@ -66,6 +66,14 @@ TEST_F(BarFixture, ArrowHoldRepeatsOnRealTimers) {
   EXPECT_EQ(obj.reports, released);
 }
 
+TEST_F(BarFixture, QuickSecondClickIsAnotherPress) {
+  // The bar knows no double-click: the second click of a quick pair steps again.
+  QTest::mouseClick(hbar, Qt::LeftButton, {}, QPoint(245, 8));
+  QTest::mouseDClick(hbar, Qt::LeftButton, {}, QPoint(245, 8));
+  QTest::mouseRelease(hbar, Qt::LeftButton, {}, QPoint(245, 8));
+  EXPECT_EQ(hbar->GetPos(), 2);
+}
+
 TEST_F(BarFixture, TrackRepeatStopsUnderThePointer) {
   const QPoint pointer(8, 250);
   ASSERT_EQ(vbar->Core().HitTest(pointer.x(), pointer.y()), skin::kPartTrackForward);
