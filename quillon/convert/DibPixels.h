@@ -14,10 +14,12 @@
 namespace quillon::convert {
 
 // Largest page image the convertor accepts, in pixels per side and in total. A side beyond the
-// JPEG format's limit cannot be encoded; the pixel cap keeps one page's buffers (bitmap, packed
-// rows, compressed stream) to a few hundred megabytes. A0 at 150 dpi is 4967 x 7022 (35 Mpx).
+// JPEG format's limit cannot be encoded; the pixel cap (480 MB per 24-bit copy) keeps the two
+// copies of a page that exist at a time to about a gigabyte. It admits A0 at 300 dpi (140 Mpx) and
+// A4 or Letter at 1200 dpi (139 and 135 Mpx), and refuses a 200-inch square (the largest page PDF
+// allows) at 150 dpi, which is 900 Mpx.
 constexpr int kMaxJpegSide = 65500;
-constexpr std::int64_t kMaxPagePixels = 64LL * 1024 * 1024;
+constexpr std::int64_t kMaxPagePixels = 160LL * 1024 * 1024;
 
 // True when a width x height page image is within the bounds above.
 bool isSanePageSize(int width, int height);

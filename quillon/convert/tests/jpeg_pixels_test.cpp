@@ -157,8 +157,9 @@ TEST(DibPixels, SanePageSizes) {
   } cases[] = {
       {1240, 1755, true},    // A4 at 150 dpi
       {4967, 7022, true},    // A0 at 150 dpi
-      {8192, 8192, true},    // exactly the pixel cap
-      {8193, 8192, false},
+      {9921, 14031, true},   // A4 at 1200 dpi
+      {10240, 16384, true},  // exactly the pixel cap
+      {10241, 16384, false},
       {30000, 30000, false},  // a 200 x 200 inch page at 150 dpi
       {65500, 1, true},
       {65501, 1, false},      // beyond what JPEG can encode
