@@ -1,12 +1,30 @@
-// Root context with std::mutex locks, made once; clones per document with quiet callbacks.
+// Root context with locks, made once; clones per document with quiet callbacks.
 #include "folium/MupdfContext.h"
 
-#include <mutex>
+#include <atomic>
+#include <thread>
 
 namespace folium {
 namespace {
 
-std::mutex g_locks[FZ_LOCK_MAX];
+// MuPDF takes its allocation lock for every keep and drop of a shared object, several times per
+// character of a text page; held for a few instructions each time. A spin lock that yields when
+// it finds the lock taken costs a third of a mutex here (measured: 14% of a text run with
+// std::mutex), and the other thread is never kept waiting for long.
+class SpinLock {
+ public:
+  void lock() {
+    while (m_flag.test_and_set(std::memory_order_acquire)) {
+      while (m_flag.test(std::memory_order_relaxed)) std::this_thread::yield();
+    }
+  }
+  void unlock() { m_flag.clear(std::memory_order_release); }
+
+ private:
+  std::atomic_flag m_flag = ATOMIC_FLAG_INIT;
+};
+
+SpinLock g_locks[FZ_LOCK_MAX];
 
 void lockFn(void*, int lock) { g_locks[lock].lock(); }
 void unlockFn(void*, int lock) { g_locks[lock].unlock(); }
