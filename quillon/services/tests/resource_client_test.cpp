@@ -1,8 +1,9 @@
 // The resource client through the real path: tessel.dat next to the program (the test folder
 // links the built component), registered with Kestrel, both objects created and used. The base
-// addresses point at 127.0.0.1 through the environment (set by the test registration).
+// addresses point at 127.0.0.1 through the environment.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,14 @@
 namespace com = platform::com;
 
 namespace {
+
+// The component reads its base addresses when its text table is first used in the process:
+// point them at this machine before any test runs.
+const bool kLocalAddresses = [] {
+  ::setenv("QUILLON_WEB_BASE_URL", "http://127.0.0.1:18080", 1);
+  ::setenv("QUILLON_UPDATE_BASE_URL", "http://127.0.0.1:18081/", 1);
+  return true;
+}();
 
 std::u16string programFolder() {
   char16_t folder[kMaxPath] = {};
