@@ -1,3 +1,4 @@
+// The product data object: fills its 256-byte block once and copies it out on request.
 #include "tessel/KernelData.h"
 
 #include <cstring>

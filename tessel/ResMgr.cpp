@@ -1,3 +1,5 @@
+// The resource manager: table lookups, the bitmap path rule, and bitmap loading from the
+// component's own resources or from files, with the failure message on every failed load.
 #include "tessel/ResMgr.h"
 
 #include <cstring>

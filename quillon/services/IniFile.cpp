@@ -1,3 +1,4 @@
+// A small private-profile reader: the whole file is decoded to UTF-16 and scanned line by line.
 #include "quillon/services/IniFile.h"
 
 #include <cstdint>

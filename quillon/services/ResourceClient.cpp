@@ -1,3 +1,5 @@
+// The process-wide resource-pack values and the operations over them. Kestrel's statuses are
+// ignored where the start-up sequence ignores them; creation failures leave the cells null.
 #include "quillon/services/ResourceClient.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Cutting list texts at their delimiter: every item ends with one, so the count is the number of
+// delimiters and a trailing remainder is not an item.
 #include "quillon/services/TextList.h"
 
 #include <cstring>
