@@ -1,6 +1,7 @@
 // The combo box is always a drop-down list (not editable), whatever the template declared.
 #include "quillon/skin/vel_SkinComboBox.h"
 
+#include <QFrame>
 #include <QPainter>
 
 #include "quillon/skin/QtSkinCanvas.h"
@@ -46,4 +47,12 @@ void vel_SkinComboBox::showPopup() {
   // The list asks for its colours when it first shows.
   OnCtlColorListBox(view());
   QComboBox::showPopup();
+  // The list window's edge is m_listBox's outline: the pop-up frame Qt puts around the list would
+  // draw a second, grey one.
+  if (m_listBox.GetSafeHwnd()) {
+    if (auto* frame = qobject_cast<QFrame*>(view()->parentWidget())) {
+      frame->setFrameShape(QFrame::NoFrame);
+      frame->setLineWidth(0);
+    }
+  }
 }

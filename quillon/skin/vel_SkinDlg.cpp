@@ -127,7 +127,10 @@ bool vel_SkinDlg::buildWindow(const DlgTemplate& tpl, QWidget* owner) {
     w->setParent(this);
     skin::SetDlgCtrlID(w, item.id);
     const SkinRect r = skin::DialogUnitsToPixels(item.rect);
-    w->setGeometry(r.left, r.top, r.Width(), r.Height());
+    // A combo box's template height includes its dropped list; the control itself is one item
+    // field high.
+    const int h = item.cls == skin::DlgClass::ComboBox ? w->sizeHint().height() : r.Height();
+    w->setGeometry(r.left, r.top, r.Width(), h);
     if (!item.text.empty()) {
       skin::SetWindowText(
           w, QString::fromUtf16(item.text.data(), static_cast<qsizetype>(item.text.size())));

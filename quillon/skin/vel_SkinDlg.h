@@ -118,6 +118,9 @@ class vel_SkinDlg : public QDialog, public vel_SkinParent {
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  // A close request (window system, QWidget::close, QApplication::quit) is the Cancel command and
+  // is refused while m_bIgnoreCancel is set; note that QApplication::quit() gives up when a window
+  // refuses, so a program ends its loop with QCoreApplication::exit().
   void closeEvent(QCloseEvent* e) override;
   void showEvent(QShowEvent* e) override;
 

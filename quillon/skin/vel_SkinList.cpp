@@ -14,10 +14,12 @@
 
 #include "quillon/skin/DlgTemplate.h"
 #include "quillon/skin/QtSkinCanvas.h"
+#include "quillon/skin/SkinWindow.h"
 
 using skin::ToQColor;
 
 namespace {
+constexpr int kBarControlId = 0xFFFF;
 constexpr int kBorder = 1;  // non-client pixels at the left and the top
 constexpr int kImageRole = Qt::UserRole + 1;
 constexpr int kDataRole = Qt::UserRole;
@@ -85,7 +87,7 @@ void vel_SkinList::DeleteHeader(vel_SkinHeader* header) { delete header; }
 bool vel_SkinList::Create(std::uint32_t style, const QRect& rect, QWidget* parent, int id) {
   setParent(parent);
   setGeometry(rect);
-  setProperty("controlId", id);
+  skin::SetDlgCtrlID(this, id);
   setVisible((style & WS_VISIBLE) != 0);
   return true;
 }
@@ -115,11 +117,13 @@ void vel_SkinList::InitSkin(const stListStyle* style) {
   QWidget* parent = parentWidget();
   if (parent && !m_bNoHScroll && m_hScroll) {
     m_hScroll->Create(parent, QRect(), true);
+    skin::SetDlgCtrlID(m_hScroll, kBarControlId);
     m_hScroll->SetScrollObj(this);
     UpdateHScrollBar();
   }
   if (parent && !m_bNoVScroll && m_vScroll) {
     m_vScroll->Create(parent, QRect(), true);
+    skin::SetDlgCtrlID(m_vScroll, kBarControlId);
     m_vScroll->SetScrollObj(this);
     UpdateVScrollBar();
   }

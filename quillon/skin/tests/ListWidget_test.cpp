@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "quillon/skin/DlgTemplate.h"
+#include "quillon/skin/SkinWindow.h"
 #include "quillon/skin/tests/qt_test_support.h"
 #include "quillon/skin/vel_SkinList.h"
 
@@ -64,6 +65,9 @@ TEST_F(ListFixture, InitSkinFitsTheListAndHidesBothBars) {
   ASSERT_TRUE(list->m_hScroll && list->m_vScroll);
   EXPECT_EQ(list->m_hScroll->parentWidget(), &dialog);  // siblings of the list
   EXPECT_EQ(list->m_vScroll->parentWidget(), &dialog);
+  EXPECT_EQ(skin::GetDlgCtrlID(list), 1007);
+  EXPECT_EQ(skin::GetDlgCtrlID(list->m_hScroll), 0xFFFF);
+  EXPECT_EQ(skin::GetDlgCtrlID(list->m_vScroll), 0xFFFF);
   EXPECT_FALSE(list->m_hScroll->isVisible());
   EXPECT_FALSE(list->m_vScroll->isVisible());
   EXPECT_EQ(list->m_vScroll->geometry(), QRect(12 + 675, 152, 17, 269 + 17));

@@ -1,0 +1,469 @@
+// skin-gallery: the skin library under a real window system. It starts the resource-pack client
+// (tessel.dat next to the program), opens three skinned dialogs - the main window's template 102
+// on mwnd.bmp, the progress dialog's template 132 on ndlg_w500h230.bmp and the settings dialog's
+// template 129 on ndlg_w500h350.bmp - with their skinned buttons and every plain skinned control,
+// and can put chosen controls into a state for screenshots:
+//
+//   skin-gallery [--hover DLG:ID] [--press DLG:ID] [--disable DLG:ID] [--check DLG:ID]
+//                [--popup] [--tooltip DLG:ID] [--exit-after MS]
+//
+// DLG is main, progress or setting; ID a template control ID, or for the controls the gallery adds
+// 2001 check box, 2002 combo box, 2003 edit box, 2004 progress bar, 2005 static. --hover moves the real pointer onto the control, --press
+// holds a button down, --popup drops the settings combo box down, --tooltip shows the control's
+// registered tooltip. Exit status 2 when the resource pack cannot be loaded.
+#include <QApplication>
+#include <QCursor>
+#include <QScreen>
+#include <QTimer>
+#include <QToolTip>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "quillon/services/ResourceClient.h"
+#include "quillon/skin/SkinToolTip.h"
+#include "quillon/skin/vel_SkinBtn.h"
+#include "quillon/skin/vel_SkinCheckBox.h"
+#include "quillon/skin/vel_SkinComboBox.h"
+#include "quillon/skin/vel_SkinDlg.h"
+#include "quillon/skin/vel_SkinEdit.h"
+#include "quillon/skin/vel_SkinProgress.h"
+#include "quillon/skin/vel_SkinStatic.h"
+#include "quillon/skin/vel_SkinSysBtn.h"
+
+namespace {
+
+// --- the resource pack, as the program's dialogs use it ---
+
+platform::HBitmap loadBitmap(std::int32_t id) {
+  std::uint32_t handle = 0;
+  if (vel_IResMgr* resMgr = ResourceClient::ResMgr()) resMgr->LoadRes(id, 1, &handle);
+  return handle;
+}
+
+void giveBack(vel_SkinImg& img) {
+  const platform::HBitmap h = img.Detach();
+  if (h != platform::kNoBitmap && ResourceClient::ResMgr()) ResourceClient::ResMgr()->FreeRes(h);
+}
+
+// The owner protocol of a skinned button.
+void attachStrip(vel_SkinBtn& button, std::int32_t id) {
+  button.m_bStretch = false;
+  button.m_img.Attach(loadBitmap(id));
+  if (!button.m_bStretch) FitToFrame(button);
+  button.update();
+}
+
+QString text(std::int32_t id, const char16_t* fallback) {
+  char16_t buffer[1024] = {};
+  if (ResourceClient::QueryText(id, buffer, 1024)) return QString::fromUtf16(buffer);
+  return QString::fromUtf16(fallback);
+}
+
+void addTip(QWidget* dlg, int ctrlId, std::int32_t textId) {
+  char16_t buffer[260] = {};
+  ResourceClient::QueryText(textId, buffer, 260);
+  skin::AddToolTip(dlg, buffer, ctrlId);
+}
+
+void light(vel_SkinStatic& s) {
+  s.m_crText = RGB(64, 64, 64);
+  s.m_crBack = RGB(241, 241, 241);
+  s.m_hBackBrush = QBrush(QColor(241, 241, 241));
+}
+
+// --- the main window's template 102 ---
+
+class MainGallery : public vel_SkinDlg {
+ public:
+  MainGallery() : vel_SkinDlg(skin::IDD_QUILLON_DIALOG) {
+    for (auto& [id, button] : buttons()) BindControl(id, button);
+    BindControl(1007, &m_note);
+  }
+  ~MainGallery() override { DestroyWindow(); }
+
+  int LoadSkin() override {
+    m_imgBack.Attach(loadBitmap(0x10000001));
+    attachStrip(m_btnHelp, 0x10000002);
+    attachStrip(m_btnMin, 0x10000003);
+    attachStrip(m_btnClose, 0x10000004);
+    attachStrip(m_btnAdd, 0x10000005);
+    attachStrip(m_btnConvert, 0x10000006);
+    attachStrip(m_btnRemove, 0x10000007);
+    attachStrip(m_btnEmpty, 0x10000008);
+    attachStrip(m_btnSetting, 0x10000009);
+    attachStrip(m_btnService, 0x1000000a);
+    return 0;
+  }
+  int FreeSkin() override {
+    giveBack(m_imgBack);
+    for (auto& [id, button] : buttons()) giveBack(button->m_img);
+    return 0;
+  }
+  int LayoutControls() override {
+    const int w = width();
+    m_btnHelp.move(w - 95, 0);
+    m_btnMin.move(w - 66, 0);
+    m_btnClose.move(w - 37, 0);
+    m_btnAdd.move(10, 40);
+    m_btnConvert.move(145, 40);
+    m_btnRemove.move(305, 85);
+    m_btnEmpty.move(385, 85);
+    m_btnSetting.move(465, 85);
+    m_btnService.move(545, 85);
+    // The queue list's place shows the plain controls instead.
+    m_note.setGeometry(40, 190, 300, 44);
+    m_check.setGeometry(40, 246, 200, 16);
+    m_combo.setGeometry(40, 274, 160, 24);
+    m_edit.setGeometry(40, 310, 300, 22);
+    m_progress.setGeometry(40, 346, 620, 28);
+    m_status.setGeometry(40, 386, 620, 16);
+    return 1;
+  }
+  bool OnInitDialog() override {
+    m_check.setParent(this);
+    m_combo.setParent(this);
+    m_edit.setParent(this);
+    m_progress.setParent(this);
+    m_status.setParent(this);
+    vel_SkinDlg::OnInitDialog();
+    // IDs for the controls the template does not have, so scenes can name them.
+    skin::SetDlgCtrlID(&m_check, 2001);
+    skin::SetDlgCtrlID(&m_combo, 2002);
+    skin::SetDlgCtrlID(&m_edit, 2003);
+    skin::SetDlgCtrlID(&m_progress, 2004);
+    skin::SetDlgCtrlID(&m_status, 2005);
+    m_note.setText(QStringLiteral(
+        "vel_SkinStatic: 默认格式 DT_WORDBREAK, 长文本自动换行; 鼠标移上去显示手形光标。"));
+    m_check.setText(QStringLiteral("vel_SkinCheckBox 转换前提示"));
+    m_check.setChecked(true);
+    m_combo.addItems({QStringLiteral("Word文件(.docx)"), QStringLiteral("文本文件(.txt)"),
+                      QStringLiteral("图片文件(.jpg)")});
+    m_edit.setText(QStringLiteral("/home/user/文档/Quillon"));
+    m_edit.m_crBorder = RGB(91, 147, 209);
+    m_progress.m_nRange = 10;
+    m_progress.m_nPos = 6;
+    m_status.setText(QStringLiteral("vel_SkinProgress: m_nRange 10, m_nPos 6"));
+    m_status.m_nFormat = DT_SINGLELINE | DT_VCENTER;
+    for (QWidget* w : std::initializer_list<QWidget*>{&m_check, &m_combo, &m_edit, &m_progress,
+                                                      &m_status}) {
+      w->show();
+    }
+    const std::pair<int, std::int32_t> tips[] = {{1018, 0x20000001}, {1015, 0x20000002},
+                                                 {1013, 0x20000003}, {1000, 0x20000004},
+                                                 {1001, 0x20000007}, {1005, 0x20000008},
+                                                 {1008, 0x20000006}, {1006, 0x2000000c},
+                                                 {1002, 0x20000009}};
+    for (auto [id, textId] : tips) addTip(this, id, textId);
+    return true;
+  }
+  bool OnCommand(int id, int code, QWidget* sender) override {
+    if (id == 1013) QCoreApplication::exit(0);
+    if (id == 1015) showMinimized();
+    return vel_SkinDlg::OnCommand(id, code, sender);
+  }
+
+  vel_SkinSysBtn m_btnHelp, m_btnMin, m_btnClose;
+  vel_SkinBtn m_btnAdd, m_btnConvert, m_btnRemove, m_btnEmpty, m_btnSetting, m_btnService;
+  vel_SkinStatic m_note;
+  vel_SkinCheckBox m_check;
+  vel_SkinComboBox m_combo;
+  vel_SkinEdit m_edit;
+  vel_SkinProgress m_progress;
+  vel_SkinStatic m_status;
+
+ private:
+  std::vector<std::pair<int, vel_SkinBtn*>> buttons() {
+    return {{1018, &m_btnHelp},   {1015, &m_btnMin},     {1013, &m_btnClose},
+            {1000, &m_btnAdd},    {1001, &m_btnConvert}, {1005, &m_btnRemove},
+            {1008, &m_btnEmpty},  {1006, &m_btnSetting}, {1002, &m_btnService}};
+  }
+};
+
+// --- the progress dialog's template 132 ---
+
+class ProgressGallery : public vel_SkinDlg {
+ public:
+  ProgressGallery() {
+    m_nTitleX = 55;
+    m_nTitleY = 13;
+    m_crCtlText = RGB(64, 64, 64);
+    m_hCtlBrush = QBrush(QColor(241, 241, 241));
+    BindControl(1013, &m_btnClose);
+    BindControl(1022, &m_progress);
+    BindControl(1027, &m_stcStatus);
+    BindControl(IDCANCEL, &m_btnCancel);
+    BindControl(1025, &m_stcProgressLabel);
+    BindControl(1026, &m_stcStatusLabel);
+  }
+  ~ProgressGallery() override { DestroyWindow(); }
+
+  int LoadSkin() override {
+    m_imgBack.Attach(loadBitmap(0x1000000d));
+    attachStrip(m_btnClose, 0x10000004);
+    attachStrip(m_btnCancel, 0x10000010);
+    return 0;
+  }
+  int FreeSkin() override {
+    giveBack(m_imgBack);
+    giveBack(m_btnClose.m_img);
+    giveBack(m_btnCancel.m_img);
+    return 0;
+  }
+  int LayoutControls() override {
+    m_btnClose.move(width() - 37, 0);
+    m_progress.setGeometry(100, 80, 377, 28);
+    m_stcProgressLabel.setGeometry(23, 86, 76, 16);
+    m_stcStatusLabel.setGeometry(23, 126, 76, 16);
+    m_stcStatus.setGeometry(100, 126, 377, 16);
+    m_btnCancel.move(392, 182);
+    m_check.setGeometry(23, 186, 200, 16);
+    return 1;
+  }
+  bool OnInitDialog() override {
+    m_check.setParent(this);
+    skin::SetDlgCtrlID(&m_check, 2001);
+    vel_SkinDlg::OnInitDialog();
+    for (vel_SkinStatic* s : {&m_stcStatus, &m_stcProgressLabel, &m_stcStatusLabel}) light(*s);
+    m_check.m_crBack = RGB(241, 241, 241);
+    m_check.m_crText = RGB(64, 64, 64);
+    m_check.setText(QStringLiteral("完成后打开输出目录"));
+    m_check.show();
+    m_progress.m_nRange = 48;
+    m_progress.m_nPos = 17;
+    m_stcStatus.setText(QStringLiteral("正在转换 年度报告.pdf 第 17 页 (共 48 页)"));
+    addTip(this, 1013, 0x20000003);
+    addTip(this, IDCANCEL, 0x20000005);
+    m_strTitle = text(0x30000003, u"正在转换...");
+    return true;
+  }
+
+  vel_SkinSysBtn m_btnClose;
+  vel_SkinProgress m_progress;
+  vel_SkinStatic m_stcStatus;
+  vel_SkinBtn m_btnCancel;
+  vel_SkinStatic m_stcProgressLabel;
+  vel_SkinStatic m_stcStatusLabel;
+  vel_SkinCheckBox m_check;
+};
+
+// --- the settings dialog's template 129 ---
+
+class SettingGallery : public vel_SkinDlg {
+ public:
+  SettingGallery() : vel_SkinDlg(skin::IDD_DLG_SETTING) {
+    m_nTitleX = 55;
+    m_nTitleY = 13;
+    m_crCtlText = RGB(64, 64, 64);
+    m_hCtlBrush = QBrush(QColor(241, 241, 241));
+    BindControl(1023, &m_combo);
+    BindControl(1013, &m_btnClose);
+    BindControl(1014, &m_stcFolder);
+    BindControl(1010, &m_edit);
+    BindControl(1017, &m_stcType);
+    BindControl(1024, &m_check);
+    BindControl(1012, &m_btnFolder);
+    BindControl(IDOK, &m_btnOK);
+    BindControl(IDCANCEL, &m_btnCancel);
+  }
+  ~SettingGallery() override { DestroyWindow(); }
+
+  int LoadSkin() override {
+    m_imgBack.Attach(loadBitmap(0x1000000e));
+    attachStrip(m_btnClose, 0x10000004);
+    attachStrip(m_btnFolder, 0x1000000c);
+    attachStrip(m_btnOK, 0x1000000f);
+    attachStrip(m_btnCancel, 0x10000010);
+    return 0;
+  }
+  int FreeSkin() override {
+    giveBack(m_imgBack);
+    for (vel_SkinBtn* b : {static_cast<vel_SkinBtn*>(&m_btnClose), &m_btnFolder, &m_btnOK,
+                           &m_btnCancel}) {
+      giveBack(b->m_img);
+    }
+    return 0;
+  }
+  int LayoutControls() override {
+    m_btnClose.move(width() - 37, 0);
+    m_combo.move(105, 80);
+    m_edit.move(105, 50);
+    m_check.move(32, 114);
+    m_btnFolder.move(425, 48);
+    m_btnOK.move(289, 300);
+    m_btnCancel.move(387, 300);
+    m_stcFolder.setGeometry(32, 54, 70, 16);
+    m_stcType.setGeometry(32, 84, 70, 16);
+    m_progress.setGeometry(32, 248, 436, 20);
+    return 1;
+  }
+  bool OnInitDialog() override {
+    m_progress.setParent(this);
+    skin::SetDlgCtrlID(&m_progress, 2004);
+    vel_SkinDlg::OnInitDialog();
+    m_combo.addItems({QStringLiteral("Word文件(.docx)"), QStringLiteral("文本文件(.txt)"),
+                      QStringLiteral("图片文件(.jpg)")});
+    light(m_stcFolder);
+    light(m_stcType);
+    m_edit.m_crBack = RGB(241, 241, 241);
+    m_edit.m_hBackBrush = QBrush(QColor(241, 241, 241));
+    m_edit.m_crBorder = RGB(91, 147, 209);
+    m_edit.setText(QStringLiteral("/home/user/文档/Quillon"));
+    m_check.m_crBack = RGB(241, 241, 241);
+    m_check.m_crText = RGB(64, 64, 64);
+    m_check.setChecked(true);
+    m_progress.m_nRange = 3;
+    m_progress.m_nPos = 1;
+    m_progress.m_nBarBrush = 1;
+    m_progress.show();
+    addTip(this, 1013, 0x20000003);
+    addTip(this, IDOK, 0x20000011);
+    addTip(this, IDCANCEL, 0x20000012);
+    addTip(this, 1012, 0x2000000f);
+    m_strTitle = text(0x30000004, u"设置");
+    return true;
+  }
+
+  vel_SkinComboBox m_combo;
+  vel_SkinSysBtn m_btnClose;
+  vel_SkinStatic m_stcFolder;
+  vel_SkinEdit m_edit;
+  vel_SkinStatic m_stcType;
+  vel_SkinCheckBox m_check;
+  vel_SkinBtn m_btnFolder, m_btnOK, m_btnCancel;
+  vel_SkinProgress m_progress;
+};
+
+struct Target {
+  std::string dlg;
+  int id = 0;
+};
+
+bool parseTarget(const char* arg, Target& out) {
+  const std::string s(arg);
+  const auto colon = s.find(':');
+  if (colon == std::string::npos) return false;
+  out.dlg = s.substr(0, colon);
+  out.id = std::atoi(s.c_str() + colon + 1);
+  return out.id != 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  std::vector<Target> hover, press, disable, check, tooltip;
+  bool popup = false;
+  int exitAfter = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    Target t;
+    auto next = [&](std::vector<Target>& into) {
+      if (i + 1 < argc && parseTarget(argv[i + 1], t)) {
+        into.push_back(t);
+        ++i;
+        return true;
+      }
+      return false;
+    };
+    bool ok = true;
+    if (a == "--hover") {
+      ok = next(hover);
+    } else if (a == "--press") {
+      ok = next(press);
+    } else if (a == "--disable") {
+      ok = next(disable);
+    } else if (a == "--check") {
+      ok = next(check);
+    } else if (a == "--tooltip") {
+      ok = next(tooltip);
+    } else if (a == "--popup") {
+      popup = true;
+    } else if (a == "--exit-after" && i + 1 < argc) {
+      exitAfter = std::atoi(argv[++i]);
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      std::fprintf(stderr, "skin-gallery: bad argument %s\n", a.c_str());
+      return 1;
+    }
+  }
+
+  if (ResourceClient::StartUp() != 1 || !ResourceClient::ResMgr()) {
+    std::fprintf(stderr, "skin-gallery: the resource pack tessel.dat could not be loaded\n");
+    ResourceClient::ShutDown();
+    return 2;
+  }
+  skin::CreateToolTipWnd();
+
+  // A plain backdrop, so the rounded corners show against something other than the root window.
+  QWidget backdrop;
+  backdrop.setWindowFlags(Qt::FramelessWindowHint);
+  backdrop.setStyleSheet(QStringLiteral("background: #5d6b7a;"));
+  backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
+  backdrop.show();
+
+  int rc = 0;
+  {
+    MainGallery mainDlg;
+    ProgressGallery progressDlg;
+    SettingGallery settingDlg;
+    skin::SetAppMainWnd(&mainDlg);
+    mainDlg.Create(skin::IDD_QUILLON_DIALOG);
+    progressDlg.Create(skin::IDD_DLG_CONVPRGS, &mainDlg);
+    settingDlg.Create(skin::IDD_DLG_SETTING);
+    mainDlg.move(16, 16);
+    progressDlg.move(736, 16);
+    settingDlg.move(736, 266);
+    for (QWidget* w : std::initializer_list<QWidget*>{&mainDlg, &progressDlg, &settingDlg}) {
+      w->show();
+    }
+    const std::map<std::string, vel_SkinDlg*> dialogs = {
+        {"main", &mainDlg}, {"progress", &progressDlg}, {"setting", &settingDlg}};
+    auto find = [&](const Target& t) -> QWidget* {
+      const auto it = dialogs.find(t.dlg);
+      return it == dialogs.end() ? nullptr : it->second->GetDlgItem(t.id);
+    };
+    for (const Target& t : disable) {
+      if (QWidget* w = find(t)) w->setEnabled(false);
+    }
+    for (const Target& t : press) {
+      if (auto* b = qobject_cast<QAbstractButton*>(find(t))) b->setDown(true);
+    }
+    for (const Target& t : check) {
+      if (auto* b = qobject_cast<QAbstractButton*>(find(t))) b->setChecked(!b->isChecked());
+    }
+    // Pointer, pop-up and tooltip once the windows are mapped, one after the other so that the
+    // pointer's own events have been handled before the pop-up and the tooltip appear.
+    QTimer::singleShot(400, [&] {
+      for (const Target& t : hover) {
+        // Near the bottom-right corner, so the tooltip that follows opens below the control.
+        if (QWidget* w = find(t)) {
+          QCursor::setPos(w->mapToGlobal(QPoint(w->width() * 3 / 4, w->height() - 3)));
+        }
+      }
+    });
+    QTimer::singleShot(700, [&] {
+      if (popup) settingDlg.m_combo.showPopup();
+    });
+    QTimer::singleShot(1000, [&] {
+      for (const Target& t : tooltip) {
+        if (QWidget* w = find(t)) {
+          QToolTip::showText(w->mapToGlobal(QPoint(w->width() / 2, w->height() + 4)),
+                             Qt::convertFromPlainText(skin::ToolTipText(w), Qt::WhiteSpaceNormal),
+                             w);
+        }
+      }
+    });
+    if (exitAfter > 0) QTimer::singleShot(exitAfter, &app, [] { QCoreApplication::exit(0); });
+    rc = app.exec();
+    settingDlg.DestroyWindow();
+    progressDlg.DestroyWindow();
+    mainDlg.DestroyWindow();
+    skin::SetAppMainWnd(nullptr);
+  }
+  ResourceClient::ShutDown();
+  return rc;
+}
