@@ -10,6 +10,7 @@
 #include "quillon/skin/SkinButtonLogic.h"
 #include "quillon/skin/SkinPaint.h"
 #include "quillon/skin/SkinRegion.h"
+#include "tessel/BmpLoader.h"
 
 namespace {
 
@@ -76,6 +77,32 @@ TEST(SkinRegion, MainBackgroundLosesTwelveCornerPixels) {
   EXPECT_EQ(rects[1], (SkinRect{1, 1, 699, 2}));
   EXPECT_EQ(rects[2], (SkinRect{0, 2, 700, 3}));
   EXPECT_EQ(rects.size(), 450u);
+}
+
+TEST(SkinRegion, ShippedBackgroundsHaveRoundedCorners) {
+  struct Case {
+    const char* file;
+    int w, h;
+  };
+  const Case cases[] = {{"mwnd.bmp", 700, 450},
+                        {"ndlg_w500h230.bmp", 500, 230},
+                        {"ndlg_w500h350.bmp", 500, 350}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = std::string(QUILLON_SOURCE_DIR) + "/tessel/art/bmp/" + c.file;
+    const auto dib = tessel::LoadBmpFile(std::u16string(path.begin(), path.end()));
+    ASSERT_TRUE(dib.has_value());
+    ASSERT_EQ(dib->width, c.w);
+    ASSERT_EQ(dib->height, c.h);
+    const auto rects = skin::BuildKeyRegion(*dib);
+    EXPECT_EQ(area(rects), static_cast<long long>(c.w) * c.h - 12);
+    for (auto [x, y] : std::vector<std::pair<int, int>>{
+             {0, 0}, {1, 0}, {0, 1}, {c.w - 1, c.h - 1}, {c.w - 2, c.h - 1}, {c.w - 1, c.h - 2}}) {
+      EXPECT_FALSE(covers(rects, x, y)) << x << "," << y;
+    }
+    EXPECT_TRUE(covers(rects, 1, 1));
+    EXPECT_TRUE(covers(rects, c.w - 2, c.h - 2));
+  }
 }
 
 TEST(SkinRegion, RowScanEdgeCases) {
