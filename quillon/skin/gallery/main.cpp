@@ -5,7 +5,7 @@
 // and can put chosen controls into a state for screenshots:
 //
 //   skin-gallery [--hover DLG:ID] [--press DLG:ID] [--disable DLG:ID] [--check DLG:ID]
-//                [--popup] [--tooltip DLG:ID] [--exit-after MS]
+//                [--popup] [--tooltip DLG:ID] [--exit-after MS] [--list ROWS,STEPS,SELECT]
 //
 // DLG is main, progress or setting; ID a template control ID, or for the controls the gallery adds
 // 2001 check box, 2002 combo box, 2003 edit box, 2004 progress bar, 2005 static. --hover moves the real pointer onto the control, --press
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "quillon/services/ResourceClient.h"
+#include "quillon/skin/gallery/QueueListDemo.h"
 #include "quillon/skin/SkinToolTip.h"
 #include "quillon/skin/vel_SkinBtn.h"
 #include "quillon/skin/vel_SkinCheckBox.h"
@@ -356,6 +357,7 @@ int main(int argc, char** argv) {
   std::vector<Target> hover, press, disable, check, tooltip;
   bool popup = false;
   int exitAfter = 0;
+  int listRows = -1, listSteps = 0, listSelect = -1;  // --list: the queue list in the main window
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     Target t;
@@ -378,6 +380,8 @@ int main(int argc, char** argv) {
       ok = next(check);
     } else if (a == "--tooltip") {
       ok = next(tooltip);
+    } else if (a == "--list" && i + 1 < argc) {
+      ok = std::sscanf(argv[++i], "%d,%d,%d", &listRows, &listSteps, &listSelect) >= 1;
     } else if (a == "--popup") {
       popup = true;
     } else if (a == "--exit-after" && i + 1 < argc) {
@@ -412,6 +416,7 @@ int main(int argc, char** argv) {
     SettingGallery settingDlg;
     skin::SetAppMainWnd(&mainDlg);
     mainDlg.Create(skin::IDD_QUILLON_DIALOG);
+    if (listRows >= 0) AddQueueListDemo(&mainDlg, listRows, listSteps, listSelect);
     progressDlg.Create(skin::IDD_DLG_CONVPRGS, &mainDlg);
     settingDlg.Create(skin::IDD_DLG_SETTING);
     mainDlg.move(16, 16);

@@ -33,3 +33,6 @@ scene skin-gallery-combo-popup.png --popup --hover main:2001
 # The service button's long tooltip from the program-wide tooltip service, pointer on the check box
 # of the settings dialog (hover ring).
 scene skin-gallery-tooltip.png --hover setting:1024 --tooltip main:1002
+# The queue list in the main window's list place: a hundred rows scrolled down 20 and 6 steps (30 px)
+# sideways, row 23 selected, columns wider than the list, so both skinned bars show.
+scene skin-gallery-list.png --list 20,6,23
