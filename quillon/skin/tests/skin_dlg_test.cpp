@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,21 @@ TEST_F(SkinDlgTest, DialogEndedDuringInitialisationNeverEntersTheLoop) {
     }
   } dlg;
   EXPECT_EQ(dlg.DoModalEx(), 3);
+}
+
+TEST_F(SkinDlgTest, ExceptionDuringTheRunGivesMinusOneAndCleansUp) {
+  class Throws : public TestDlg {
+   public:
+    Throws() : TestDlg(129) {}
+    int LayoutControls() override { throw std::runtime_error("layout failed"); }
+  } dlg;
+  QWidget owner;
+  owner.show();
+  EXPECT_EQ(dlg.DoModalEx(&owner), -1);
+  EXPECT_TRUE(owner.isEnabled());
+  EXPECT_FALSE(dlg.IsWindowCreated());
+  EXPECT_EQ(dlg.calls.back(), "FreeSkin");
+  EXPECT_TRUE(dlg.m_imgBack.IsEmpty());
 }
 
 TEST_F(SkinDlgTest, ControlColoursComeFromTheDialogWhileSet) {
