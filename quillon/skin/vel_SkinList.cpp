@@ -441,7 +441,12 @@ void vel_SkinList::paintEvent(QPaintEvent*) {
   QWidget* vp = viewport();
   const QSize size = vp->size();
   if (size.isEmpty()) return;
-  if (m_frame.size() != size) m_frame = QImage(size, QImage::Format_RGB32);
+  // The off-screen surface has the screen's pixel density, so text stays sharp on scaled screens.
+  const qreal dpr = vp->devicePixelRatioF();
+  if (m_frame.size() != size * dpr || m_frame.devicePixelRatio() != dpr) {
+    m_frame = QImage(size * dpr, QImage::Format_RGB32);
+    m_frame.setDevicePixelRatio(dpr);
+  }
   const int header = HeaderClientHeight();
   const int cw = size.width(), ch = header + size.height();
   {
