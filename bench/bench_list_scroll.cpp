@@ -179,8 +179,10 @@ int main(int argc, char** argv) {
   auto row = [](const char* name, Stats s) { std::printf("%-34s %10.3f %10.3f\n", name, s.meanMs, s.p95Ms); };
 
   Stats wheelSmall, wheelBig, dragBig, paintSmall, paintBig;
+  double fillSmallMs = 0;
   {
     SkinnedList small(100);
+    fillSmallMs = small.fillMs;
     wheelSmall = WheelFrames(small.list, frames);
     paintSmall = PaintFrames(small.list->viewport(), frames);
   }
@@ -189,8 +191,10 @@ int main(int argc, char** argv) {
     wheelBig = WheelFrames(big.list, frames);
     dragBig = DragFrames(big.list, frames);
     paintBig = PaintFrames(big.list->viewport(), frames);
-    std::printf("(10 000 rows: filled in %.0f ms, %d visible rows per frame, top row %d after the drag)\n",
-                big.fillMs, big.list->GetCountPerPage(), big.list->GetTopIndex());
+    std::printf("(fill: %.1f us per row for 100 rows, %.1f us per row for 10 000; %d visible rows per "
+                "frame, top row %d after the drag)\n",
+                fillSmallMs * 1000 / 100, big.fillMs * 1000 / 10000, big.list->GetCountPerPage(),
+                big.list->GetTopIndex());
   }
   Stats peerPaint;
   const Stats peer = PeerFrames(10000, frames, &peerPaint);
