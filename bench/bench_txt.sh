@@ -6,8 +6,8 @@
 #   bench/bench_txt.sh [path/to/quillon-cli] [runs]
 #
 # quillon-cli runs once with one worker (-j 1, comparable with the single-threaded peers), once
-# with its default worker count, and once with --keep-images (page images loaded although text
-# output never reads them) to show what loading the images costs.
+# with its default worker count, and once (a single run) with --keep-images (page images loaded
+# although text output never reads them) to show what loading the images costs.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -62,7 +62,11 @@ measure pdftotext bash -c "$(declare -p files); loop_pdftotext"
 measure mutool bash -c "$(declare -p files); loop_mutool"
 measure quillon-j1 "$cli" -q -t txt -o "$scratch/out" -j 1 "${files[@]}"
 measure quillon "$cli" -q -t txt -o "$scratch/out" "${files[@]}"
+# Loading the images is slow enough that one run tells.
+runs_before=$runs
+runs=1
 measure quillon-j1-images "$cli" -q -t txt -o "$scratch/out" -j 1 --keep-images "${files[@]}"
+runs=$runs_before
 
 printf '%d files, %d pages, best of %d runs, %s cores\n\n' "${#files[@]}" "$pages" "$runs" "$(nproc)"
 printf '%-22s %9s %10s %12s\n' tool seconds pages/s 'peak MB'
@@ -77,3 +81,24 @@ echo "quillon -j1 time / mutool time:           $(ratio "${best[quillon-j1]}" "$
 echo "pdftotext time / quillon (all cores):     $(ratio "${best[pdftotext]}" "${best[quillon]}")"
 echo "quillon (all cores) / mutool time:        $(ratio "${best[quillon]}" "${best[mutool]}")"
 echo "page images kept / skipped (-j1):         $(ratio "${best[quillon-j1-images]}" "${best[quillon-j1]}")"
+
+# The long text-layer books alone: text extraction without the picture-heavy files, where the
+# peers spend most of their time on images.
+all_files=("${files[@]}")
+files=()
+text_pages=0
+for name in freeculture:352 GeoTopo-komprimiert:117 pdkids:55 TAMReview:23 tracemonkey:14; do
+  files+=("$corpus/${name%%:*}.pdf")
+  text_pages=$((text_pages + ${name##*:}))
+done
+measure text-pdftotext bash -c "$(declare -p files); loop_pdftotext"
+measure text-mutool bash -c "$(declare -p files); loop_mutool"
+measure text-quillon-j1 "$cli" -q -t txt -o "$scratch/out" -j 1 "${files[@]}"
+echo
+printf '%d text-layer books, %d pages\n' "${#files[@]}" "$text_pages"
+for name in text-pdftotext text-mutool text-quillon-j1; do
+  printf '%-22s %9.2f %10.1f %12d\n' "$name" "${best[$name]}" \
+    "$(awk "BEGIN{print $text_pages / (${best[$name]} > 0 ? ${best[$name]} : 0.001)}")" "${mem[$name]}"
+done
+echo "pdftotext time / quillon -j1 time:        $(ratio "${best[text-pdftotext]}" "${best[text-quillon-j1]}")"
+echo "quillon -j1 time / mutool time:           $(ratio "${best[text-quillon-j1]}" "${best[text-mutool]}")"
