@@ -105,6 +105,9 @@ TEST_F(CliTest, EveryFileThatFailsIsNamedWithItsReason) {
   EXPECT_TRUE(said("issue9418.pdf", "damaged PDF file")) << r.err;
   EXPECT_TRUE(said("holey.pdf", "damaged PDF file: 1 of 3 pages could not be read")) << r.err;
   EXPECT_EQ(r.err.find("good.pdf"), std::string::npos);
+  // MuPDF's own warnings and errors about the damaged files stay inside the library.
+  EXPECT_EQ(r.err.find("warning:"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("error:"), std::string::npos) << r.err;
   EXPECT_EQ(utf16(testpdf::ReadFile(out / "good.txt")), "all fine\r\n\r\n\r\n\r\n");
   EXPECT_EQ(utf16(testpdf::ReadFile(out / "holey.txt")), "one\r\n\r\n\r\n\r\nthree\r\n\r\n\r\n\r\n");
   for (const char* none : {"empty.txt", "notes.txt", "issue3371.txt", "missing.txt"}) {
