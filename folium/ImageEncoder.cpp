@@ -36,21 +36,23 @@ fz_pixmap* resampleMask(fz_context* ctx, fz_pixmap* mask, int w, int h) {
   return out;
 }
 
-// A stencil (image mask) paints black where its alpha is set.
-fz_pixmap* stencilToRgba(fz_context* ctx, fz_pixmap* alpha) {
+// A stencil (image mask) paints black where its alpha is set: grey plus alpha, half the bytes of
+// RGBA (scanned pages are stencils of 100 megapixels and more).
+fz_pixmap* stencilToGreyAlpha(fz_context* ctx, fz_pixmap* alpha) {
   const int w = fz_pixmap_width(ctx, alpha);
   const int h = fz_pixmap_height(ctx, alpha);
   const int an = fz_pixmap_components(ctx, alpha);
-  fz_pixmap* out = fz_new_pixmap(ctx, fz_device_rgb(ctx), w, h, nullptr, 1);
+  fz_pixmap* out = fz_new_pixmap(ctx, fz_device_gray(ctx), w, h, nullptr, 1);
   const unsigned char* src = fz_pixmap_samples(ctx, alpha);
   const std::ptrdiff_t srcStride = fz_pixmap_stride(ctx, alpha);
   unsigned char* dst = fz_pixmap_samples(ctx, out);
   const std::ptrdiff_t dstStride = fz_pixmap_stride(ctx, out);
   for (int y = 0; y < h; ++y) {
+    const unsigned char* s = src + y * srcStride;
+    unsigned char* d = dst + y * dstStride;
     for (int x = 0; x < w; ++x) {
-      unsigned char* px = dst + y * dstStride + x * 4;
-      px[0] = px[1] = px[2] = 0;
-      px[3] = src[y * srcStride + x * an + an - 1];
+      d[2 * x] = 0;
+      d[2 * x + 1] = s[x * an + an - 1];
     }
   }
   return out;
@@ -79,7 +81,7 @@ fz_buffer* encodeC(fz_context* ctx, fz_image* image) {
       pix = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr);
       fz_pixmap* out = nullptr;
       if (fz_pixmap_colorspace(ctx, pix) == nullptr) {
-        rgb = stencilToRgba(ctx, pix);
+        rgb = stencilToGreyAlpha(ctx, pix);
         out = rgb;
       } else {
         rgb = fz_convert_pixmap(ctx, pix, fz_device_rgb(ctx), nullptr, nullptr,

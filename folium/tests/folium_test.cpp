@@ -388,6 +388,30 @@ TEST(FoliumPage, ImagesAreEmbeddableBytesUnlessSwitchedOff) {
   EXPECT_TRUE(sawAlpha);
   masked->ReleasePage(page);
 
+  // A stencil mask becomes a grey-plus-alpha PNG (colour type 4): black where it paints.
+  {
+    testpdf::TempDir dir;
+    std::string stencil = "q 80 0 0 80 72 600 cm BI /IM true /W 8 /H 8 /BPC 1 ID ";
+    stencil += std::string("\x0F\x0F\x0F\x0F\xF0\xF0\xF0\xF0", 8);
+    stencil += "\nEI Q\n";
+    testpdf::WriteFile(dir / "stencil.pdf", testpdf::Build({Page{stencil}}));
+    Doc doc(dir / "stencil.pdf");
+    ASSERT_NE(doc.doc, nullptr);
+    ASSERT_NE(doc->LoadPage(1, &page), 0);
+    ASSERT_EQ(page->nLines, 1);
+    const stPdfItem* item = page->ppLines[0]->ppItems[0];
+    ASSERT_EQ(item->type, kPdfItemImage);
+    const auto* image = static_cast<const stPdfImage*>(item->pData);
+    EXPECT_EQ(image->width, 8);
+    EXPECT_EQ(image->height, 8);
+    const std::uint8_t* bytes = image->bytes;
+    ASSERT_GT(image->nBytes, 26);
+    EXPECT_EQ(bytes[0], 0x89);
+    EXPECT_EQ(bytes[25], 4);
+    EXPECT_NEAR(item->left, 72, 0.5);
+    doc->ReleasePage(page);
+  }
+
   // A plain JPEG passes unchanged.
   Doc kids(kCorpus / "pdkids.pdf");
   ASSERT_NE(kids.doc, nullptr);
