@@ -62,6 +62,14 @@ vel_SkinParent* SkinParentOf(const QWidget* control) {
   return dynamic_cast<vel_SkinParent*>(control->parentWidget());
 }
 
+CtlColors QueryCtlColor(const QWidget* control, const CtlColors& own) {
+  CtlColors answer;
+  if (vel_SkinParent* parent = SkinParentOf(control); parent && parent->OnCtlColor(control, answer)) {
+    return answer;
+  }
+  return own;
+}
+
 bool SendCommandToParent(QWidget* control, int code) {
   vel_SkinParent* parent = SkinParentOf(control);
   if (!parent) return false;

@@ -62,5 +62,8 @@ vel_SkinParent* SkinParentOf(const QWidget* control);
 // Sends the control's command to its parent synchronously; false when the parent is no
 // vel_SkinParent.
 bool SendCommandToParent(QWidget* control, int code);
+// The colour query: the parent's answer when it colours its controls, else own (the control's
+// own colours, the reflected answer).
+CtlColors QueryCtlColor(const QWidget* control, const CtlColors& own);
 
 }  // namespace skin

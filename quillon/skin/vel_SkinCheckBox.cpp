@@ -48,5 +48,3 @@ void vel_SkinCheckBox::leaveEvent(QEvent* e) {
   }
   QAbstractButton::leaveEvent(e);
 }
-
-bool vel_SkinCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }

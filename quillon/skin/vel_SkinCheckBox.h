@@ -33,5 +33,4 @@ class vel_SkinCheckBox : public QAbstractButton {
   void paintEvent(QPaintEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void leaveEvent(QEvent* e) override;
-  bool hitButton(const QPoint& pos) const override;
 };

@@ -7,7 +7,6 @@
 
 #include "quillon/skin/QtSkinCanvas.h"
 #include "quillon/skin/SkinPaint.h"
-#include "quillon/skin/SkinWindow.h"
 
 vel_SkinEdit::vel_SkinEdit(QWidget* parent) : QLineEdit(parent) {
   setFrame(false);
@@ -15,24 +14,13 @@ vel_SkinEdit::vel_SkinEdit(QWidget* parent) : QLineEdit(parent) {
   setMouseTracking(true);
 }
 
-COLORREF vel_SkinEdit::TextColor() const {
-  skin::CtlColors c;
-  if (vel_SkinParent* parent = skin::SkinParentOf(this); parent && parent->OnCtlColor(this, c)) {
-    return c.text;
-  }
-  return m_crText;
-}
-
-QBrush vel_SkinEdit::BackBrush() const {
-  skin::CtlColors c;
-  if (vel_SkinParent* parent = skin::SkinParentOf(this); parent && parent->OnCtlColor(this, c)) {
-    return c.brush;
-  }
-  return m_hBackBrush;
+skin::CtlColors vel_SkinEdit::Colors() const {
+  return skin::QueryCtlColor(this, {m_crText, m_hBackBrush});
 }
 
 void vel_SkinEdit::paintEvent(QPaintEvent* e) {
-  const QColor text = skin::ToQColor(TextColor());
+  const skin::CtlColors colors = Colors();
+  const QColor text = skin::ToQColor(colors.text);
   if (palette().color(QPalette::Text) != text ||
       palette().color(QPalette::Base) != QColor(Qt::transparent)) {
     QPalette pal = palette();
@@ -42,7 +30,7 @@ void vel_SkinEdit::paintEvent(QPaintEvent* e) {
   }
   {
     QPainter p(this);
-    p.fillRect(rect(), BackBrush());
+    p.fillRect(rect(), colors.brush);
   }
   QLineEdit::paintEvent(e);
   if (m_bBorder) {

@@ -7,7 +7,7 @@
 #include <QBrush>
 #include <QLineEdit>
 
-#include "quillon/skin/SkinTypes.h"
+#include "quillon/skin/SkinWindow.h"
 
 class vel_SkinEdit : public QLineEdit {
   Q_OBJECT
@@ -16,8 +16,7 @@ class vel_SkinEdit : public QLineEdit {
   explicit vel_SkinEdit(QWidget* parent = nullptr);
 
   // The text colour and background brush the next paint uses (the colour query's answer).
-  COLORREF TextColor() const;
-  QBrush BackBrush() const;
+  skin::CtlColors Colors() const;
 
   COLORREF m_crText = RGB(13, 76, 123);
   COLORREF m_crBorder = RGB(64, 64, 64);

@@ -17,9 +17,7 @@ vel_SkinStatic::vel_SkinStatic(QWidget* parent) : QLabel(parent) {
 
 void vel_SkinStatic::paintEvent(QPaintEvent* e) {
   if (!m_bOwnerPaint) {
-    skin::CtlColors c;
-    vel_SkinParent* parent = skin::SkinParentOf(this);
-    if (!parent || !parent->OnCtlColor(this, c)) c = {m_crText, m_hBackBrush};
+    const skin::CtlColors c = skin::QueryCtlColor(this, {m_crText, m_hBackBrush});
     const QColor text = skin::ToQColor(c.text);
     if (palette().color(QPalette::WindowText) != text ||
         palette().brush(QPalette::Window) != c.brush) {

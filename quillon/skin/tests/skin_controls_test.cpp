@@ -118,12 +118,12 @@ TEST_F(Controls, EditBorderAndWhoseColours) {
   // Under a dialog that colours its controls the dialog's colours win.
   dlg.m_crCtlText = RGB(64, 64, 64);
   dlg.m_hCtlBrush = QBrush(QColor(241, 241, 241));
-  EXPECT_EQ(edit.TextColor(), RGB(64, 64, 64));
+  EXPECT_EQ(edit.Colors().text, RGB(64, 64, 64));
   EXPECT_EQ(GrabPixel(edit, 50, 10), 0xf1f1f1u);
   EXPECT_EQ(GrabPixel(edit, 0, 0), 0x404040u);  // border RGB(64,64,64)
   EXPECT_EQ(GrabPixel(edit, 149, 19), 0x404040u);
   dlg.m_bCtlColor = false;
-  EXPECT_EQ(edit.TextColor(), RGB(13, 76, 123));
+  EXPECT_EQ(edit.Colors().text, RGB(13, 76, 123));
   EXPECT_EQ(GrabPixel(edit, 50, 10), 0xffffffu);
   // No border at all when switched off.
   edit.m_bBorder = false;
