@@ -149,7 +149,8 @@ bool vel_SkinDlg::buildWindow(const DlgTemplate& tpl, QWidget* owner) {
         OnCommand(skin::GetDlgCtrlID(button), BN_CLICKED, button);
       }));
     }
-    w->raise();  // template order is the stacking and tab order
+    // Parenting in template order makes it the tab order; later controls stack above earlier ones.
+    w->raise();
     w->setVisible(item.style & WS_VISIBLE);
   }
   m_bCreated = true;
