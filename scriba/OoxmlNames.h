@@ -65,15 +65,15 @@ inline constexpr char kRelImage[] =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 inline constexpr char kUriPicture[] = "http://schemas.openxmlformats.org/drawingml/2006/picture";
 
-// Page layout in twips: A4 portrait (210 x 297 mm) with 2 cm margins all round. The converted
-// pages are A4-sized or Letter-sized PDFs whose own margins are close to that; 2 cm keeps most
-// source lines within one Word line and most source pages within one Word page.
+// Page layout in twips: A4 portrait (210 x 297 mm) with Word's "narrow" margins, 1.27 cm all
+// round. The text area (523 x 770 pt) is at least as wide as the text of most A4 and Letter PDFs,
+// so a source line stays one Word line, and a page-sized picture keeps most of its size.
 inline constexpr std::int32_t kPageWidth = 11906;
 inline constexpr std::int32_t kPageHeight = 16838;
-inline constexpr std::int32_t kMarginTop = 1134;
-inline constexpr std::int32_t kMarginBottom = 1134;
-inline constexpr std::int32_t kMarginLeft = 1134;
-inline constexpr std::int32_t kMarginRight = 1134;
+inline constexpr std::int32_t kMarginTop = 720;
+inline constexpr std::int32_t kMarginBottom = 720;
+inline constexpr std::int32_t kMarginLeft = 720;
+inline constexpr std::int32_t kMarginRight = 720;
 inline constexpr std::int32_t kHeaderDistance = 567;
 inline constexpr std::int32_t kFooterDistance = 567;
 

@@ -188,9 +188,10 @@ TEST_F(ScribaTest, PicturesAreSizedInPointsAndLargeOnesFitTheTextArea) {
   EXPECT_EQ(cy[0], "635000");   // 50 pt
   // 595 x 841 pt is wider than the text area: scaled to its width, proportions kept.
   const double w = std::stod(cx[1]) / 12700, h = std::stod(cy[1]) / 12700;
-  EXPECT_NEAR(w, (11906 - 2 * 1134) / 20.0, 0.01);
+  EXPECT_NEAR(w, (11906 - 2 * 720) / 20.0, 0.01);
   EXPECT_NEAR(w / h, 595.0 / 841.0, 0.001);
-  EXPECT_EQ(LibreOfficePageCount(path, m_dir), 2);  // the large picture does not fit below the small
+  // The fitted picture takes nearly the whole text area: it goes to the page after the small one.
+  EXPECT_EQ(LibreOfficePageCount(path, m_dir), 2);
 }
 
 TEST_F(ScribaTest, CreateRefusesPathsItCannotWrite) {

@@ -1,0 +1,75 @@
+// Word documents made from real PDFs of the corpus by quillon-cli (the real engine: folium, the job,
+// CP2WConvertor, scriba), opened by python-docx and converted to PDF by LibreOffice.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "scriba/tests/DocxTestSupport.h"
+
+namespace fs = std::filesystem;
+using namespace docx_test;
+
+namespace {
+
+struct CorpusCase {
+  const char* file;
+  int pages;
+  const char* phrase;    // UTF-8 text the document must contain
+  bool pageCountKept;  // round trip within max(1, 25%) of the source's pages
+};
+
+// A plain-text book; a two-column paper; a table of contents; a Chinese poster; Arabic; a CMYK
+// JPEG page; scanned pages with an OCR layer.
+// Pages that are whole-page pictures plus more (the poster's two page-sized images, the scans'
+// OCR text under each page image) take more than one Word page each: a page-sized picture fills
+// the text area, and what follows it goes on the next page. The two-column paper's rows of both
+// columns are set one after the other (lines are taken by their tops) with its 209 small figure
+// images, and it takes 20 or so Word pages for 14.
+const CorpusCase kCases[] = {
+    {"pdkids", 55, "", true},
+    {"tracemonkey", 14, "Trace-based Just-in-Time Type Specialization", false},
+    {"bug886717", 1, "Substitution-permutation networks", true},
+    {"issue19360", 1, "\xE5\x9D\x9A\xE6\x8C\x81", false},  // 坚持
+    {"ArabicCIDTrueType", 1, "", true},
+    {"cmykjpeg", 1, "", true},
+    {"issue12963", 8, "", false},
+};
+
+TEST(DocxCorpus, DocumentsOpenInPythonDocxAndLibreOffice) {
+  char tmpl[] = "/tmp/docx-corpus-XXXXXX";
+  const fs::path dir = mkdtemp(tmpl);
+  // quillon-cli keeps its settings under the XDG data folder: give it a private one.
+  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  std::vector<std::string> argv = {std::string(QUILLON_BIN_DIR) + "/quillon-cli", "-q", "-t", "docx",
+                                   "-j", "1", "-o", (dir / "out").string()};
+  for (const CorpusCase& c : kCases) argv.push_back(std::string(QUILLON_CORPUS_DIR) + "/" + c.file + ".pdf");
+  ASSERT_EQ(RunProcess(argv), 0);
+
+  for (const CorpusCase& c : kCases) {
+    SCOPED_TRACE(c.file);
+    const std::string docx = (dir / "out" / (std::string(c.file) + ".docx")).string();
+    const std::string xml = ReadZipEntry(docx, "word/document.xml").value_or("");
+    ASSERT_FALSE(xml.empty());
+    EXPECT_EQ(CountOf(xml, "w:type=\"page\""), static_cast<std::size_t>(c.pages - 1));
+    const DocxReading r = ReadWithPythonDocx(docx);
+    ASSERT_TRUE(r.ok);
+    std::string all;
+    for (const std::string& p : r.paragraphs) all += p + "\n";
+    EXPECT_NE(all.find(c.phrase), std::string::npos);
+    const int roundTrip = LibreOfficePageCount(docx, dir);
+    ASSERT_GT(roundTrip, 0);
+    // Text flowed into paragraphs and substituted fonts move page ends a little.
+    if (c.pageCountKept) {
+      EXPECT_LE(std::abs(roundTrip - c.pages), std::max(1, c.pages / 4)) << roundTrip;
+    } else {
+      EXPECT_GE(roundTrip, c.pages);
+    }
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
