@@ -22,10 +22,13 @@ void Box::include(const Box& other) {
 
 namespace {
 
+// A record followed by its payload: the record's own bytes are zeroed, the payload is written
+// in full by the caller.
 template <typename Record>
 std::unique_ptr<std::uint8_t[]> zeroedBlob(std::size_t size) {
   size = std::max(size, sizeof(Record));
-  auto blob = std::make_unique<std::uint8_t[]>(size);  // value-initialised: all zero
+  auto blob = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+  std::memset(blob.get(), 0, sizeof(Record));
   return blob;
 }
 
