@@ -5,11 +5,10 @@ Usage: docx_fidelity.py FILE.pdf FILE.docx [PASSWORD]
 Prints one line: "<similarity> <docx_chars> <pdf_chars>", similarity in 0..1.
 
 Both texts are whitespace-normalised (every run of whitespace becomes one space). The similarity
-is 2*M/(len(a)+len(b)) over characters, where M counts the characters (each word with its
-following space) of the words that a longest-common-subsequence alignment of the two word
-sequences keeps. The alignment is GNU diff's on one word per line, so a 350-page book takes a
-second; a word counts only when every character of it agrees, and text out of reading order counts
-as lost.
+is 2*M/(len(a)+len(b)) over characters, where M is the number of characters that a common-
+subsequence alignment of the two character sequences keeps (GNU diff on one character per line:
+a 350-page book takes seconds). Scripts without spaces (Chinese, Japanese) count the same as
+others, and text out of reading order counts as lost as far as the alignment cannot keep it.
 
 The docx text is read with python-docx's XML tree: every w:p of the body in document order,
 including paragraphs inside text boxes and tables, skipping the mc:Fallback copies that
@@ -78,22 +77,21 @@ def pdf_text(path, password):
 
 
 def similarity(a, b):
-    wa, wb = a.split(), b.split()
-    la = sum(len(w) + 1 for w in wa)
-    lb = sum(len(w) + 1 for w in wb)
-    if la + lb == 0:
+    # Characters of the whitespace-normalised texts, one per line, aligned by GNU diff.
+    ca = list(" ".join(a.split()))
+    cb = list(" ".join(b.split()))
+    if not ca and not cb:
         return 1.0
     with tempfile.TemporaryDirectory() as tmp:
         fa, fb = os.path.join(tmp, "a"), os.path.join(tmp, "b")
-        with open(fa, "w", encoding="utf-8") as f:
-            f.write("\n".join(wa) + "\n")
-        with open(fb, "w", encoding="utf-8") as f:
-            f.write("\n".join(wb) + "\n")
+        for path, chars in ((fa, ca), (fb, cb)):
+            with open(path, "w", encoding="utf-8", errors="surrogatepass") as f:
+                f.write("".join(c + "\n" for c in chars))
         common = subprocess.run(
             ["diff", "--unchanged-line-format=%L", "--old-line-format=", "--new-line-format=", fa, fb],
-            capture_output=True).stdout.decode("utf-8", "replace")
-    matched = sum(len(w) + 1 for w in common.split("\n") if w)
-    return 2.0 * matched / (la + lb)
+            capture_output=True).stdout
+    matched = common.count(b"\n")
+    return 2.0 * matched / (len(ca) + len(cb))
 
 
 def main():
