@@ -1,7 +1,10 @@
 // The Word convertor on hand-built pages with the real scriba: what reaches document.xml (indent,
 // spacing, alignment, run sizes, lead-in runs, pictures, page breaks) and what python-docx reads.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -199,6 +202,32 @@ TEST_F(CP2WConvertorTest, BeginDocReplacesTheOldFileAndAMissingFolderWritesNothi
   EXPECT_EQ(conv.ConvertPage(0, &f.page, 1), 0);
   conv.EndDoc();
   EXPECT_FALSE(fs::exists(m_dir / "missing"));
+}
+
+// A process that dies in the middle of a document (a crash in a page's analysis) leaves neither a
+// document nor a temporary file behind: nothing has a name before Save.
+TEST_F(CP2WConvertorTest, CrashBeforeEndDocLeavesNoFile) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    PageFixture f;
+    f.textLine(72, 100, 300, 112, u"converted before the crash");
+    CP2WConvertor conv;
+    ConvertItem item;
+    const std::u16string pdf = u"/x/report.pdf";
+    std::copy(pdf.begin(), pdf.end(), item.path);
+    char16_t folder[260] = {};
+    const std::string dir = m_dir.string();
+    std::copy(dir.begin(), dir.end(), folder);
+    if (conv.BeginDoc(nullptr, &item, folder) != 1) _exit(2);
+    conv.ConvertPage(0, &f.page, 0);
+    std::signal(SIGABRT, SIG_DFL);
+    std::abort();
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_TRUE(fs::is_empty(m_dir));
 }
 
 TEST_F(CP2WConvertorTest, FactoryMakesTheWordConvertorForTypeZero) {
