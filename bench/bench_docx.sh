@@ -101,8 +101,10 @@ done
 /usr/bin/python3 - "$results" <<'PY'
 import statistics, sys
 rows = [l.rstrip("\n").split("\t") for l in open(sys.argv[1]) if l.strip()]
+def num(v):
+    return v not in ("NA", "FAIL", "")
 def col(i, need=None):
-    return [float(r[i]) for r in rows if r[i] not in ("NA", "FAIL", "") and (need is None or need(r))]
+    return [float(r[i]) for r in rows if num(r[i]) and (need is None or need(r))]
 both = lambda r: r[5] != "NA"  # files Quillon converted
 print()
 print("files timed: %d (Quillon converted %d)" % (len(rows), sum(1 for r in rows if both(r))))
@@ -117,7 +119,7 @@ print("peak memory (max RSS over files): quillon %d MB, libreoffice %d MB, mutoo
 for label, idx in (("quillon", 5), ("libreoffice", 9), ("mutool", 13)):
     f = col(idx)
     print("text fidelity %-11s median %.4f  mean %.4f  (%d files)" % (label, statistics.median(f), statistics.mean(f), len(f)))
-paired = [(float(r[5]), float(r[9])) for r in rows if r[5] not in ("NA",) and r[9] not in ("NA",)]
+paired = [(float(r[5]), float(r[9])) for r in rows if num(r[5]) and num(r[9])]
 print("files where both made a docx: %d; quillon median %.4f vs libreoffice median %.4f" %
       (len(paired), statistics.median(p[0] for p in paired), statistics.median(p[1] for p in paired)))
 rt = [(r[0], int(r[1]), r[14]) for r in rows if r[14] not in ("NA",)]
