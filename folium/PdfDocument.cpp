@@ -60,21 +60,219 @@ OpenResult openC(fz_context* ctx, const char* path, const char* password, fz_doc
   return result;
 }
 
+// A device in front of the structured-text device that leaves out glyphs drawn with the font's
+// .notdef glyph (glyph 0) when they map to no character: they show nothing on the page, yet the
+// text device would turn each into U+FFFD. Everything else passes to the target unchanged.
+struct NotdefFilter {
+  fz_device super;
+  fz_device* target;
+};
+
+fz_device* targetOf(fz_device* dev) { return reinterpret_cast<NotdefFilter*>(dev)->target; }
+
+// In a Type 3 font glyph 0 is character code 0, a real drawing; elsewhere it is .notdef.
+bool isBlankNotdef(fz_context* ctx, const fz_text_span& span, const fz_text_item& item) {
+  return item.gid == 0 && item.ucs == 0xFFFD && fz_font_t3_procs(ctx, span.font) == nullptr;
+}
+
+// Both helpers stay out of line: their loops must not live in the caller's fz_try frame.
+[[gnu::noinline]] bool hasBlankNotdef(fz_context* ctx, const fz_text* text) {
+  for (const fz_text_span* span = text->head; span != nullptr; span = span->next) {
+    for (int i = 0; i < span->len; ++i) {
+      if (isBlankNotdef(ctx, *span, span->items[i])) return true;
+    }
+  }
+  return false;
+}
+
+[[gnu::noinline]] void copyWithoutNotdef(fz_context* ctx, const fz_text* text, fz_text* copy) {
+  for (const fz_text_span* span = text->head; span != nullptr; span = span->next) {
+    fz_matrix trm = span->trm;
+    for (int i = 0; i < span->len; ++i) {
+      const fz_text_item& item = span->items[i];
+      if (isBlankNotdef(ctx, *span, item)) continue;
+      trm.e = item.x;
+      trm.f = item.y;
+      fz_show_glyph(ctx, copy, span->font, trm, item.gid, item.ucs, span->wmode, span->bidi_level,
+                    static_cast<fz_bidi_direction>(span->markup_dir),
+                    static_cast<fz_text_language>(span->language));
+    }
+  }
+}
+
+// The text without blank .notdef glyphs, or null when it has none (then the original is used).
+fz_text* withoutNotdef(fz_context* ctx, const fz_text* text) {
+  if (!hasBlankNotdef(ctx, text)) return nullptr;
+  fz_text* copy = fz_new_text(ctx);
+  fz_try(ctx) { copyWithoutNotdef(ctx, text, copy); }
+  fz_catch(ctx) {
+    fz_drop_text(ctx, copy);
+    fz_rethrow(ctx);
+  }
+  return copy;
+}
+
+void filterFillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
+                    fz_colorspace* cs, const float* color, float alpha, fz_color_params cp) {
+  fz_text* copy = withoutNotdef(ctx, text);
+  fz_try(ctx) { fz_fill_text(ctx, targetOf(dev), copy ? copy : text, ctm, cs, color, alpha, cp); }
+  fz_always(ctx) { fz_drop_text(ctx, copy); }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+void filterStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text,
+                      const fz_stroke_state* stroke, fz_matrix ctm, fz_colorspace* cs,
+                      const float* color, float alpha, fz_color_params cp) {
+  fz_text* copy = withoutNotdef(ctx, text);
+  fz_try(ctx) {
+    fz_stroke_text(ctx, targetOf(dev), copy ? copy : text, stroke, ctm, cs, color, alpha, cp);
+  }
+  fz_always(ctx) { fz_drop_text(ctx, copy); }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+void filterClipText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
+                    fz_rect scissor) {
+  fz_text* copy = withoutNotdef(ctx, text);
+  fz_try(ctx) { fz_clip_text(ctx, targetOf(dev), copy ? copy : text, ctm, scissor); }
+  fz_always(ctx) { fz_drop_text(ctx, copy); }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+void filterClipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text,
+                          const fz_stroke_state* stroke, fz_matrix ctm, fz_rect scissor) {
+  fz_text* copy = withoutNotdef(ctx, text);
+  fz_try(ctx) { fz_clip_stroke_text(ctx, targetOf(dev), copy ? copy : text, stroke, ctm, scissor); }
+  fz_always(ctx) { fz_drop_text(ctx, copy); }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+void filterIgnoreText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
+  fz_text* copy = withoutNotdef(ctx, text);
+  fz_try(ctx) { fz_ignore_text(ctx, targetOf(dev), copy ? copy : text, ctm); }
+  fz_always(ctx) { fz_drop_text(ctx, copy); }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+void filterFillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd,
+                    fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha,
+                    fz_color_params cp) {
+  fz_fill_path(ctx, targetOf(dev), path, evenOdd, ctm, cs, color, alpha, cp);
+}
+void filterStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
+                      const fz_stroke_state* stroke, fz_matrix ctm, fz_colorspace* cs,
+                      const float* color, float alpha, fz_color_params cp) {
+  fz_stroke_path(ctx, targetOf(dev), path, stroke, ctm, cs, color, alpha, cp);
+}
+void filterClipPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd,
+                    fz_matrix ctm, fz_rect scissor) {
+  fz_clip_path(ctx, targetOf(dev), path, evenOdd, ctm, scissor);
+}
+void filterClipStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
+                          const fz_stroke_state* stroke, fz_matrix ctm, fz_rect scissor) {
+  fz_clip_stroke_path(ctx, targetOf(dev), path, stroke, ctm, scissor);
+}
+void filterFillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float alpha,
+                     fz_color_params cp) {
+  fz_fill_shade(ctx, targetOf(dev), shade, ctm, alpha, cp);
+}
+void filterFillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, float alpha,
+                     fz_color_params cp) {
+  fz_fill_image(ctx, targetOf(dev), image, ctm, alpha, cp);
+}
+void filterFillImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm,
+                         fz_colorspace* cs, const float* color, float alpha, fz_color_params cp) {
+  fz_fill_image_mask(ctx, targetOf(dev), image, ctm, cs, color, alpha, cp);
+}
+void filterClipImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm,
+                         fz_rect scissor) {
+  fz_clip_image_mask(ctx, targetOf(dev), image, ctm, scissor);
+}
+void filterPopClip(fz_context* ctx, fz_device* dev) { fz_pop_clip(ctx, targetOf(dev)); }
+void filterBeginMask(fz_context* ctx, fz_device* dev, fz_rect area, int luminosity,
+                     fz_colorspace* cs, const float* bc, fz_color_params cp) {
+  fz_begin_mask(ctx, targetOf(dev), area, luminosity, cs, bc, cp);
+}
+void filterEndMask(fz_context* ctx, fz_device* dev) { fz_end_mask(ctx, targetOf(dev)); }
+void filterBeginGroup(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace* cs,
+                      int isolated, int knockout, int blendmode, float alpha) {
+  fz_begin_group(ctx, targetOf(dev), area, cs, isolated, knockout, blendmode, alpha);
+}
+void filterEndGroup(fz_context* ctx, fz_device* dev) { fz_end_group(ctx, targetOf(dev)); }
+int filterBeginTile(fz_context* ctx, fz_device* dev, fz_rect area, fz_rect view, float xstep,
+                    float ystep, fz_matrix ctm, int id) {
+  return fz_begin_tile_id(ctx, targetOf(dev), area, view, xstep, ystep, ctm, id);
+}
+void filterEndTile(fz_context* ctx, fz_device* dev) { fz_end_tile(ctx, targetOf(dev)); }
+void filterRenderFlags(fz_context* ctx, fz_device* dev, int set, int clear) {
+  fz_render_flags(ctx, targetOf(dev), set, clear);
+}
+void filterDefaultColorspaces(fz_context* ctx, fz_device* dev, fz_default_colorspaces* cs) {
+  fz_set_default_colorspaces(ctx, targetOf(dev), cs);
+}
+void filterBeginLayer(fz_context* ctx, fz_device* dev, const char* name) {
+  fz_begin_layer(ctx, targetOf(dev), name);
+}
+void filterEndLayer(fz_context* ctx, fz_device* dev) { fz_end_layer(ctx, targetOf(dev)); }
+
+fz_device* newNotdefFilter(fz_context* ctx, fz_device* target) {
+  auto* dev = reinterpret_cast<NotdefFilter*>(fz_new_device_of_size(ctx, sizeof(NotdefFilter)));
+  dev->target = target;
+  dev->super.fill_path = filterFillPath;
+  dev->super.stroke_path = filterStrokePath;
+  dev->super.clip_path = filterClipPath;
+  dev->super.clip_stroke_path = filterClipStrokePath;
+  dev->super.fill_text = filterFillText;
+  dev->super.stroke_text = filterStrokeText;
+  dev->super.clip_text = filterClipText;
+  dev->super.clip_stroke_text = filterClipStrokeText;
+  dev->super.ignore_text = filterIgnoreText;
+  dev->super.fill_shade = filterFillShade;
+  dev->super.fill_image = filterFillImage;
+  dev->super.fill_image_mask = filterFillImageMask;
+  dev->super.clip_image_mask = filterClipImageMask;
+  dev->super.pop_clip = filterPopClip;
+  dev->super.begin_mask = filterBeginMask;
+  dev->super.end_mask = filterEndMask;
+  dev->super.begin_group = filterBeginGroup;
+  dev->super.end_group = filterEndGroup;
+  dev->super.begin_tile = filterBeginTile;
+  dev->super.end_tile = filterEndTile;
+  dev->super.render_flags = filterRenderFlags;
+  dev->super.set_default_colorspaces = filterDefaultColorspaces;
+  dev->super.begin_layer = filterBeginLayer;
+  dev->super.end_layer = filterEndLayer;
+  return &dev->super;
+}
+
 // Loads page `index` (0-based) as structured text; null on failure. *bounds receives its box.
 fz_stext_page* loadTextC(fz_context* ctx, fz_document* doc, int index, int flags, fz_rect* bounds) {
   fz_page* page = nullptr;
   fz_stext_page* text = nullptr;
+  fz_device* device = nullptr;
+  fz_device* filter = nullptr;
   fz_var(page);
   fz_var(text);
+  fz_var(device);
+  fz_var(filter);
   fz_try(ctx) {
     page = fz_load_page(ctx, doc, index);
     *bounds = fz_bound_page(ctx, page);
     fz_stext_options options;
     std::memset(&options, 0, sizeof options);
     options.flags = flags;
-    text = fz_new_stext_page_from_page(ctx, page, &options);
+    text = fz_new_stext_page(ctx, *bounds);
+    device = fz_new_stext_device(ctx, text, &options);
+    filter = newNotdefFilter(ctx, device);
+    fz_run_page(ctx, page, filter, fz_identity, nullptr);
+    fz_close_device(ctx, filter);
+    fz_close_device(ctx, device);
   }
-  fz_always(ctx) { fz_drop_page(ctx, page); }
+  fz_always(ctx) {
+    fz_drop_device(ctx, filter);
+    fz_drop_device(ctx, device);
+    fz_drop_page(ctx, page);
+  }
   fz_catch(ctx) {
     fz_drop_stext_page(ctx, text);
     text = nullptr;

@@ -90,6 +90,14 @@ std::string runCommand(const std::string& command) {
   return out;
 }
 
+std::u32string withoutChar(const std::u32string& text, char32_t drop) {
+  std::u32string out;
+  for (char32_t c : text) {
+    if (c != drop) out += c;
+  }
+  return out;
+}
+
 // UTF-8 of the non-space characters, so that line breaks and joins do not count.
 std::u32string withoutSpace(const std::u32string& text) {
   std::u32string out;
@@ -335,6 +343,13 @@ TEST(FoliumPage, FragmentsOfOneBaselineJoinUpToOneAndAHalfEm) {
   }
 }
 
+// Codes without a glyph in the font draw .notdef, which shows nothing: they give no character
+// (MuPDF alone would give U+FFFD for each); the gap their advance leaves reads as a space.
+TEST(FoliumPage, BlankNotdefGlyphsGiveNoCharacter) {
+  EXPECT_EQ(linesOf("BT /F1 12 Tf 72 700 Td (a\\001\\002\\037b) Tj ET\n"),
+            std::vector<std::u16string>{u"a b"});
+}
+
 TEST(FoliumPage, ImagesAreEmbeddableBytesUnlessSwitchedOff) {
   struct Expect {
     const char* file;
@@ -522,8 +537,11 @@ TEST(FoliumCorpus, EveryFileOpensOrFailsCleanlyAndItsTextMatchesMutool) {
     std::string command = "mutool draw -q -F txt -o - ";
     if (pw != passwords.end()) command += "-p '" + pw->second + "' ";
     command += "'" + entry.path().string() + "' 2>/dev/null";
-    const std::u32string theirs = withoutSpace(decodeUtf8(runCommand(command)));
-    const std::u32string ours = withoutSpace(decodeUtf16(text));
+    // MuPDF's own output has U+FFFD for glyphs that folium leaves out as blank .notdef, and
+    // U+FFFD otherwise carries no text: it is compared on neither side.
+    const std::u32string theirs =
+        withoutChar(withoutSpace(decodeUtf8(runCommand(command))), 0xFFFD);
+    const std::u32string ours = withoutChar(withoutSpace(decodeUtf16(text)), 0xFFFD);
     if (theirs.size() < 20) continue;  // no text layer worth comparing
     EXPECT_GE(bagSimilarity(ours, theirs), 0.99) << ours.size() << " vs " << theirs.size();
     // Same order: the first hundred characters agree.
