@@ -71,14 +71,20 @@ bool isCjk(char16_t c) {
          (c >= 0xD800 && c <= 0xDFFF);
 }
 
+// The last text run of a line, or null when the line holds images only.
+const stPdfText* lastTextOf(const stPdfLine& line) {
+  const stPdfText* last = nullptr;
+  for (std::int32_t k = 0; k < itemCount(line); ++k) {
+    if (const stPdfText* t = textOf(line.ppItems[k])) last = t;
+  }
+  return last;
+}
+
 // Two lines that flow into one paragraph need a space between them unless one side already has
 // one, the first ends in a hyphen, or either side is CJK text; without it the last word of one
-// line runs into the first word of the next.
-const stPdfText* joinSpaceFormat(const stPdfLine& previous, const stPdfLine& line) {
-  const stPdfText* last = nullptr;
-  for (std::int32_t k = 0; k < itemCount(previous); ++k) {
-    if (const stPdfText* t = textOf(previous.ppItems[k])) last = t;
-  }
+// line runs into the first word of the next. `last` is the text emitted before `line` in this
+// paragraph (lines holding only an image in between do not separate words).
+const stPdfText* joinSpaceFormat(const stPdfText* last, const stPdfLine& line) {
   const stPdfText* first = nullptr;
   for (std::int32_t k = 0; k < itemCount(line) && first == nullptr; ++k) {
     first = textOf(line.ppItems[k]);
@@ -158,9 +164,12 @@ void CP2WConvertor::EmitBlock(const LayoutBlock& block, const stPdfPage& page, v
   ParagraphPtr paragraph(pDocx->AddParagraph(&indent, &spacing, align));
   if (!paragraph) return;
 
+  // The last text run emitted since the paragraph began or the last line break.
+  const stPdfText* lastText = nullptr;
   for (std::int32_t i = 0; i < block.lineCount; ++i) {
     const stPdfLine* line = block.lines[i];
     if (i >= 1 && BreaksAfter(block.lines, i - 1, page)) {
+      lastText = nullptr;
       paragraph->AddLineBreak();
       const float lead = line->left - page.left;
       if (itemCount(*line) >= 1 && lead > kLeadRunsFrom) {
@@ -171,11 +180,12 @@ void CP2WConvertor::EmitBlock(const LayoutBlock& block, const stPdfPage& page, v
         for (std::int32_t r = 0; r < k; ++r) paragraph->AddRun(kLeadRun, 2, &format);
       }
     } else if (i >= 1) {
-      if (const stPdfText* next = joinSpaceFormat(*block.lines[i - 1], *line)) {
+      if (const stPdfText* next = joinSpaceFormat(lastText, *line)) {
         const stRunFormat format = runFormatOf(*next);
         paragraph->AddRun(u" ", 1, &format);
       }
     }
+    if (const stPdfText* t = lastTextOf(*line)) lastText = t;
     for (std::int32_t k = 0; k < itemCount(*line); ++k) {
       const stPdfItem* item = line->ppItems[k];
       if (item == nullptr || item->pData == nullptr) continue;

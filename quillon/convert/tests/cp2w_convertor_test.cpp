@@ -123,12 +123,20 @@ TEST_F(CP2WConvertorTest, FlowedLinesAreJoinedWithASpaceExceptAfterHyphensAndInC
   f.textLine(72, 139, 580, 151, u"spaced.");
   f.textLine(72, 300, 580, 312, u"\u4E2D\u6587");
   f.textLine(72, 313, 580, 325, u"\u6D4B\u8BD5");
+  // A line holding only a picture does not separate the words around it.
+  std::ifstream in(std::string(QUILLON_SOURCE_DIR) + "/scriba/tests/fixtures/red-4x3.png",
+                   std::ios::binary);
+  const std::string png(std::istreambuf_iterator<char>(in), {});
+  f.textLine(72, 500, 580, 512, u"text before the");
+  f.image(f.line(72, 513, 580, 525), 72, 508, 12, png);
+  f.textLine(72, 526, 580, 538, u"picture and after it");
   convert({&f});
   const DocxReading r = ReadWithPythonDocx(docxPath());
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.paragraphs, (std::vector<std::string>{
                               "words at the end of a line, hyphen-ated, spaced.",
-                              "\xE4\xB8\xAD\xE6\x96\x87\xE6\xB5\x8B\xE8\xAF\x95"}));
+                              "\xE4\xB8\xAD\xE6\x96\x87\xE6\xB5\x8B\xE8\xAF\x95",
+                              "text before the picture and after it"}));
 }
 
 TEST_F(CP2WConvertorTest, PicturesAreClampedToThePageAndKeepTheirBytes) {
