@@ -245,6 +245,27 @@ fz_device* newNotdefFilter(fz_context* ctx, fz_device* target) {
   return &dev->super;
 }
 
+// A form that sets NeedAppearances asks the reader to draw its fields from their values: the
+// stored appearances may be empty or stale. They are dropped (in memory) before the page loads,
+// so that MuPDF makes them afresh from the values; a failure leaves the stored ones.
+void dropStaleFieldAppearancesC(fz_context* ctx, fz_document* doc, int index) {
+  pdf_document* pdf = pdf_document_from_fz_document(ctx, doc);
+  if (pdf == nullptr) return;
+  fz_try(ctx) {
+    pdf_obj* form = pdf_dict_getp(ctx, pdf_trailer(ctx, pdf), "Root/AcroForm");
+    if (pdf_to_bool(ctx, pdf_dict_gets(ctx, form, "NeedAppearances"))) {
+      pdf_obj* annots = pdf_dict_get(ctx, pdf_lookup_page_obj(ctx, pdf, index), PDF_NAME(Annots));
+      for (int i = 0, n = pdf_array_len(ctx, annots); i < n; ++i) {
+        pdf_obj* annot = pdf_array_get(ctx, annots, i);
+        if (pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Widget))) {
+          pdf_dict_del(ctx, annot, PDF_NAME(AP));
+        }
+      }
+    }
+  }
+  fz_catch(ctx) {}
+}
+
 // Loads page `index` (0-based) as structured text; null on failure. *bounds receives its box.
 fz_stext_page* loadTextC(fz_context* ctx, fz_document* doc, int index, int flags, fz_rect* bounds) {
   fz_page* page = nullptr;
@@ -256,6 +277,7 @@ fz_stext_page* loadTextC(fz_context* ctx, fz_document* doc, int index, int flags
   fz_var(device);
   fz_var(filter);
   fz_try(ctx) {
+    dropStaleFieldAppearancesC(ctx, doc, index);
     page = fz_load_page(ctx, doc, index);
     *bounds = fz_bound_page(ctx, page);
     fz_stext_options options;
@@ -284,6 +306,7 @@ fz_pixmap* renderC(fz_context* ctx, fz_document* doc, int index, float dpi) {
   fz_pixmap* pix = nullptr;
   fz_var(pix);
   fz_try(ctx) {
+    dropStaleFieldAppearancesC(ctx, doc, index);
     pix = fz_new_pixmap_from_page_number(ctx, doc, index, fz_scale(dpi / 72.0f, dpi / 72.0f),
                                          fz_device_rgb(ctx), 0);
   }

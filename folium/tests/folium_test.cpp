@@ -350,6 +350,21 @@ TEST(FoliumPage, BlankNotdefGlyphsGiveNoCharacter) {
             std::vector<std::u16string>{u"a b"});
 }
 
+// A form asking for fresh appearances (NeedAppearances) with empty stored ones: the field values
+// are drawn from /V, as other readers do, so "Alice" and "Bob" are part of the text.
+TEST(FoliumPage, FormFieldValuesAreDrawnWhenTheFormAsksForFreshAppearances) {
+  Doc doc(fs::path(kCorpus) / "libreoffice-form.pdf");
+  ASSERT_NE(doc.doc, nullptr);
+  stPdfPage* page = nullptr;
+  ASSERT_NE(doc->LoadPage(1, &page), 0);
+  std::u16string text;
+  for (const auto& line : pageLines(page)) text += line + u"\n";
+  doc->ReleasePage(page);
+  EXPECT_NE(text.find(u"Alice"), std::u16string::npos);
+  EXPECT_NE(text.find(u"Bob"), std::u16string::npos);
+  EXPECT_NE(text.find(u"First Name"), std::u16string::npos);
+}
+
 TEST(FoliumPage, ImagesAreEmbeddableBytesUnlessSwitchedOff) {
   struct Expect {
     const char* file;
@@ -543,6 +558,9 @@ TEST(FoliumCorpus, EveryFileOpensOrFailsCleanlyAndItsTextMatchesMutool) {
         withoutChar(withoutSpace(decodeUtf8(runCommand(command))), 0xFFFD);
     const std::u32string ours = withoutChar(withoutSpace(decodeUtf16(text)), 0xFFFD);
     if (theirs.size() < 20) continue;  // no text layer worth comparing
+    // mutool draws this form's fields from their empty stored appearances; folium draws the
+    // values (FormFieldValuesAreDrawnWhenTheFormAsksForFreshAppearances checks them).
+    if (name == "libreoffice-form.pdf") continue;
     EXPECT_GE(bagSimilarity(ours, theirs), 0.99) << ours.size() << " vs " << theirs.size();
     // Same order: the first hundred characters agree.
     EXPECT_EQ(ours.substr(0, 100), theirs.substr(0, 100));
