@@ -4,12 +4,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "folium/LayoutBuilder.h"
 
 extern "C" {
 #include <mupdf/pdf.h>
 }
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 namespace folium {
 namespace {
@@ -60,51 +64,119 @@ OpenResult openC(fz_context* ctx, const char* path, const char* password, fz_doc
   return result;
 }
 
-// A device in front of the structured-text device that leaves out glyphs drawn with the font's
-// .notdef glyph (glyph 0) when they map to no character: they show nothing on the page, yet the
-// text device would turn each into U+FFFD. Everything else passes to the target unchanged.
+// A device in front of the structured-text device that mends two faults of MuPDF's character
+// mapping. Glyphs drawn with the font's .notdef glyph (glyph 0) that map to no character show
+// nothing on the page, yet the text device would turn each into U+FFFD: they are left out.
+// Dingbats glyphs are named "a1".."a191", which MuPDF reads as U+FFFD or as character codes
+// (so "a202" became "Ê"): their characters come from the font's own Unicode table instead.
+// Everything else passes to the target unchanged.
+struct DingbatsMap {
+  fz_font* font = nullptr;
+  std::vector<int> unicodeOfGlyph;  // 0 where the font has no character for a glyph
+};
+
+struct TextFilterState {
+  std::vector<DingbatsMap> dingbats;
+};
+
 struct NotdefFilter {
   fz_device super;
   fz_device* target;
+  TextFilterState* state;
 };
 
 fz_device* targetOf(fz_device* dev) { return reinterpret_cast<NotdefFilter*>(dev)->target; }
+
+bool isDingbats(fz_context* ctx, fz_font* font) {
+  const char* name = fz_font_name(ctx, font);
+  return name != nullptr && std::strstr(name, "Dingbats") != nullptr;
+}
+
+// The glyph -> character table of a Dingbats font, made once per font from the blocks its
+// characters live in (arrows, enclosed numbers, shapes, miscellaneous symbols, dingbats).
+[[gnu::noinline]] const std::vector<int>* dingbatsTable(fz_context* ctx, TextFilterState& state,
+                                                       fz_font* font) {
+  for (const DingbatsMap& map : state.dingbats) {
+    if (map.font == font) return &map.unicodeOfGlyph;
+  }
+  DingbatsMap map;
+  map.font = font;
+  // The face's Unicode table is read under MuPDF's FreeType lock; the selected table is put back.
+  auto face = static_cast<FT_Face>(fz_font_ft_face(ctx, font));
+  if (face != nullptr) {
+    fz_lock(ctx, FZ_LOCK_FREETYPE);
+    FT_CharMap selected = face->charmap;
+    for (int i = 0; i < face->num_charmaps; ++i) {
+      if (face->charmaps[i]->encoding != FT_ENCODING_UNICODE) continue;
+      if (FT_Set_Charmap(face, face->charmaps[i]) != 0) break;
+      FT_UInt gid = 0;
+      for (FT_ULong u = FT_Get_First_Char(face, &gid); gid != 0; u = FT_Get_Next_Char(face, u, &gid)) {
+        // Skip spaces and private-use code points: they name no dingbat.
+        if (u <= 0x20 || u == 0xA0 || (u >= 0xE000 && u <= 0xF8FF) || gid > 65535) continue;
+        if (map.unicodeOfGlyph.size() <= gid) map.unicodeOfGlyph.resize(gid + 1, 0);
+        if (map.unicodeOfGlyph[gid] == 0) map.unicodeOfGlyph[gid] = static_cast<int>(u);
+      }
+      break;
+    }
+    if (selected != nullptr) FT_Set_Charmap(face, selected);
+    fz_unlock(ctx, FZ_LOCK_FREETYPE);
+  }
+  state.dingbats.push_back(std::move(map));
+  return &state.dingbats.back().unicodeOfGlyph;
+}
 
 // In a Type 3 font glyph 0 is character code 0, a real drawing; elsewhere it is .notdef.
 bool isBlankNotdef(fz_context* ctx, const fz_text_span& span, const fz_text_item& item) {
   return item.gid == 0 && item.ucs == 0xFFFD && fz_font_t3_procs(ctx, span.font) == nullptr;
 }
 
+// The character a Dingbats glyph stands for, or -2 when the item keeps its own.
+int dingbatsChar(const std::vector<int>* table, const fz_text_item& item) {
+  if (table == nullptr || item.ucs < 0 || item.gid <= 0) return -2;
+  if (static_cast<std::size_t>(item.gid) >= table->size()) return -2;
+  const int u = (*table)[item.gid];
+  return u != 0 && u != item.ucs ? u : -2;
+}
+
 // Both helpers stay out of line: their loops must not live in the caller's fz_try frame.
-[[gnu::noinline]] bool hasBlankNotdef(fz_context* ctx, const fz_text* text) {
+[[gnu::noinline]] bool needsMending(fz_context* ctx, TextFilterState& state, const fz_text* text) {
   for (const fz_text_span* span = text->head; span != nullptr; span = span->next) {
+    const std::vector<int>* table =
+        isDingbats(ctx, span->font) ? dingbatsTable(ctx, state, span->font) : nullptr;
     for (int i = 0; i < span->len; ++i) {
       if (isBlankNotdef(ctx, *span, span->items[i])) return true;
+      if (dingbatsChar(table, span->items[i]) != -2) return true;
     }
   }
   return false;
 }
 
-[[gnu::noinline]] void copyWithoutNotdef(fz_context* ctx, const fz_text* text, fz_text* copy) {
+[[gnu::noinline]] void copyMended(fz_context* ctx, TextFilterState& state, const fz_text* text,
+                                  fz_text* copy) {
   for (const fz_text_span* span = text->head; span != nullptr; span = span->next) {
+    const std::vector<int>* table =
+        isDingbats(ctx, span->font) ? dingbatsTable(ctx, state, span->font) : nullptr;
     fz_matrix trm = span->trm;
     for (int i = 0; i < span->len; ++i) {
       const fz_text_item& item = span->items[i];
       if (isBlankNotdef(ctx, *span, item)) continue;
+      const int mended = dingbatsChar(table, item);
       trm.e = item.x;
       trm.f = item.y;
-      fz_show_glyph(ctx, copy, span->font, trm, item.gid, item.ucs, span->wmode, span->bidi_level,
+      fz_show_glyph(ctx, copy, span->font, trm, item.gid, mended != -2 ? mended : item.ucs,
+                    span->wmode, span->bidi_level,
                     static_cast<fz_bidi_direction>(span->markup_dir),
                     static_cast<fz_text_language>(span->language));
     }
   }
 }
 
-// The text without blank .notdef glyphs, or null when it has none (then the original is used).
-fz_text* withoutNotdef(fz_context* ctx, const fz_text* text) {
-  if (!hasBlankNotdef(ctx, text)) return nullptr;
+// The mended text, or null when nothing needs mending (then the original is used).
+fz_text* withoutNotdef(fz_context* ctx, fz_device* dev, const fz_text* text) {
+  TextFilterState& state = *reinterpret_cast<NotdefFilter*>(dev)->state;
+  if (!needsMending(ctx, state, text)) return nullptr;
   fz_text* copy = fz_new_text(ctx);
-  fz_try(ctx) { copyWithoutNotdef(ctx, text, copy); }
+  fz_try(ctx) { copyMended(ctx, state, text, copy); }
   fz_catch(ctx) {
     fz_drop_text(ctx, copy);
     fz_rethrow(ctx);
@@ -112,9 +184,15 @@ fz_text* withoutNotdef(fz_context* ctx, const fz_text* text) {
   return copy;
 }
 
+void filterDrop(fz_context*, fz_device* dev) {
+  auto* filter = reinterpret_cast<NotdefFilter*>(dev);
+  delete filter->state;
+  filter->state = nullptr;
+}
+
 void filterFillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
                     fz_colorspace* cs, const float* color, float alpha, fz_color_params cp) {
-  fz_text* copy = withoutNotdef(ctx, text);
+  fz_text* copy = withoutNotdef(ctx, dev, text);
   fz_try(ctx) { fz_fill_text(ctx, targetOf(dev), copy ? copy : text, ctm, cs, color, alpha, cp); }
   fz_always(ctx) { fz_drop_text(ctx, copy); }
   fz_catch(ctx) { fz_rethrow(ctx); }
@@ -123,7 +201,7 @@ void filterFillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_mat
 void filterStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text,
                       const fz_stroke_state* stroke, fz_matrix ctm, fz_colorspace* cs,
                       const float* color, float alpha, fz_color_params cp) {
-  fz_text* copy = withoutNotdef(ctx, text);
+  fz_text* copy = withoutNotdef(ctx, dev, text);
   fz_try(ctx) {
     fz_stroke_text(ctx, targetOf(dev), copy ? copy : text, stroke, ctm, cs, color, alpha, cp);
   }
@@ -133,7 +211,7 @@ void filterStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text,
 
 void filterClipText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
                     fz_rect scissor) {
-  fz_text* copy = withoutNotdef(ctx, text);
+  fz_text* copy = withoutNotdef(ctx, dev, text);
   fz_try(ctx) { fz_clip_text(ctx, targetOf(dev), copy ? copy : text, ctm, scissor); }
   fz_always(ctx) { fz_drop_text(ctx, copy); }
   fz_catch(ctx) { fz_rethrow(ctx); }
@@ -141,14 +219,14 @@ void filterClipText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_mat
 
 void filterClipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text,
                           const fz_stroke_state* stroke, fz_matrix ctm, fz_rect scissor) {
-  fz_text* copy = withoutNotdef(ctx, text);
+  fz_text* copy = withoutNotdef(ctx, dev, text);
   fz_try(ctx) { fz_clip_stroke_text(ctx, targetOf(dev), copy ? copy : text, stroke, ctm, scissor); }
   fz_always(ctx) { fz_drop_text(ctx, copy); }
   fz_catch(ctx) { fz_rethrow(ctx); }
 }
 
 void filterIgnoreText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
-  fz_text* copy = withoutNotdef(ctx, text);
+  fz_text* copy = withoutNotdef(ctx, dev, text);
   fz_try(ctx) { fz_ignore_text(ctx, targetOf(dev), copy ? copy : text, ctm); }
   fz_always(ctx) { fz_drop_text(ctx, copy); }
   fz_catch(ctx) { fz_rethrow(ctx); }
@@ -218,6 +296,8 @@ void filterEndLayer(fz_context* ctx, fz_device* dev) { fz_end_layer(ctx, targetO
 fz_device* newNotdefFilter(fz_context* ctx, fz_device* target) {
   auto* dev = reinterpret_cast<NotdefFilter*>(fz_new_device_of_size(ctx, sizeof(NotdefFilter)));
   dev->target = target;
+  dev->state = new TextFilterState;
+  dev->super.drop_device = filterDrop;
   dev->super.fill_path = filterFillPath;
   dev->super.stroke_path = filterStrokePath;
   dev->super.clip_path = filterClipPath;

@@ -350,6 +350,25 @@ TEST(FoliumPage, BlankNotdefGlyphsGiveNoCharacter) {
             std::vector<std::u16string>{u"a b"});
 }
 
+// ZapfDingbats names its glyphs "a1".."a191"; their characters come from the font's Unicode
+// table (MuPDF alone gave U+FFFD for "a1" and "\xCA" for "a202").
+TEST(FoliumPage, DingbatsGlyphsGiveTheirDingbatCharacters) {
+  Doc doc(fs::path(kCorpus) / "standard_fonts.pdf");
+  ASSERT_NE(doc.doc, nullptr);
+  std::u16string text;
+  for (int p = 1; p <= doc->GetPageCount(); ++p) {
+    stPdfPage* page = nullptr;
+    ASSERT_NE(doc->LoadPage(p, &page), 0);
+    for (const auto& line : pageLines(page)) {
+      for (char16_t c : line) {
+        if (c != u' ') text += c;
+      }
+    }
+    doc->ReleasePage(page);
+  }
+  EXPECT_NE(text.find(u"zapfdingbats\u2701\u2702\u2703\u2704\u260E"), std::u16string::npos);
+}
+
 // A form asking for fresh appearances (NeedAppearances) with empty stored ones: the field values
 // are drawn from /V, as other readers do, so "Alice" and "Bob" are part of the text.
 TEST(FoliumPage, FormFieldValuesAreDrawnWhenTheFormAsksForFreshAppearances) {
@@ -561,6 +580,8 @@ TEST(FoliumCorpus, EveryFileOpensOrFailsCleanlyAndItsTextMatchesMutool) {
     // mutool draws this form's fields from their empty stored appearances; folium draws the
     // values (FormFieldValuesAreDrawnWhenTheFormAsksForFreshAppearances checks them).
     if (name == "libreoffice-form.pdf") continue;
+    // mutool reads ZapfDingbats glyph names as codes (DingbatsGlyphsGiveTheirDingbatCharacters).
+    if (name == "standard_fonts.pdf") continue;
     EXPECT_GE(bagSimilarity(ours, theirs), 0.99) << ours.size() << " vs " << theirs.size();
     // Same order: the first hundred characters agree.
     EXPECT_EQ(ours.substr(0, 100), theirs.substr(0, 100));
