@@ -7,41 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/utf.h"
 #include "scriba/DocxDocument.h"
 #include "scriba/scriba.h"
 
 namespace {
 
 std::atomic<int> g_initCount{0};
-
-std::string PathToUtf8(const char16_t* p) {
-  std::string out;
-  for (std::size_t i = 0; p[i] != 0; ++i) {
-    char32_t c = p[i];
-    if (c >= 0xD800 && c <= 0xDBFF && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (p[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -61,7 +33,7 @@ SCRIBA_API int Docx_Create(vel_IDocx** ppDocx, const char16_t* pszPath) {
   *ppDocx = nullptr;
   if (!pszPath || !*pszPath) return 0;
   try {
-    std::string path = PathToUtf8(pszPath);
+    std::string path = platform::ToUtf8(pszPath);
     const auto slash = path.rfind('/');
     if (slash + 1 == path.size()) return 0;  // a folder, not a file name
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
