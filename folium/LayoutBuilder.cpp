@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "folium/ImageEncoder.h"
+#include "folium/text/LogicalOrder.h"
 
 namespace folium {
 namespace {
@@ -82,6 +83,62 @@ void addChar(LayoutLine& line, const FontInfo& font, double size, int c, const B
   line.box.include(box);
 }
 
+// One character of a line with the run it came from.
+struct LineChar {
+  char32_t c;
+  std::size_t run;
+};
+
+std::vector<LineChar> charsOf(const LayoutLine& line) {
+  std::vector<LineChar> chars;
+  for (std::size_t r = 0; r < line.runs.size(); ++r) {
+    const std::u16string& t = line.runs[r].text;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      char32_t c = t[i];
+      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < t.size() && t[i + 1] >= 0xDC00 &&
+          t[i + 1] <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (t[i + 1] - 0xDC00);
+        ++i;
+      }
+      chars.push_back(LineChar{c, r});
+    }
+  }
+  return chars;
+}
+
+// Right-to-left text comes from MuPDF in drawing order, left to right. The line's characters are
+// put into reading order and regrouped into runs of their source runs. Readers take a line's runs
+// in ascending left, so in a line written right to left each run's box is mirrored within the
+// line: the run read first gets the smallest left.
+void putInReadingOrder(LayoutLine& line) {
+  const std::vector<LineChar> chars = charsOf(line);
+  std::u32string visual;
+  visual.reserve(chars.size());
+  for (const LineChar& ch : chars) visual += ch.c;
+  const text::LogicalOrder order = text::logicalOrder(visual);
+  if (order.order.empty()) return;
+  std::vector<LayoutRun> runs;
+  for (std::size_t i = 0; i < order.order.size(); ++i) {
+    const LineChar& ch = chars[order.order[i]];
+    if (runs.empty() || i == 0 || chars[order.order[i - 1]].run != ch.run) {
+      const LayoutRun& src = line.runs[ch.run];
+      LayoutRun run;
+      run.font = src.font;
+      run.size = src.size;
+      run.flags = src.flags;
+      run.box = src.box;
+      if (order.rightToLeft && !src.box.empty()) {
+        run.box.left = line.box.left + (line.box.right - src.box.right);
+        run.box.right = line.box.left + (line.box.right - src.box.left);
+      }
+      runs.push_back(std::move(run));
+    }
+    appendUtf16(runs.back().text,
+                static_cast<int>(order.mirrored[i] ? text::mirrorOf(ch.c) : ch.c));
+  }
+  line.runs = std::move(runs);
+}
+
 }  // namespace
 
 PageLayout buildLayout(fz_context* ctx, fz_stext_page* text, fz_rect bounds, bool withImages,
@@ -146,6 +203,9 @@ PageLayout buildLayout(fz_context* ctx, fz_stext_page* text, fz_rect bounds, boo
       tail.size = last->size > 0 ? last->size : 1.0f;
       tail.endsWithSpace = last->c == ' ';
     }
+  }
+  for (LayoutLine& line : layout.lines) {
+    if (!line.isImage) putInReadingOrder(line);
   }
   return layout;
 }

@@ -64,9 +64,10 @@ OpenResult openC(fz_context* ctx, const char* path, const char* password, fz_doc
   return result;
 }
 
-// A device in front of the structured-text device that mends two faults of MuPDF's character
+// A device in front of the structured-text device that mends three faults of MuPDF's character
 // mapping. Glyphs drawn with the font's .notdef glyph (glyph 0) that map to no character show
 // nothing on the page, yet the text device would turn each into U+FFFD: they are left out.
+// Other unmapped glyphs that draw nothing are spaces.
 // Dingbats glyphs are named "a1".."a191", which MuPDF reads as U+FFFD or as character codes
 // (so "a202" became "Ê"): their characters come from the font's own Unicode table instead.
 // Everything else passes to the target unchanged.
@@ -130,6 +131,18 @@ bool isBlankNotdef(fz_context* ctx, const fz_text_span& span, const fz_text_item
   return item.gid == 0 && item.ucs == 0xFFFD && fz_font_t3_procs(ctx, span.font) == nullptr;
 }
 
+// A glyph that maps to no character yet advances without drawing anything is a space: fonts
+// embedded without a Unicode table often leave their space glyph unmapped, and reading it as
+// U+FFFD glues every word of a line together. MuPDF caches glyph bounds per font.
+bool isBlankUnmapped(fz_context* ctx, const fz_text_span& span, const fz_text_item& item) {
+  if (item.gid <= 0 || item.ucs != 0xFFFD || fz_font_t3_procs(ctx, span.font) != nullptr) {
+    return false;
+  }
+  // MuPDF bounds a glyph without outline as a 1e-7 square at the origin, not as empty.
+  const fz_rect r = fz_bound_glyph(ctx, span.font, item.gid, fz_identity);
+  return r.x1 - r.x0 < 1e-3f && r.y1 - r.y0 < 1e-3f;
+}
+
 // The character a Dingbats glyph stands for, or -2 when the item keeps its own.
 int dingbatsChar(const std::vector<int>* table, const fz_text_item& item) {
   if (table == nullptr || item.ucs < 0 || item.gid <= 0) return -2;
@@ -145,6 +158,7 @@ int dingbatsChar(const std::vector<int>* table, const fz_text_item& item) {
         isDingbats(ctx, span->font) ? dingbatsTable(ctx, state, span->font) : nullptr;
     for (int i = 0; i < span->len; ++i) {
       if (isBlankNotdef(ctx, *span, span->items[i])) return true;
+      if (isBlankUnmapped(ctx, *span, span->items[i])) return true;
       if (dingbatsChar(table, span->items[i]) != -2) return true;
     }
   }
@@ -160,7 +174,8 @@ int dingbatsChar(const std::vector<int>* table, const fz_text_item& item) {
     for (int i = 0; i < span->len; ++i) {
       const fz_text_item& item = span->items[i];
       if (isBlankNotdef(ctx, *span, item)) continue;
-      const int mended = dingbatsChar(table, item);
+      int mended = dingbatsChar(table, item);
+      if (mended == -2 && isBlankUnmapped(ctx, *span, item)) mended = ' ';
       trm.e = item.x;
       trm.f = item.y;
       fz_show_glyph(ctx, copy, span->font, trm, item.gid, mended != -2 ? mended : item.ucs,

@@ -371,6 +371,38 @@ TEST(FoliumPage, DingbatsGlyphsGiveTheirDingbatCharacters) {
 
 // A form asking for fresh appearances (NeedAppearances) with empty stored ones: the field values
 // are drawn from /V, as other readers do, so "Alice" and "Bob" are part of the text.
+TEST(FoliumPage, UnmappedGlyphsThatDrawNothingAreSpaces) {
+  // TAMReview's Cambria subsets map every letter but leave the space glyph without a character.
+  Doc doc(kCorpus / "TAMReview.pdf");
+  ASSERT_NE(doc.doc, nullptr);
+  stPdfPage* page = nullptr;
+  ASSERT_NE(doc->LoadPage(2, &page), 0);
+  bool found = false;
+  for (const auto& line : pageLines(page)) {
+    if (line.find(u"Overview of the Technology Acceptance Model:") != std::u16string::npos) {
+      found = true;
+    }
+  }
+  EXPECT_TRUE(found);
+  doc->ReleasePage(page);
+}
+
+TEST(FoliumPage, RightToLeftLinesComeInReadingOrder) {
+  // Four headings in four Arabic fonts, drawn left to right as presentation forms.
+  Doc doc(kCorpus / "ArabicCIDTrueType.pdf");
+  ASSERT_NE(doc.doc, nullptr);
+  stPdfPage* page = nullptr;
+  ASSERT_NE(doc->LoadPage(1, &page), 0);
+  const auto lines = pageLines(page);
+  ASSERT_GE(lines.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(lines[i], u"\u0627\uFEE7\uFEEE\u0627\u0639 \u0627\uFCCB\uFEC4\uFEEE\u0637 "
+                        u"\u0627\uFEDF\uFECC\uFEAE\uFE91\uFEF4\uFE94")
+        << "line " << i;
+  }
+  doc->ReleasePage(page);
+}
+
 TEST(FoliumPage, FormFieldValuesAreDrawnWhenTheFormAsksForFreshAppearances) {
   Doc doc(fs::path(kCorpus) / "libreoffice-form.pdf");
   ASSERT_NE(doc.doc, nullptr);
@@ -582,6 +614,11 @@ TEST(FoliumCorpus, EveryFileOpensOrFailsCleanlyAndItsTextMatchesMutool) {
     if (name == "libreoffice-form.pdf") continue;
     // mutool reads ZapfDingbats glyph names as codes (DingbatsGlyphsGiveTheirDingbatCharacters).
     if (name == "standard_fonts.pdf") continue;
+    // mutool keeps Arabic in drawing order; folium reads it (RightToLeftLinesComeInReadingOrder).
+    if (name == "ArabicCIDTrueType.pdf") {
+      EXPECT_GE(bagSimilarity(ours, theirs), 0.99);
+      continue;
+    }
     EXPECT_GE(bagSimilarity(ours, theirs), 0.99) << ours.size() << " vs " << theirs.size();
     // Same order: the first hundred characters agree.
     EXPECT_EQ(ours.substr(0, 100), theirs.substr(0, 100));

@@ -81,10 +81,13 @@ const stPdfText* lastTextOf(const stPdfLine& line) {
 }
 
 // Two lines that flow into one paragraph need a space between them unless one side already has
-// one, the first ends in a hyphen, or either side is CJK text; without it the last word of one
-// line runs into the first word of the next. `last` is the text emitted before `line` in this
-// paragraph (lines holding only an image in between do not separate words).
-const stPdfText* joinSpaceFormat(const stPdfText* last, const stPdfLine& line) {
+// one, the first ends in a hyphen that wraps a word onto the next row, or either side is CJK
+// text; without it the last word of one line runs into the first word of the next. `last` is the
+// text emitted before `line` in this paragraph and `lastLine` the line that held it (lines
+// holding only an image in between do not separate words). A hyphen followed by a line on the
+// same row (a table of signs, "- ." in a character chart) is a sign of its own.
+const stPdfText* joinSpaceFormat(const stPdfText* last, const stPdfLine* lastLine,
+                                 const stPdfLine& line) {
   const stPdfText* first = nullptr;
   for (std::int32_t k = 0; k < itemCount(line) && first == nullptr; ++k) {
     first = textOf(line.ppItems[k]);
@@ -92,9 +95,9 @@ const stPdfText* joinSpaceFormat(const stPdfText* last, const stPdfLine& line) {
   if (last == nullptr || first == nullptr) return nullptr;
   const char16_t a = last->chars[last->nChars - 1];
   const char16_t b = first->chars[0];
-  if (isSpaceLike(a) || isSpaceLike(b) || a == u'-' || a == 0xAD || isCjk(a) || isCjk(b)) {
-    return nullptr;
-  }
+  const bool wraps = lastLine != nullptr && line.top >= (lastLine->top + lastLine->bottom) / 2;
+  const bool hyphen = (a == u'-' || a == 0xAD) && wraps;
+  if (isSpaceLike(a) || isSpaceLike(b) || hyphen || isCjk(a) || isCjk(b)) return nullptr;
   return first;
 }
 
@@ -166,6 +169,7 @@ void CP2WConvertor::EmitBlock(const LayoutBlock& block, const stPdfPage& page, v
 
   // The last text run emitted since the paragraph began or the last line break.
   const stPdfText* lastText = nullptr;
+  const stPdfLine* lastTextLine = nullptr;
   for (std::int32_t i = 0; i < block.lineCount; ++i) {
     const stPdfLine* line = block.lines[i];
     if (i >= 1 && BreaksAfter(block.lines, i - 1, page)) {
@@ -180,12 +184,15 @@ void CP2WConvertor::EmitBlock(const LayoutBlock& block, const stPdfPage& page, v
         for (std::int32_t r = 0; r < k; ++r) paragraph->AddRun(kLeadRun, 2, &format);
       }
     } else if (i >= 1) {
-      if (const stPdfText* next = joinSpaceFormat(lastText, *line)) {
+      if (const stPdfText* next = joinSpaceFormat(lastText, lastTextLine, *line)) {
         const stRunFormat format = runFormatOf(*next);
         paragraph->AddRun(u" ", 1, &format);
       }
     }
-    if (const stPdfText* t = lastTextOf(*line)) lastText = t;
+    if (const stPdfText* t = lastTextOf(*line)) {
+      lastText = t;
+      lastTextLine = line;
+    }
     for (std::int32_t k = 0; k < itemCount(*line); ++k) {
       const stPdfItem* item = line->ppItems[k];
       if (item == nullptr || item->pData == nullptr) continue;

@@ -130,13 +130,17 @@ TEST_F(CP2WConvertorTest, FlowedLinesAreJoinedWithASpaceExceptAfterHyphensAndInC
   f.textLine(72, 500, 580, 512, u"text before the");
   f.image(f.line(72, 513, 580, 525), 72, 508, 12, png);
   f.textLine(72, 526, 580, 538, u"picture and after it");
+  // A hyphen followed by a line on its own row is a sign, not a word wrapped at its end.
+  f.textLine(72, 700, 90, 712, u"+ ,");
+  f.textLine(110, 700, 116, 712, u"-");
+  f.textLine(136, 700, 150, 712, u". /");
   convert({&f});
   const DocxReading r = ReadWithPythonDocx(docxPath());
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.paragraphs, (std::vector<std::string>{
                               "words at the end of a line, hyphen-ated, spaced.",
                               "\xE4\xB8\xAD\xE6\x96\x87\xE6\xB5\x8B\xE8\xAF\x95",
-                              "text before the picture and after it"}));
+                              "text before the picture and after it", "+ , - . /"}));
 }
 
 TEST_F(CP2WConvertorTest, PicturesAreClampedToThePageAndKeepTheirBytes) {
