@@ -22,7 +22,7 @@ packages=(
   libgtest-dev libgmock-dev xvfb xauth imagemagick
   libreoffice-writer-nogui python3-docx
   # peers of the benchmarks and reference outputs of the tests
-  mupdf-tools poppler-utils time
+  mupdf-tools poppler-utils poppler-data time
 )
 
 missing=()
