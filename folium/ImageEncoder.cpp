@@ -1,11 +1,29 @@
-// The MuPDF calls live in plain C-style helpers: inside fz_try only C calls and fz_var'd locals,
+// Three ways out, cheapest first:
+//  1. a plain JPEG stream passes unchanged;
+//  2. stencils and plain 1/8-bit grey or RGB images go from the stored stream's decoded rows
+//     straight into PNG rows of the same depth, so a 100-megapixel bitonal scan never becomes a
+//     100-megabyte pixmap;
+//  3. anything else (or a fast path that meets a short or damaged stream) is decoded by MuPDF
+//     into a pixmap, as MuPDF paints it, and written row by row: grey stays grey, other colour
+//     spaces become RGB, a soft mask or stencil becomes the alpha channel.
+// The MuPDF calls live in small C-style helpers: inside fz_try only C calls and fz_var'd locals,
 // so a longjmp never crosses a C++ object with a destructor.
 #include "folium/ImageEncoder.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
+
+#include "folium/png/PngWriter.h"
 
 namespace folium {
 namespace {
+
+using png::ColourType;
+using png::ImageHeader;
+
+// ---------------------------------------------------------------------------------------------
+// MuPDF calls. None of them lets an error escape; failure is a null or an error flag.
 
 bool isPlainJpeg(fz_context* ctx, fz_image* image, fz_compressed_buffer* stored) {
   if (stored == nullptr || stored->params.type != FZ_IMAGE_JPEG) return false;
@@ -17,117 +35,304 @@ bool isPlainJpeg(fz_context* ctx, fz_image* image, fz_compressed_buffer* stored)
                                           fz_colorspace_is_gray(ctx, image->colorspace));
 }
 
-// Nearest-neighbour resample of a one-channel pixmap to w x h (a soft mask may have its own size).
-fz_pixmap* resampleMask(fz_context* ctx, fz_pixmap* mask, int w, int h) {
-  fz_pixmap* out = fz_new_pixmap(ctx, fz_device_gray(ctx), w, h, nullptr, 0);
-  const unsigned char* src = fz_pixmap_samples(ctx, mask);
-  const std::ptrdiff_t srcStride = fz_pixmap_stride(ctx, mask);
-  const int sn = fz_pixmap_components(ctx, mask);
-  const int sw = fz_pixmap_width(ctx, mask);
-  const int sh = fz_pixmap_height(ctx, mask);
-  unsigned char* dst = fz_pixmap_samples(ctx, out);
-  const std::ptrdiff_t dstStride = fz_pixmap_stride(ctx, out);
-  for (int y = 0; y < h; ++y) {
-    const unsigned char* row = src + static_cast<std::ptrdiff_t>(y) * sh / h * srcStride;
-    for (int x = 0; x < w; ++x) {
-      dst[y * dstStride + x] = row[static_cast<std::ptrdiff_t>(x) * sw / w * sn];
-    }
-  }
-  return out;
-}
-
-// A stencil (image mask) paints black where its alpha is set: grey plus alpha, half the bytes of
-// RGBA (scanned pages are stencils of 100 megapixels and more).
-fz_pixmap* stencilToGreyAlpha(fz_context* ctx, fz_pixmap* alpha) {
-  const int w = fz_pixmap_width(ctx, alpha);
-  const int h = fz_pixmap_height(ctx, alpha);
-  const int an = fz_pixmap_components(ctx, alpha);
-  fz_pixmap* out = fz_new_pixmap(ctx, fz_device_gray(ctx), w, h, nullptr, 1);
-  const unsigned char* src = fz_pixmap_samples(ctx, alpha);
-  const std::ptrdiff_t srcStride = fz_pixmap_stride(ctx, alpha);
-  unsigned char* dst = fz_pixmap_samples(ctx, out);
-  const std::ptrdiff_t dstStride = fz_pixmap_stride(ctx, out);
-  for (int y = 0; y < h; ++y) {
-    const unsigned char* s = src + y * srcStride;
-    unsigned char* d = dst + y * dstStride;
-    for (int x = 0; x < w; ++x) {
-      d[2 * x] = 0;
-      d[2 * x + 1] = s[x * an + an - 1];
-    }
-  }
-  return out;
-}
-
-// Returns a new buffer (the caller drops it) or null: the stored JPEG stream itself when it can
-// pass unchanged, else a PNG encoding.
-fz_buffer* encodeC(fz_context* ctx, fz_image* image) {
-  fz_buffer* result = nullptr;
-  fz_pixmap* pix = nullptr;
-  fz_pixmap* rgb = nullptr;
-  fz_pixmap* maskPix = nullptr;
-  fz_pixmap* maskGray = nullptr;
-  fz_pixmap* combined = nullptr;
-  fz_var(result);
-  fz_var(pix);
-  fz_var(rgb);
-  fz_var(maskPix);
-  fz_var(maskGray);
-  fz_var(combined);
+// The stream of decoded, still packed samples MuPDF itself reads when it decodes this image
+// (no subsampling). Null on failure.
+fz_stream* openSamples(fz_context* ctx, fz_compressed_buffer* stored) {
+  fz_stream* stm = nullptr;
+  fz_var(stm);
   fz_try(ctx) {
-    fz_compressed_buffer* stored = fz_compressed_image_buffer(ctx, image);
-    if (isPlainJpeg(ctx, image, stored)) {
-      result = fz_keep_buffer(ctx, stored->buffer);
-    } else {
-      pix = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr);
-      fz_pixmap* out = nullptr;
-      if (fz_pixmap_colorspace(ctx, pix) == nullptr) {
-        rgb = stencilToGreyAlpha(ctx, pix);
-        out = rgb;
-      } else {
-        rgb = fz_convert_pixmap(ctx, pix, fz_device_rgb(ctx), nullptr, nullptr,
-                                fz_default_color_params, fz_pixmap_alpha(ctx, pix));
-        out = rgb;
-        if (image->mask != nullptr && !fz_pixmap_alpha(ctx, rgb)) {
-          maskPix = fz_get_pixmap_from_image(ctx, image->mask, nullptr, nullptr, nullptr, nullptr);
-          const int w = fz_pixmap_width(ctx, rgb);
-          const int h = fz_pixmap_height(ctx, rgb);
-          maskGray = resampleMask(ctx, maskPix, w, h);
-          combined = fz_new_pixmap_from_color_and_mask(ctx, rgb, maskGray);
-          out = combined;
-        }
-      }
-      result = fz_new_buffer_from_pixmap_as_png(ctx, out, fz_default_color_params);
+    int l2factor = 0;
+    stm = fz_open_image_decomp_stream_from_buffer(ctx, stored, &l2factor);
+    if (l2factor != 0) {
+      fz_drop_stream(ctx, stm);
+      stm = nullptr;
     }
-  }
-  fz_always(ctx) {
-    fz_drop_pixmap(ctx, combined);
-    fz_drop_pixmap(ctx, maskGray);
-    fz_drop_pixmap(ctx, maskPix);
-    fz_drop_pixmap(ctx, rgb);
-    fz_drop_pixmap(ctx, pix);
   }
   fz_catch(ctx) {
-    fz_drop_buffer(ctx, result);
-    result = nullptr;
+    stm = nullptr;
   }
-  return result;
+  return stm;
+}
+
+// Fills `size` bytes; false if the stream ends early or fails (MuPDF's decoders report damage by
+// ending the stream, with a warning).
+bool readSamples(fz_context* ctx, fz_stream* stm, unsigned char* dst, std::size_t size) {
+  std::size_t got = 0;
+  fz_var(got);
+  fz_try(ctx) {
+    got = fz_read(ctx, stm, dst, size);
+  }
+  fz_catch(ctx) {
+    got = 0;
+  }
+  return got == size;
+}
+
+fz_pixmap* decodePixmap(fz_context* ctx, fz_image* image) {
+  fz_pixmap* pix = nullptr;
+  fz_var(pix);
+  fz_try(ctx) {
+    pix = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr);
+  }
+  fz_catch(ctx) {
+    pix = nullptr;
+  }
+  return pix;
+}
+
+bool keepsItsColourSpace(fz_context* ctx, fz_pixmap* pix) {
+  fz_colorspace* cs = fz_pixmap_colorspace(ctx, pix);
+  if (cs == nullptr || fz_pixmap_spots(ctx, pix) != 0) return false;
+  const enum fz_colorspace_type type = fz_colorspace_type(ctx, cs);
+  return type == FZ_COLORSPACE_GRAY || type == FZ_COLORSPACE_RGB;
+}
+
+// A new reference: the pixmap itself when grey or RGB, else an RGB copy (alpha kept).
+fz_pixmap* toGreyOrRgb(fz_context* ctx, fz_pixmap* pix) {
+  if (keepsItsColourSpace(ctx, pix)) return fz_keep_pixmap(ctx, pix);
+  fz_pixmap* rgb = nullptr;
+  fz_var(rgb);
+  fz_try(ctx) {
+    rgb = fz_convert_pixmap(ctx, pix, fz_device_rgb(ctx), nullptr, nullptr,
+                            fz_default_color_params, fz_pixmap_alpha(ctx, pix));
+  }
+  fz_catch(ctx) {
+    rgb = nullptr;
+  }
+  return rgb;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stored rows straight to PNG.
+
+struct RowPlan {
+  ImageHeader header;
+  bool invert = false;  // flip every bit (a stencil whose /Decode is [1 0])
+};
+
+bool decodesToPackedRows(int type) {
+  switch (type) {
+    case FZ_IMAGE_RAW:
+    case FZ_IMAGE_FAX:
+    case FZ_IMAGE_FLATE:
+    case FZ_IMAGE_LZW:
+    case FZ_IMAGE_RLD:
+    case FZ_IMAGE_JBIG2:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether the stored rows are already the pixels MuPDF would paint, and as what PNG. Anything
+// MuPDF changes while decoding (colour key, /Matte, indexed colours, a non-default /Decode other
+// than a stencil's [1 0], a soft mask, other depths or colour spaces) is left to the pixmap path.
+std::optional<RowPlan> planRows(fz_context* ctx, fz_image* image, fz_compressed_buffer* stored) {
+  if (stored == nullptr || stored->buffer == nullptr) return std::nullopt;
+  if (!decodesToPackedRows(stored->params.type)) return std::nullopt;
+  if (image->w <= 0 || image->h <= 0 || image->mask != nullptr || image->use_colorkey ||
+      image->decoded || image->scalable) {
+    return std::nullopt;
+  }
+  RowPlan plan;
+  plan.header.width = static_cast<std::uint32_t>(image->w);
+  plan.header.height = static_cast<std::uint32_t>(image->h);
+  if (image->imagemask) {
+    // A stencil paints where its sample is 0 (default /Decode [0 1]) or 1 ([1 0]). As a 1-bit
+    // grey PNG, sample 0 is black and sample 1 (white) is made transparent by tRNS, so the
+    // default stencil's rows pass as they are and [1 0] rows are inverted.
+    if (image->bpc != 1 || image->n != 1 || image->colorspace != nullptr) return std::nullopt;
+    if (image->use_decode) {
+      if (image->decode[0] != 1 || image->decode[1] != 0) return std::nullopt;
+      plan.invert = true;
+    }
+    plan.header.bitDepth = 1;
+    plan.header.colourType = ColourType::Grey;
+    plan.header.transparentGrey = 1;
+    return plan;
+  }
+  if (image->use_decode || image->colorspace == nullptr) return std::nullopt;
+  if (image->bpc != 1 && image->bpc != 8) return std::nullopt;
+  const enum fz_colorspace_type type = fz_colorspace_type(ctx, image->colorspace);
+  if (type == FZ_COLORSPACE_GRAY && image->n == 1) {
+    plan.header.colourType = ColourType::Grey;
+  } else if (type == FZ_COLORSPACE_RGB && image->n == 3 && image->bpc == 8) {
+    plan.header.colourType = ColourType::Rgb;
+  } else {
+    return std::nullopt;
+  }
+  plan.header.bitDepth = image->bpc;
+  return plan;
+}
+
+// Empty when the stream is short or damaged, so the caller can let MuPDF decode (and pad) it.
+std::vector<std::uint8_t> encodeRows(fz_context* ctx, fz_compressed_buffer* stored,
+                                     const RowPlan& plan) {
+  const std::size_t rowBytes = png::rowBytes(plan.header);
+  if (rowBytes == 0) return {};
+  fz_stream* stm = openSamples(ctx, stored);
+  if (stm == nullptr) return {};
+  std::vector<std::uint8_t> out;
+  try {
+    png::PngWriter writer;
+    bool ok = writer.begin(plan.header, png::defaultCompression(plan.header));
+    // Read in slices of about 256 KB: few calls into the decoder, little memory.
+    const std::size_t sliceRows = std::max<std::size_t>(1, (256 * 1024) / rowBytes);
+    std::vector<std::uint8_t> slice;
+    std::uint32_t y = 0;
+    while (ok && y < plan.header.height) {
+      const std::size_t rows = std::min<std::size_t>(sliceRows, plan.header.height - y);
+      slice.resize(rows * rowBytes);
+      ok = readSamples(ctx, stm, slice.data(), slice.size());
+      if (!ok) break;
+      if (plan.invert) {
+        for (std::uint8_t& b : slice) b = static_cast<std::uint8_t>(~b);
+      }
+      for (std::size_t r = 0; r < rows && ok; ++r) ok = writer.writeRow(slice.data() + r * rowBytes);
+      y += static_cast<std::uint32_t>(rows);
+    }
+    if (ok && writer.finish()) out = writer.take();
+  } catch (...) {
+    out.clear();
+  }
+  fz_drop_stream(ctx, stm);
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Decoded pixmap to PNG.
+
+// Nearest-neighbour sample of a one-channel soft mask for row y of a w x h image (a soft mask
+// may have its own size).
+void maskRow(fz_context* ctx, fz_pixmap* mask, int w, int h, int y, std::uint8_t* dst) {
+  const unsigned char* src = fz_pixmap_samples(ctx, mask);
+  const std::ptrdiff_t stride = fz_pixmap_stride(ctx, mask);
+  const int n = fz_pixmap_components(ctx, mask);
+  const int sw = fz_pixmap_width(ctx, mask);
+  const int sh = fz_pixmap_height(ctx, mask);
+  const unsigned char* row = src + static_cast<std::ptrdiff_t>(y) * sh / h * stride;
+  for (int x = 0; x < w; ++x) dst[x] = row[static_cast<std::ptrdiff_t>(x) * sw / w * n];
+}
+
+// `pix` is grey or RGB, with or without alpha (premultiplied, as MuPDF keeps it), or alpha only
+// (a stencil: black where it paints). `mask` is an optional soft mask giving the alpha of a pixmap
+// without alpha.
+std::vector<std::uint8_t> encodePixmap(fz_context* ctx, fz_pixmap* pix, fz_pixmap* mask) {
+  const int w = fz_pixmap_width(ctx, pix);
+  const int h = fz_pixmap_height(ctx, pix);
+  const int n = fz_pixmap_components(ctx, pix);
+  const bool alpha = fz_pixmap_alpha(ctx, pix) != 0;
+  const bool stencil = fz_pixmap_colorspace(ctx, pix) == nullptr;
+  const int colours = stencil ? 0 : n - (alpha ? 1 : 0);
+  if (w <= 0 || h <= 0 || (colours != 0 && colours != 1 && colours != 3)) return {};
+  if (stencil && n != 1) return {};
+  if (mask != nullptr && (alpha || stencil || fz_pixmap_components(ctx, mask) < 1)) mask = nullptr;
+
+  ImageHeader header;
+  header.width = static_cast<std::uint32_t>(w);
+  header.height = static_cast<std::uint32_t>(h);
+  const bool withAlpha = stencil || alpha || mask != nullptr;
+  if (colours == 3) {
+    header.colourType = withAlpha ? ColourType::Rgba : ColourType::Rgb;
+  } else {
+    header.colourType = withAlpha ? ColourType::GreyAlpha : ColourType::Grey;
+  }
+  const int outN = (colours == 3 ? 3 : 1) + (withAlpha ? 1 : 0);
+  const unsigned char* samples = fz_pixmap_samples(ctx, pix);
+  const std::ptrdiff_t stride = fz_pixmap_stride(ctx, pix);
+
+  png::PngWriter writer;
+  bool ok = writer.begin(header, png::defaultCompression(header));
+  std::vector<std::uint8_t> row;
+  std::vector<std::uint8_t> maskLine;
+  if (withAlpha) row.resize(static_cast<std::size_t>(w) * outN);
+  if (mask != nullptr) maskLine.resize(static_cast<std::size_t>(w));
+  for (int y = 0; y < h && ok; ++y) {
+    const unsigned char* s = samples + y * stride;
+    if (!withAlpha) {
+      ok = writer.writeRow(s);
+      continue;
+    }
+    std::uint8_t* d = row.data();
+    if (stencil) {
+      for (int x = 0; x < w; ++x) {
+        d[2 * x] = 0;
+        d[2 * x + 1] = s[x];
+      }
+    } else if (mask != nullptr) {
+      maskRow(ctx, mask, w, h, y, maskLine.data());
+      for (int x = 0; x < w; ++x) {
+        for (int k = 0; k < colours; ++k) *d++ = s[k];
+        *d++ = maskLine[x];
+        s += n;
+      }
+    } else {
+      // Undo MuPDF's premultiplied alpha the way its own PNG writer does.
+      for (int x = 0; x < w; ++x) {
+        const int a = s[n - 1];
+        const int inverse = a != 0 ? 256 * 255 / a : 0;
+        for (int k = 0; k < colours; ++k) *d++ = static_cast<std::uint8_t>((s[k] * inverse + 128) >> 8);
+        *d++ = static_cast<std::uint8_t>(a);
+        s += n;
+      }
+    }
+    ok = writer.writeRow(row.data());
+  }
+  if (!ok || !writer.finish()) return {};
+  return writer.take();
+}
+
+std::vector<std::uint8_t> encodeDecoded(fz_context* ctx, fz_image* image) {
+  fz_pixmap* pix = decodePixmap(ctx, image);
+  if (pix == nullptr) return {};
+  fz_pixmap* out = nullptr;
+  fz_pixmap* mask = nullptr;
+  std::vector<std::uint8_t> bytes;
+  if (fz_pixmap_colorspace(ctx, pix) == nullptr) {
+    out = fz_keep_pixmap(ctx, pix);
+  } else {
+    out = toGreyOrRgb(ctx, pix);
+    if (out != nullptr && image->mask != nullptr && !fz_pixmap_alpha(ctx, out)) {
+      mask = decodePixmap(ctx, image->mask);
+      if (mask == nullptr) {  // a soft mask that cannot be read must not leave a bare picture
+        fz_drop_pixmap(ctx, out);
+        out = nullptr;
+      }
+    }
+  }
+  if (out != nullptr) {
+    try {
+      bytes = encodePixmap(ctx, out, mask);
+    } catch (...) {
+      bytes.clear();
+    }
+  }
+  fz_drop_pixmap(ctx, mask);
+  fz_drop_pixmap(ctx, out);
+  fz_drop_pixmap(ctx, pix);
+  return bytes;
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> encodeImage(fz_context* ctx, fz_image* image) {
-  fz_buffer* buffer = encodeC(ctx, image);
-  if (buffer == nullptr) return {};
-  unsigned char* data = nullptr;
-  const std::size_t size = fz_buffer_storage(ctx, buffer, &data);
-  std::vector<std::uint8_t> bytes;
+  if (image == nullptr) return {};
   try {
-    bytes.assign(data, data + size);
+    fz_compressed_buffer* stored = fz_compressed_image_buffer(ctx, image);
+    if (isPlainJpeg(ctx, image, stored)) {
+      const fz_buffer* buffer = stored->buffer;
+      unsigned char* data = nullptr;
+      const std::size_t size = fz_buffer_storage(ctx, const_cast<fz_buffer*>(buffer), &data);
+      return std::vector<std::uint8_t>(data, data + size);
+    }
+    if (const std::optional<RowPlan> plan = planRows(ctx, image, stored)) {
+      std::vector<std::uint8_t> bytes = encodeRows(ctx, stored, *plan);
+      if (!bytes.empty()) return bytes;
+    }
+    return encodeDecoded(ctx, image);
   } catch (...) {
-    bytes.clear();
+    return {};
   }
-  fz_drop_buffer(ctx, buffer);
-  return bytes;
 }
 
 }  // namespace folium

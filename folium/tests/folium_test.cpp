@@ -469,7 +469,8 @@ TEST(FoliumPage, ImagesAreEmbeddableBytesUnlessSwitchedOff) {
   EXPECT_TRUE(sawAlpha);
   masked->ReleasePage(page);
 
-  // A stencil mask becomes a grey-plus-alpha PNG (colour type 4): black where it paints.
+  // A stencil mask becomes a 1-bit grey PNG (colour type 0) whose white is transparent (tRNS):
+  // black where it paints.
   {
     testpdf::TempDir dir;
     std::string stencil = "q 80 0 0 80 72 600 cm BI /IM true /W 8 /H 8 /BPC 1 ID ";
@@ -486,9 +487,11 @@ TEST(FoliumPage, ImagesAreEmbeddableBytesUnlessSwitchedOff) {
     EXPECT_EQ(image->width, 8);
     EXPECT_EQ(image->height, 8);
     const std::uint8_t* bytes = image->bytes;
-    ASSERT_GT(image->nBytes, 26);
+    ASSERT_GT(image->nBytes, 45);
     EXPECT_EQ(bytes[0], 0x89);
-    EXPECT_EQ(bytes[25], 4);
+    EXPECT_EQ(bytes[24], 1);
+    EXPECT_EQ(bytes[25], 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes) + 37, 4), "tRNS");
     EXPECT_NEAR(item->left, 72, 0.5);
     doc->ReleasePage(page);
   }

@@ -1,0 +1,285 @@
+// Rows are filtered into one small line buffer and fed to deflate at once; compressed bytes leave
+// in IDAT chunks of kIdatSize, so memory stays at a few rows plus the compressed image.
+#include "folium/png/PngWriter.h"
+
+#include <zlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace folium::png {
+namespace {
+
+constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::size_t kIdatSize = 64 * 1024;
+constexpr std::uint32_t kMaxDimension = 0x7FFFFFFFu;  // ISO/IEC 15948 §11.2.2
+
+int channels(ColourType type) {
+  switch (type) {
+    case ColourType::Grey: return 1;
+    case ColourType::GreyAlpha: return 2;
+    case ColourType::Rgb: return 3;
+    case ColourType::Rgba: return 4;
+  }
+  return 0;
+}
+
+bool validHeader(const ImageHeader& h) {
+  if (h.width == 0 || h.height == 0 || h.width > kMaxDimension || h.height > kMaxDimension) {
+    return false;
+  }
+  if (channels(h.colourType) == 0) return false;
+  if (h.bitDepth != 1 && h.bitDepth != 8) return false;
+  if (h.bitDepth == 1 && h.colourType != ColourType::Grey) return false;
+  if (h.transparentGrey >= 0) {
+    if (h.colourType != ColourType::Grey) return false;
+    if (h.transparentGrey >= (1 << h.bitDepth)) return false;
+  }
+  return true;
+}
+
+void putBe32(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v >> 24);
+  p[1] = static_cast<std::uint8_t>(v >> 16);
+  p[2] = static_cast<std::uint8_t>(v >> 8);
+  p[3] = static_cast<std::uint8_t>(v);
+}
+
+std::uint8_t paeth(int a, int b, int c) {
+  const int p = a + b - c;
+  const int pa = std::abs(p - a);
+  const int pb = std::abs(p - b);
+  const int pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(a);
+  if (pb <= pc) return static_cast<std::uint8_t>(b);
+  return static_cast<std::uint8_t>(c);
+}
+
+}  // namespace
+
+// Chosen by measurement on this machine (zlib 1.2.13, corpus images; MuPDF's own writer uses Sub
+// at level 6). Bitonal scans of 93 and 113 megapixels: unfiltered run-length deflate (Z_RLE)
+// takes 46 / 62 ms for 1.00 / 1.66 MB, where level 1 takes 77 / 87 ms for 1.22 / 1.81 MB and
+// level 6 takes 304 / 386 ms for 0.93 / 1.24 MB; no filter helps 1-bit rows. 8-bit images, whole
+// Word files of images.pdf + issue12963.pdf + S2.pdf: Paeth with Z_RLE gives 3.90 MB in 1.06 s of
+// CPU, Sub at level 6 3.81 MB in 1.53 s, Up with Z_RLE 4.05 MB in 0.96 s, Sub at level 3
+// 4.57 MB in 1.12 s.
+Compression defaultCompression(const ImageHeader& header) {
+  if (header.bitDepth == 1) return Compression{RowFilter::None, 1, Z_RLE};
+  return Compression{RowFilter::Paeth, 1, Z_RLE};
+}
+
+std::size_t rowBytes(const ImageHeader& header) {
+  if (!validHeader(header)) return 0;
+  const std::size_t bits = static_cast<std::size_t>(header.width) *
+                           static_cast<std::size_t>(channels(header.colourType)) *
+                           static_cast<std::size_t>(header.bitDepth);
+  return (bits + 7) / 8;
+}
+
+struct PngWriter::Stream {
+  z_stream z{};
+  bool open = false;
+  ~Stream() {
+    if (open) deflateEnd(&z);
+  }
+};
+
+PngWriter::PngWriter() = default;
+PngWriter::~PngWriter() = default;
+
+void PngWriter::appendChunk(const char type[4], const std::uint8_t* data, std::size_t size) {
+  // ISO/IEC 15948 §5.3: length, type, data, CRC over type and data.
+  std::uint8_t head[8];
+  putBe32(head, static_cast<std::uint32_t>(size));
+  std::memcpy(head + 4, type, 4);
+  m_out.insert(m_out.end(), head, head + 8);
+  if (size > 0) m_out.insert(m_out.end(), data, data + size);
+  uLong crc = crc32(0L, Z_NULL, 0);
+  crc = crc32(crc, head + 4, 4);
+  if (size > 0) crc = crc32_z(crc, data, size);
+  std::uint8_t tail[4];
+  putBe32(tail, static_cast<std::uint32_t>(crc));
+  m_out.insert(m_out.end(), tail, tail + 4);
+}
+
+bool PngWriter::begin(const ImageHeader& header, Compression compression) noexcept {
+  if (m_begun || m_failed || !validHeader(header)) {
+    m_failed = true;
+    return false;
+  }
+  m_begun = true;
+  m_rowBytes = rowBytes(header);
+  m_pixelBytes = header.bitDepth == 1 ? 1 : static_cast<std::size_t>(channels(header.colourType));
+  m_rowsLeft = header.height;
+  m_filter = compression.filter;
+  if (m_rowBytes > std::numeric_limits<std::size_t>::max() / 2 - 2) {
+    m_failed = true;
+    return false;
+  }
+  try {
+    m_stream = std::make_unique<Stream>();
+    if (deflateInit2(&m_stream->z, compression.level, Z_DEFLATED, 15, 8, compression.strategy) !=
+        Z_OK) {
+      m_failed = true;
+      return false;
+    }
+    m_stream->open = true;
+    const bool needsPrevious = m_filter == RowFilter::Up || m_filter == RowFilter::Average ||
+                               m_filter == RowFilter::Paeth;
+    // [previous raw row (zeros above the first)][filter byte + filtered row]
+    m_rows.assign((needsPrevious ? m_rowBytes : 0) + 1 + m_rowBytes, 0);
+    m_idat.resize(kIdatSize);
+    m_stream->z.next_out = m_idat.data();
+    m_stream->z.avail_out = static_cast<uInt>(m_idat.size());
+
+    m_out.reserve(4096);
+    m_out.insert(m_out.end(), kSignature, kSignature + 8);
+    std::uint8_t ihdr[13];
+    putBe32(ihdr, header.width);
+    putBe32(ihdr + 4, header.height);
+    ihdr[8] = static_cast<std::uint8_t>(header.bitDepth);
+    ihdr[9] = static_cast<std::uint8_t>(header.colourType);
+    ihdr[10] = 0;  // deflate
+    ihdr[11] = 0;  // adaptive filtering (filter types 0-4 per row)
+    ihdr[12] = 0;  // no interlace
+    appendChunk("IHDR", ihdr, sizeof ihdr);
+    if (header.transparentGrey >= 0) {
+      // §11.3.2.1: for grey, a two-byte sample value, whatever the bit depth.
+      const std::uint8_t trns[2] = {0, static_cast<std::uint8_t>(header.transparentGrey)};
+      appendChunk("tRNS", trns, sizeof trns);
+    }
+  } catch (...) {
+    m_failed = true;
+    return false;
+  }
+  return true;
+}
+
+bool PngWriter::flushIdat() noexcept {
+  const std::size_t used = m_idat.size() - m_stream->z.avail_out;
+  if (used > 0) {
+    try {
+      appendChunk("IDAT", m_idat.data(), used);
+    } catch (...) {
+      m_failed = true;
+      return false;
+    }
+  }
+  m_stream->z.next_out = m_idat.data();
+  m_stream->z.avail_out = static_cast<uInt>(m_idat.size());
+  return true;
+}
+
+bool PngWriter::deflateInto(const std::uint8_t* data, std::size_t size, bool last) noexcept {
+  z_stream& z = m_stream->z;
+  // deflate takes at most 4 GB per call: very wide rows go in slices.
+  constexpr std::size_t kSlice = 1u << 30;
+  do {
+    const std::size_t slice = size < kSlice ? size : kSlice;
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = static_cast<uInt>(slice);
+    data += slice;
+    size -= slice;
+    const int flush = (last && size == 0) ? Z_FINISH : Z_NO_FLUSH;
+    for (;;) {
+      const int rc = deflate(&z, flush);
+      if (rc == Z_STREAM_ERROR) {
+        m_failed = true;
+        return false;
+      }
+      if (z.avail_out == 0) {
+        if (!flushIdat()) return false;
+        continue;
+      }
+      if (flush == Z_FINISH ? rc == Z_STREAM_END : z.avail_in == 0) break;
+    }
+  } while (size > 0);
+  return true;
+}
+
+bool PngWriter::writeRow(const std::uint8_t* row) noexcept {
+  if (m_failed || !m_begun || m_finished || m_rowsLeft == 0 || row == nullptr) {
+    m_failed = true;
+    return false;
+  }
+  const std::size_t n = m_rowBytes;
+  const std::size_t bpp = m_pixelBytes;
+  const bool keepsPrevious = m_rows.size() > n + 1;
+  std::uint8_t* prev = m_rows.data();
+  std::uint8_t* line = m_rows.data() + (keepsPrevious ? n : 0);
+  std::uint8_t* out = line + 1;
+  line[0] = static_cast<std::uint8_t>(m_filter);
+  // §9.2: filters work on bytes; "left" is the byte bpp back, zero before the row starts.
+  switch (m_filter) {
+    case RowFilter::None:
+      std::memcpy(out, row, n);
+      break;
+    case RowFilter::Sub:
+      for (std::size_t i = 0; i < n && i < bpp; ++i) out[i] = row[i];
+      for (std::size_t i = bpp; i < n; ++i) out[i] = static_cast<std::uint8_t>(row[i] - row[i - bpp]);
+      break;
+    case RowFilter::Up:
+      for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(row[i] - prev[i]);
+      break;
+    case RowFilter::Average:
+      for (std::size_t i = 0; i < n; ++i) {
+        const int left = i >= bpp ? row[i - bpp] : 0;
+        out[i] = static_cast<std::uint8_t>(row[i] - ((left + prev[i]) >> 1));
+      }
+      break;
+    case RowFilter::Paeth:
+      for (std::size_t i = 0; i < n; ++i) {
+        const int left = i >= bpp ? row[i - bpp] : 0;
+        const int upLeft = i >= bpp ? prev[i - bpp] : 0;
+        out[i] = static_cast<std::uint8_t>(row[i] - paeth(left, prev[i], upLeft));
+      }
+      break;
+    default:
+      m_failed = true;
+      return false;
+  }
+  if (!deflateInto(line, n + 1, false)) return false;
+  if (keepsPrevious) std::memcpy(prev, row, n);
+  --m_rowsLeft;
+  return true;
+}
+
+bool PngWriter::finish() noexcept {
+  if (m_failed || !m_begun || m_finished || m_rowsLeft != 0) {
+    m_failed = true;
+    return false;
+  }
+  if (!deflateInto(nullptr, 0, true) || !flushIdat()) return false;
+  try {
+    appendChunk("IEND", nullptr, 0);
+  } catch (...) {
+    m_failed = true;
+    return false;
+  }
+  m_stream.reset();
+  m_finished = true;
+  return true;
+}
+
+std::vector<std::uint8_t> PngWriter::take() noexcept {
+  if (!m_finished || m_failed) return {};
+  std::vector<std::uint8_t> out;
+  out.swap(m_out);
+  return out;
+}
+
+std::vector<std::uint8_t> encodePng(const ImageHeader& header, const std::uint8_t* rows,
+                                    std::size_t stride, Compression compression) {
+  PngWriter png;
+  if (!png.begin(header, compression)) return {};
+  for (std::uint32_t y = 0; y < header.height; ++y) {
+    if (!png.writeRow(rows + static_cast<std::size_t>(y) * stride)) return {};
+  }
+  if (!png.finish()) return {};
+  return png.take();
+}
+
+}  // namespace folium::png
