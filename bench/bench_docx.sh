@@ -2,7 +2,9 @@
 # Word output benchmark: Quillon (quillon-cli -t docx) against LibreOffice's own PDF import
 # (writer_pdf_import, exported as docx) and `mutool convert -o x.docx`, on the same files in one
 # run. Per file and in total: wall time, CPU time (user+sys; steadier than wall time on a shared
-# machine), peak memory (max RSS), text fidelity against pdftotext (bench/docx_fidelity.py) and,
+# machine), peak memory (max RSS), text fidelity against pdftotext (bench/docx_fidelity.py: the
+# figure as the columns show it, and in the summary also with whitespace between CJK characters
+# ignored) and,
 # for Quillon's documents, that python-docx opens them and LibreOffice turns them into a PDF with
 # a page count close to the source's.
 #
@@ -27,6 +29,17 @@ profile="file://$work/lo-profile"
 rt_profile="file://$work/lo-profile-rt"
 
 if [ $# -gt 0 ]; then files=("$@"); else files=("$corpus"/*.pdf); fi
+
+# fidelity PDF DOCX: sets FID (whitespace-normalised) and FID_CJK (CJK line breaks ignored), NA
+# when there is no document or no reference text.
+fidelity() {
+  FID=NA; FID_CJK=NA
+  [ -f "$2" ] || return
+  local out
+  out=$(/usr/bin/python3 "$here/bench/docx_fidelity.py" "$1" "$2" 2>/dev/null)
+  [ -n "$out" ] || return
+  read -r FID _ _ FID_CJK <<<"$out"
+}
 
 manifest_field() {  # file column
   awk -F'\t' -v f="$1" -v c="$2" '$1 == f { print $c }' "$corpus/MANIFEST.tsv" 2>/dev/null
@@ -67,9 +80,9 @@ for pdf in "${files[@]}"; do
 
   timed q "$cli" -q -t docx -j 1 -o "$work/q" "$pdf"
   q=("$T_WALL" "$T_CPU" "$T_RSS_MB")
-  q_fid=NA; pydoc=NA; rt=NA
+  q_fid=NA; q_cjk=NA; pydoc=NA; rt=NA
   if [ -f "$work/q/$stem.docx" ]; then
-    q_fid=$(/usr/bin/python3 "$here/bench/docx_fidelity.py" "$pdf" "$work/q/$stem.docx" 2>/dev/null | cut -d' ' -f1)
+    fidelity "$pdf" "$work/q/$stem.docx"; q_fid=$FID; q_cjk=$FID_CJK
     if /usr/bin/python3 "$here/scriba/tests/read_docx.py" "$work/q/$stem.docx" >/dev/null 2>&1; then pydoc=ok; else pydoc=FAIL; fi
     rm -f "$work/rt/$stem.pdf"
     timeout "$limit" soffice -env:UserInstallation="$rt_profile" --headless --norestore \
@@ -83,19 +96,18 @@ for pdf in "${files[@]}"; do
   timed lo soffice -env:UserInstallation="$profile" --headless --norestore \
     --infilter=writer_pdf_import --convert-to 'docx:MS Word 2007 XML' --outdir "$work/lo" "$pdf"
   lo=("$T_WALL" "$T_CPU" "$T_RSS_MB")
-  lo_fid=NA
-  [ -f "$work/lo/$stem.docx" ] && lo_fid=$(/usr/bin/python3 "$here/bench/docx_fidelity.py" "$pdf" "$work/lo/$stem.docx" 2>/dev/null | cut -d' ' -f1)
+  fidelity "$pdf" "$work/lo/$stem.docx"; lo_fid=$FID; lo_cjk=$FID_CJK
   [ $T_RC -eq 124 ] && note="$note lo: timeout"
 
   timed mu mutool convert -o "$work/mu/$stem.docx" "$pdf"
   mu=("$T_WALL" "$T_CPU" "$T_RSS_MB")
-  mu_fid=NA
-  [ -f "$work/mu/$stem.docx" ] && mu_fid=$(/usr/bin/python3 "$here/bench/docx_fidelity.py" "$pdf" "$work/mu/$stem.docx" 2>/dev/null | cut -d' ' -f1)
+  fidelity "$pdf" "$work/mu/$stem.docx"; mu_fid=$FID; mu_cjk=$FID_CJK
 
   printf '%-26s %5s | %8s %8s %6s %6s | %8s %8s %6s %6s | %8s %8s %6s %6s | %5s %5s %s\n' \
     "$name" "$pages" "${q[@]}" "$q_fid" "${lo[@]}" "$lo_fid" "${mu[@]}" "$mu_fid" "$rt" "$pydoc" "$note"
-  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' \
-    "$name" "$pages" "${q[@]}" "$q_fid" "${lo[@]}" "$lo_fid" "${mu[@]}" "$mu_fid" "$rt" "$pydoc" >> "$results"
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' \
+    "$name" "$pages" "${q[@]}" "$q_fid" "${lo[@]}" "$lo_fid" "${mu[@]}" "$mu_fid" "$rt" "$pydoc" \
+    "$q_cjk" "$lo_cjk" "$mu_cjk" >> "$results"
 done
 
 /usr/bin/python3 - "$results" <<'PY'
@@ -105,7 +117,7 @@ def num(v):
     return v not in ("NA", "FAIL", "")
 def col(i, need=None):
     return [float(r[i]) for r in rows if num(r[i]) and (need is None or need(r))]
-both = lambda r: r[5] != "NA"  # files Quillon converted
+both = lambda r: r[15] != "NA"  # files Quillon converted
 print()
 print("files timed: %d (Quillon converted %d)" % (len(rows), sum(1 for r in rows if both(r))))
 for label, idx in (("wall", 2), ("cpu", 3)):
@@ -116,12 +128,16 @@ for label, idx in (("wall", 2), ("cpu", 3)):
     print("  per-file libreoffice/quillon: median %.1fx, min %.1fx" % (statistics.median(per), min(per)))
 print("peak memory (max RSS over files): quillon %d MB, libreoffice %d MB, mutool %d MB" %
       (max(col(4, both)), max(col(8, both) or [0]), max(col(12, both) or [0])))
-for label, idx in (("quillon", 5), ("libreoffice", 9), ("mutool", 13)):
-    f = col(idx)
-    print("text fidelity %-11s median %.4f  mean %.4f  (%d files)" % (label, statistics.median(f), statistics.mean(f), len(f)))
-paired = [(float(r[5]), float(r[9])) for r in rows if num(r[5]) and num(r[9])]
-print("files where both made a docx: %d; quillon median %.4f vs libreoffice median %.4f" %
-      (len(paired), statistics.median(p[0] for p in paired), statistics.median(p[1] for p in paired)))
+for title, cols in (("text fidelity", (5, 9, 13)), ("text fidelity, CJK line breaks ignored", (16, 17, 18))):
+    print(title + ":")
+    for label, idx in zip(("quillon", "libreoffice", "mutool"), cols):
+        f = col(idx)
+        if f:
+            print("  %-11s median %.4f  mean %.4f  (%d files)" % (label, statistics.median(f), statistics.mean(f), len(f)))
+    paired = [(float(r[cols[0]]), float(r[cols[1]])) for r in rows if num(r[cols[0]]) and num(r[cols[1]])]
+    if paired:
+        print("  files where both made a docx: %d; quillon median %.4f vs libreoffice median %.4f" %
+              (len(paired), statistics.median(p[0] for p in paired), statistics.median(p[1] for p in paired)))
 rt = [(r[0], int(r[1]), r[14]) for r in rows if r[14] not in ("NA",)]
 bad = [x for x in rt if x[2] == "FAIL"]
 close = [x for x in rt if x[2] != "FAIL" and abs(int(x[2]) - x[1]) <= max(1, round(0.25 * x[1]))]

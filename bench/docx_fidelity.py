@@ -2,7 +2,7 @@
 """Text fidelity of a .docx against the PDF's own text (pdftotext), for bench_docx.sh.
 
 Usage: docx_fidelity.py FILE.pdf FILE.docx [PASSWORD]
-Prints one line: "<similarity> <docx_chars> <pdf_chars>", similarity in 0..1.
+Prints one line: "<similarity> <docx_chars> <pdf_chars> <cjk_similarity>", similarities in 0..1.
 
 Both texts are whitespace-normalised (every run of whitespace becomes one space). The similarity
 is 2*M/(len(a)+len(b)) over characters, where M is the number of characters that a common-
@@ -13,6 +13,11 @@ others, and text out of reading order counts as lost as far as the alignment can
 The docx text is read with python-docx's XML tree: every w:p of the body in document order,
 including paragraphs inside text boxes and tables, skipping the mc:Fallback copies that
 LibreOffice writes of each text box, so that converters that place text in frames are read fully.
+
+The second figure differs in one point: whitespace between two CJK characters is dropped on both
+sides first. Chinese and Japanese put no space between words, and a line break inside a sentence
+carries none either; pdftotext prints one at every line end (even inside a word), so a converter
+that flows a Japanese paragraph into one correctly loses a character per line in the first figure.
 """
 import os
 import subprocess
@@ -76,6 +81,19 @@ def pdf_text(path, password):
         "utf-8", "replace")
 
 
+def is_cjk(c):
+    o = ord(c)
+    return (0x2E80 <= o <= 0x9FFF or 0xAC00 <= o <= 0xD7AF or 0xF900 <= o <= 0xFAFF or
+            0xFF00 <= o <= 0xFFEF or 0x20000 <= o <= 0x3FFFF)
+
+
+def without_cjk_spaces(text):
+    """The whitespace-normalised text without the spaces that stand between two CJK characters."""
+    t = " ".join(text.split())
+    return "".join(c for i, c in enumerate(t)
+                   if not (c == " " and 0 < i < len(t) - 1 and is_cjk(t[i - 1]) and is_cjk(t[i + 1])))
+
+
 def similarity(a, b):
     # Characters of the whitespace-normalised texts, one per line, aligned by GNU diff.
     ca = list(" ".join(a.split()))
@@ -99,7 +117,8 @@ def main():
     password = sys.argv[3] if len(sys.argv) > 3 else ""
     a = docx_text(docx_path)
     b = pdf_text(pdf, password)
-    print("%.4f %d %d" % (similarity(a, b), len(" ".join(a.split())), len(" ".join(b.split()))))
+    print("%.4f %d %d %.4f" % (similarity(a, b), len(" ".join(a.split())), len(" ".join(b.split())),
+                               similarity(without_cjk_spaces(a), without_cjk_spaces(b))))
 
 
 if __name__ == "__main__":
