@@ -1,8 +1,8 @@
 // Three ways out, cheapest first:
 //  1. a plain JPEG stream passes unchanged;
-//  2. stencils and plain 1/8-bit grey or RGB images go from the stored stream's decoded rows
-//     straight into PNG rows of the same depth, so a 100-megapixel bitonal scan never becomes a
-//     100-megabyte pixmap;
+//  2. stencils and plain 1/8-bit grey or RGB images (8-bit ones with a plain soft mask of their
+//     size too) go from the stored stream's decoded rows straight into PNG rows of the same
+//     depth, so a 100-megapixel bitonal scan never becomes a 100-megabyte pixmap;
 //  3. anything else (or a fast path that meets a short or damaged stream) is decoded by MuPDF
 //     into a pixmap, as MuPDF paints it, and written row by row: grey stays grey, other colour
 //     spaces become RGB, a soft mask or stencil becomes the alpha channel.
@@ -108,6 +108,8 @@ fz_pixmap* toGreyOrRgb(fz_context* ctx, fz_pixmap* pix) {
 struct RowPlan {
   ImageHeader header;
   bool invert = false;  // flip every bit (a stencil whose /Decode is [1 0])
+  // The rows of a soft mask of the same size, 8-bit: the PNG's alpha channel. Null for none.
+  fz_compressed_buffer* alpha = nullptr;
 };
 
 bool decodesToPackedRows(int type) {
@@ -124,15 +126,38 @@ bool decodesToPackedRows(int type) {
   }
 }
 
+bool storedAsRows(fz_image* image, fz_compressed_buffer* stored) {
+  return stored != nullptr && stored->buffer != nullptr &&
+         decodesToPackedRows(stored->params.type) && image->w > 0 && image->h > 0 &&
+         !image->use_colorkey && !image->decoded && !image->scalable;
+}
+
+// The stored rows of a soft mask when they are its alpha values as they stand: 8 bits, one
+// channel, no /Decode, the image's own size (else MuPDF's pixmap and resampling decide).
+fz_compressed_buffer* plainSoftMask(fz_context* ctx, fz_image* image) {
+  fz_image* mask = image->mask;
+  if (mask == nullptr || mask->imagemask || mask->mask != nullptr || mask->use_decode) {
+    return nullptr;
+  }
+  if (mask->w != image->w || mask->h != image->h || mask->bpc != 8 || mask->n != 1) return nullptr;
+  if (mask->colorspace != nullptr &&
+      fz_colorspace_type(ctx, mask->colorspace) != FZ_COLORSPACE_GRAY) {
+    return nullptr;
+  }
+  fz_compressed_buffer* stored = fz_compressed_image_buffer(ctx, mask);
+  return storedAsRows(mask, stored) ? stored : nullptr;
+}
+
 // Whether the stored rows are already the pixels MuPDF would paint, and as what PNG. Anything
 // MuPDF changes while decoding (colour key, /Matte, indexed colours, a non-default /Decode other
-// than a stencil's [1 0], a soft mask, other depths or colour spaces) is left to the pixmap path.
+// than a stencil's [1 0], a soft mask of its own size or depth, other depths or colour spaces)
+// is left to the pixmap path.
 std::optional<RowPlan> planRows(fz_context* ctx, fz_image* image, fz_compressed_buffer* stored) {
-  if (stored == nullptr || stored->buffer == nullptr) return std::nullopt;
-  if (!decodesToPackedRows(stored->params.type)) return std::nullopt;
-  if (image->w <= 0 || image->h <= 0 || image->mask != nullptr || image->use_colorkey ||
-      image->decoded || image->scalable) {
-    return std::nullopt;
+  if (!storedAsRows(image, stored)) return std::nullopt;
+  fz_compressed_buffer* alpha = nullptr;
+  if (image->mask != nullptr) {
+    alpha = plainSoftMask(ctx, image);
+    if (alpha == nullptr || image->imagemask || image->bpc != 8) return std::nullopt;
   }
   RowPlan plan;
   plan.header.width = static_cast<std::uint32_t>(image->w);
@@ -155,13 +180,14 @@ std::optional<RowPlan> planRows(fz_context* ctx, fz_image* image, fz_compressed_
   if (image->bpc != 1 && image->bpc != 8) return std::nullopt;
   const enum fz_colorspace_type type = fz_colorspace_type(ctx, image->colorspace);
   if (type == FZ_COLORSPACE_GRAY && image->n == 1) {
-    plan.header.colourType = ColourType::Grey;
+    plan.header.colourType = alpha != nullptr ? ColourType::GreyAlpha : ColourType::Grey;
   } else if (type == FZ_COLORSPACE_RGB && image->n == 3 && image->bpc == 8) {
-    plan.header.colourType = ColourType::Rgb;
+    plan.header.colourType = alpha != nullptr ? ColourType::Rgba : ColourType::Rgb;
   } else {
     return std::nullopt;
   }
   plan.header.bitDepth = image->bpc;
+  plan.alpha = alpha;
   return plan;
 }
 
@@ -170,8 +196,20 @@ std::vector<std::uint8_t> encodeRows(fz_context* ctx, fz_compressed_buffer* stor
                                      const RowPlan& plan) {
   const std::size_t rowBytes = png::rowBytes(plan.header);
   if (rowBytes == 0) return {};
+  const std::size_t width = plan.header.width;
+  // With a soft mask, the stored rows hold the colours only; the PNG row interleaves the alpha.
+  const std::size_t colours = plan.alpha != nullptr ? rowBytes / width - 1 : 0;
+  const std::size_t sourceBytes = plan.alpha != nullptr ? width * colours : rowBytes;
   fz_stream* stm = openSamples(ctx, stored);
   if (stm == nullptr) return {};
+  fz_stream* alphaStm = nullptr;
+  if (plan.alpha != nullptr) {
+    alphaStm = openSamples(ctx, plan.alpha);
+    if (alphaStm == nullptr) {
+      fz_drop_stream(ctx, stm);
+      return {};
+    }
+  }
   std::vector<std::uint8_t> out;
   try {
     png::PngWriter writer;
@@ -179,22 +217,42 @@ std::vector<std::uint8_t> encodeRows(fz_context* ctx, fz_compressed_buffer* stor
     // Read in slices of about 256 KB: few calls into the decoder, little memory.
     const std::size_t sliceRows = std::max<std::size_t>(1, (256 * 1024) / rowBytes);
     std::vector<std::uint8_t> slice;
+    std::vector<std::uint8_t> alphaSlice;
+    std::vector<std::uint8_t> row(alphaStm != nullptr ? rowBytes : 0);
     std::uint32_t y = 0;
     while (ok && y < plan.header.height) {
       const std::size_t rows = std::min<std::size_t>(sliceRows, plan.header.height - y);
-      slice.resize(rows * rowBytes);
+      slice.resize(rows * sourceBytes);
       ok = readSamples(ctx, stm, slice.data(), slice.size());
+      if (ok && alphaStm != nullptr) {
+        alphaSlice.resize(rows * width);
+        ok = readSamples(ctx, alphaStm, alphaSlice.data(), alphaSlice.size());
+      }
       if (!ok) break;
       if (plan.invert) {
         for (std::uint8_t& b : slice) b = static_cast<std::uint8_t>(~b);
       }
-      for (std::size_t r = 0; r < rows && ok; ++r) ok = writer.writeRow(slice.data() + r * rowBytes);
+      for (std::size_t r = 0; r < rows && ok; ++r) {
+        const std::uint8_t* src = slice.data() + r * sourceBytes;
+        if (alphaStm == nullptr) {
+          ok = writer.writeRow(src);
+          continue;
+        }
+        const std::uint8_t* a = alphaSlice.data() + r * width;
+        std::uint8_t* d = row.data();
+        for (std::size_t x = 0; x < width; ++x) {
+          for (std::size_t k = 0; k < colours; ++k) *d++ = *src++;
+          *d++ = a[x];
+        }
+        ok = writer.writeRow(row.data());
+      }
       y += static_cast<std::uint32_t>(rows);
     }
     if (ok && writer.finish()) out = writer.take();
   } catch (...) {
     out.clear();
   }
+  if (alphaStm != nullptr) fz_drop_stream(ctx, alphaStm);
   fz_drop_stream(ctx, stm);
   return out;
 }

@@ -405,6 +405,42 @@ std::string pattern(int rowBytes, int h) {
   return s;
 }
 
+// A one-page PDF drawing image XObject 5 (dictionary entries `image`, stream `data`), with
+// `mask` (entries and stream) as its /SMask 6 when given.
+std::string xobjectPdf(const std::string& image, const std::string& data,
+                       const std::string& mask = {}, const std::string& maskData = {}) {
+  const std::string content = "q 200 0 0 200 72 500 cm /Im Do Q";
+  std::vector<std::string> objects = {
+      "<</Type/Catalog/Pages 2 0 R>>",
+      "<</Type/Pages/Count 1/Kids[3 0 R]>>",
+      "<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]/Resources<</XObject<</Im 5 0 R>>>>"
+      "/Contents 4 0 R>>",
+      "<</Length " + std::to_string(content.size()) + ">>stream\n" + content + "\nendstream",
+      "<</Type/XObject/Subtype/Image " + image + (mask.empty() ? "" : "/SMask 6 0 R") +
+          "/Length " + std::to_string(data.size()) + ">>stream\n" + data + "\nendstream",
+  };
+  if (!mask.empty()) {
+    objects.push_back("<</Type/XObject/Subtype/Image " + mask + "/Length " +
+                      std::to_string(maskData.size()) + ">>stream\n" + maskData + "\nendstream");
+  }
+  std::string out = "%PDF-1.7\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+    out += entry;
+  }
+  out += "trailer\n<</Size " + std::to_string(objects.size() + 1) +
+         "/Root 1 0 R>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
 struct HandCase {
   const char* name;
   std::string content;
@@ -445,9 +481,35 @@ TEST(ImageEncoder, HandMadeImagesDecodeToWhatMupdfPaints) {
        inlineImage("/W 7 /H 5 /CS /RGB /BPC 8 /F /Fl", deflated(pattern(21, 5).substr(0, 95))), 8,
        2, false},
   };
-  for (const HandCase& c : cases) {
+  // Soft masks become the alpha channel, whether their rows pass as they are (same size, 8 bits,
+  // no /Decode) or MuPDF decodes them (other size, /Decode, a short stream).
+  const std::string rgb = "/Width 9/Height 7/ColorSpace/DeviceRGB/BitsPerComponent 8/Filter/FlateDecode";
+  const std::string grey = "/Width 9/Height 7/ColorSpace/DeviceGray/BitsPerComponent 8/Filter/FlateDecode";
+  const std::string mask = "/Width 9/Height 7/ColorSpace/DeviceGray/BitsPerComponent 8/Filter/FlateDecode";
+  const HandCase masked[] = {
+      {"RGB + soft mask", xobjectPdf(rgb, deflated(pattern(27, 7)), mask, deflated(pattern(9, 7))),
+       8, 6, false},
+      {"grey + soft mask", xobjectPdf(grey, deflated(pattern(9, 7)), mask, deflated(pattern(9, 7) + "")),
+       8, 4, false},
+      {"RGB + soft mask of another size",
+       xobjectPdf(rgb, deflated(pattern(27, 7)),
+                  "/Width 4/Height 3/ColorSpace/DeviceGray/BitsPerComponent 8/Filter/FlateDecode",
+                  deflated(pattern(4, 3))),
+       8, 6, false},
+      {"RGB + soft mask with /Decode [1 0]",
+       xobjectPdf(rgb, deflated(pattern(27, 7)), mask + "/Decode[1 0]", deflated(pattern(9, 7))), 8,
+       6, false},
+      {"RGB + soft mask two rows short",
+       xobjectPdf(rgb, deflated(pattern(27, 7)), mask, deflated(pattern(9, 5))), 8, 6, false},
+      {"RGB two rows short + soft mask",
+       xobjectPdf(rgb, deflated(pattern(27, 5)), mask, deflated(pattern(9, 7))), 8, 6, false},
+  };
+  std::vector<HandCase> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), std::begin(masked), std::end(masked));
+  for (const HandCase& c : all) {
     SCOPED_TRACE(c.name);
-    fz_document* doc = openMemory(testpdf::Build({testpdf::Page{c.content}}));
+    const bool whole = c.content.rfind("%PDF", 0) == 0;
+    fz_document* doc = openMemory(whole ? c.content : testpdf::Build({testpdf::Page{c.content}}));
     ASSERT_NE(doc, nullptr);
     int images = 0;
     forEachImage(doc, {1}, [&](int, fz_image* image) {
