@@ -47,14 +47,13 @@ void putBe32(std::uint8_t* p, std::uint32_t v) {
   p[3] = static_cast<std::uint8_t>(v);
 }
 
-std::uint8_t paeth(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = std::abs(p - a);
-  const int pb = std::abs(p - b);
-  const int pc = std::abs(p - c);
-  if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(a);
-  if (pb <= pc) return static_cast<std::uint8_t>(b);
-  return static_cast<std::uint8_t>(c);
+// §9.4: the neighbour nearest to left + above - upper left, ties going left, then above.
+inline int paeth(int a, int b, int c) {
+  const int pa = std::abs(b - c);
+  const int pb = std::abs(a - c);
+  const int pc = std::abs(a + b - 2 * c);
+  const int bc = pb <= pc ? b : c;
+  return (pa <= pb && pa <= pc) ? a : bc;
 }
 
 }  // namespace
@@ -230,13 +229,16 @@ bool PngWriter::writeRow(const std::uint8_t* row) noexcept {
         out[i] = static_cast<std::uint8_t>(row[i] - ((left + prev[i]) >> 1));
       }
       break;
-    case RowFilter::Paeth:
-      for (std::size_t i = 0; i < n; ++i) {
-        const int left = i >= bpp ? row[i - bpp] : 0;
-        const int upLeft = i >= bpp ? prev[i - bpp] : 0;
-        out[i] = static_cast<std::uint8_t>(row[i] - paeth(left, prev[i], upLeft));
+    case RowFilter::Paeth: {
+      // With nothing to the left the predictor is the byte above. The rest is written without
+      // branches so the compiler can vectorise it (it is most of the CPU time of photos).
+      const std::size_t head = n < bpp ? n : bpp;
+      for (std::size_t i = 0; i < head; ++i) out[i] = static_cast<std::uint8_t>(row[i] - prev[i]);
+      for (std::size_t i = head; i < n; ++i) {
+        out[i] = static_cast<std::uint8_t>(row[i] - paeth(row[i - bpp], prev[i], prev[i - bpp]));
       }
       break;
+    }
     default:
       m_failed = true;
       return false;
