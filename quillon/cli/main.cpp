@@ -4,9 +4,11 @@
 #include <malloc.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -189,7 +191,11 @@ int main(int argc, char** argv) {
   const bool showBar = !options.quiet && ::isatty(STDERR_FILENO);
   BatchConverter batch(settings);
   std::vector<FileOutcome> outcomes;
-  std::atomic<bool> finished{false};
+  // The runner signals its end at once; the wait also wakes every 100 ms to redraw the progress
+  // bar and pass on an interrupt. (Polling with a sleep kept every run up to 100 ms longer.)
+  std::mutex endMutex;
+  std::condition_variable endSignal;
+  bool finished = false;
   const auto start = std::chrono::steady_clock::now();
   std::thread runner([&] {
     outcomes = batch.run(files, [&](const FileOutcome& outcome) {
@@ -203,10 +209,15 @@ int main(int argc, char** argv) {
       if (showBar) std::fputs("\r\033[K", stderr);
       std::fprintf(stderr, "quillon-cli: %s: %s\n", outcome.path.c_str(), outcome.reason.c_str());
     });
+    std::lock_guard lock(endMutex);
     finished = true;
+    endSignal.notify_all();
   });
-  while (!finished.load()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (;;) {
+    {
+      std::unique_lock lock(endMutex);
+      if (endSignal.wait_for(lock, std::chrono::milliseconds(100), [&] { return finished; })) break;
+    }
     if (g_interrupted && !batch.stopped()) batch.requestStop();
     if (showBar) {
       const double elapsed =
