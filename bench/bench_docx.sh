@@ -3,8 +3,8 @@
 # (writer_pdf_import, exported as docx) and `mutool convert -o x.docx`, on the same files in one
 # run. Per file and in total: wall time, CPU time (user+sys; steadier than wall time on a shared
 # machine), peak memory (max RSS), text fidelity against pdftotext (bench/docx_fidelity.py: the
-# figure as the columns show it, and in the summary also with whitespace between CJK characters
-# ignored) and,
+# figure as the columns show it, and in the summary also as Unicode-equivalent text with CJK line
+# breaks ignored) and,
 # for Quillon's documents, that python-docx opens them and LibreOffice turns them into a PDF with
 # a page count close to the source's.
 #
@@ -30,7 +30,7 @@ rt_profile="file://$work/lo-profile-rt"
 
 if [ $# -gt 0 ]; then files=("$@"); else files=("$corpus"/*.pdf); fi
 
-# fidelity PDF DOCX: sets FID (whitespace-normalised) and FID_CJK (CJK line breaks ignored), NA
+# fidelity PDF DOCX: sets FID (whitespace-normalised) and FID_CJK (NFKC, CJK line breaks ignored), NA
 # when there is no document or no reference text.
 fidelity() {
   FID=NA; FID_CJK=NA
@@ -128,7 +128,7 @@ for label, idx in (("wall", 2), ("cpu", 3)):
     print("  per-file libreoffice/quillon: median %.1fx, min %.1fx" % (statistics.median(per), min(per)))
 print("peak memory (max RSS over files): quillon %d MB, libreoffice %d MB, mutool %d MB" %
       (max(col(4, both)), max(col(8, both) or [0]), max(col(12, both) or [0])))
-for title, cols in (("text fidelity", (5, 9, 13)), ("text fidelity, CJK line breaks ignored", (16, 17, 18))):
+for title, cols in (("text fidelity", (5, 9, 13)), ("text fidelity as text (NFKC, CJK line breaks ignored)", (16, 17, 18))):
     print(title + ":")
     for label, idx in zip(("quillon", "libreoffice", "mutool"), cols):
         f = col(idx)

@@ -2,7 +2,7 @@
 """Text fidelity of a .docx against the PDF's own text (pdftotext), for bench_docx.sh.
 
 Usage: docx_fidelity.py FILE.pdf FILE.docx [PASSWORD]
-Prints one line: "<similarity> <docx_chars> <pdf_chars> <cjk_similarity>", similarities in 0..1.
+Prints one line: "<similarity> <docx_chars> <pdf_chars> <text_similarity>", similarities in 0..1.
 
 Both texts are whitespace-normalised (every run of whitespace becomes one space). The similarity
 is 2*M/(len(a)+len(b)) over characters, where M is the number of characters that a common-
@@ -14,15 +14,20 @@ The docx text is read with python-docx's XML tree: every w:p of the body in docu
 including paragraphs inside text boxes and tables, skipping the mc:Fallback copies that
 LibreOffice writes of each text box, so that converters that place text in frames are read fully.
 
-The second figure differs in one point: whitespace between two CJK characters is dropped on both
-sides first. Chinese and Japanese put no space between words, and a line break inside a sentence
-carries none either; pdftotext prints one at every line end (even inside a word), so a converter
-that flows a Japanese paragraph into one correctly loses a character per line in the first figure.
+The second figure compares the texts as text rather than as code points, in two points. Both
+sides are brought to Unicode compatibility composition (NFKC) first, so a ligature or an Arabic
+presentation form counts the same as the letters it shows: pdftotext prints the presentation
+forms a file maps its glyphs to, a converter may give the letters. And whitespace between two CJK
+characters is dropped: Chinese and Japanese put no space between words, and a line break inside a
+sentence carries none either; pdftotext prints one at every line end (even inside a word), so a
+converter that flows a Japanese paragraph into one correctly loses a character per line in the
+first figure.
 """
 import os
 import subprocess
 import sys
 import tempfile
+import unicodedata
 
 import docx
 from docx.oxml.ns import qn
@@ -87,11 +92,13 @@ def is_cjk(c):
             0xFF00 <= o <= 0xFFEF or 0x20000 <= o <= 0x3FFFF)
 
 
-def without_cjk_spaces(text):
-    """The whitespace-normalised text without the spaces that stand between two CJK characters."""
+def as_text(text):
+    """The whitespace-normalised text without spaces that stand between two CJK characters (full-
+    width forms included), then in NFKC."""
     t = " ".join(text.split())
-    return "".join(c for i, c in enumerate(t)
-                   if not (c == " " and 0 < i < len(t) - 1 and is_cjk(t[i - 1]) and is_cjk(t[i + 1])))
+    t = "".join(c for i, c in enumerate(t)
+                if not (c == " " and 0 < i < len(t) - 1 and is_cjk(t[i - 1]) and is_cjk(t[i + 1])))
+    return " ".join(unicodedata.normalize("NFKC", t).split())
 
 
 def similarity(a, b):
@@ -118,7 +125,7 @@ def main():
     a = docx_text(docx_path)
     b = pdf_text(pdf, password)
     print("%.4f %d %d %.4f" % (similarity(a, b), len(" ".join(a.split())), len(" ".join(b.split())),
-                               similarity(without_cjk_spaces(a), without_cjk_spaces(b))))
+                               similarity(as_text(a), as_text(b))))
 
 
 if __name__ == "__main__":

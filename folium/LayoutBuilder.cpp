@@ -107,7 +107,8 @@ std::vector<LineChar> charsOf(const LayoutLine& line) {
 }
 
 // Right-to-left text comes from MuPDF in drawing order, left to right. The line's characters are
-// put into reading order and regrouped into runs of their source runs. Readers take a line's runs
+// put into reading order, presentation forms replaced by the letters they show, and regrouped
+// into runs of their source runs. Readers take a line's runs
 // in ascending left, so in a line written right to left each run's box is mirrored within the
 // line: the run read first gets the smallest left.
 void putInReadingOrder(LayoutLine& line) {
@@ -133,8 +134,13 @@ void putInReadingOrder(LayoutLine& line) {
       }
       runs.push_back(std::move(run));
     }
-    appendUtf16(runs.back().text,
-                static_cast<int>(order.mirrored[i] ? text::mirrorOf(ch.c) : ch.c));
+    const char32_t c = order.mirrored[i] ? text::mirrorOf(ch.c) : ch.c;
+    const std::u32string_view letters = text::lettersOfPresentationForm(c);
+    if (letters.empty()) {
+      appendUtf16(runs.back().text, static_cast<int>(c));
+    } else {
+      for (const char32_t letter : letters) appendUtf16(runs.back().text, static_cast<int>(letter));
+    }
   }
   line.runs = std::move(runs);
 }

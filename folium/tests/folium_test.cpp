@@ -388,7 +388,7 @@ TEST(FoliumPage, UnmappedGlyphsThatDrawNothingAreSpaces) {
 }
 
 TEST(FoliumPage, RightToLeftLinesComeInReadingOrder) {
-  // Four headings in four Arabic fonts, drawn left to right as presentation forms.
+  // Four headings in four Arabic fonts, drawn left to right and mapped to presentation forms.
   Doc doc(kCorpus / "ArabicCIDTrueType.pdf");
   ASSERT_NE(doc.doc, nullptr);
   stPdfPage* page = nullptr;
@@ -396,8 +396,10 @@ TEST(FoliumPage, RightToLeftLinesComeInReadingOrder) {
   const auto lines = pageLines(page);
   ASSERT_GE(lines.size(), 4u);
   for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(lines[i], u"\u0627\uFEE7\uFEEE\u0627\u0639 \u0627\uFCCB\uFEC4\uFEEE\u0637 "
-                        u"\u0627\uFEDF\uFECC\uFEAE\uFE91\uFEF4\uFE94")
+    // Read from right to left, in letters rather than the presentation forms the file maps its
+    // glyphs to (U+FCCB, the lam-khah ligature, became lam and khah).
+    EXPECT_EQ(lines[i], u"\u0627\u0646\u0648\u0627\u0639 \u0627\u0644\u062E\u0637\u0648\u0637 "
+                        u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629")
         << "line " << i;
   }
   doc->ReleasePage(page);
@@ -617,11 +619,9 @@ TEST(FoliumCorpus, EveryFileOpensOrFailsCleanlyAndItsTextMatchesMutool) {
     if (name == "libreoffice-form.pdf") continue;
     // mutool reads ZapfDingbats glyph names as codes (DingbatsGlyphsGiveTheirDingbatCharacters).
     if (name == "standard_fonts.pdf") continue;
-    // mutool keeps Arabic in drawing order; folium reads it (RightToLeftLinesComeInReadingOrder).
-    if (name == "ArabicCIDTrueType.pdf") {
-      EXPECT_GE(bagSimilarity(ours, theirs), 0.99);
-      continue;
-    }
+    // mutool keeps Arabic in drawing order and presentation forms; folium reads it in letters
+    // (RightToLeftLinesComeInReadingOrder).
+    if (name == "ArabicCIDTrueType.pdf") continue;
     EXPECT_GE(bagSimilarity(ours, theirs), 0.99) << ours.size() << " vs " << theirs.size();
     // Same order: the first hundred characters agree.
     EXPECT_EQ(ours.substr(0, 100), theirs.substr(0, 100));

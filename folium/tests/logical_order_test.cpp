@@ -35,6 +35,17 @@ TEST(LogicalOrder, DrawingOrderBecomesReadingOrder) {
   }
 }
 
+TEST(LogicalOrder, PresentationFormsStandForTheirLetters) {
+  using folium::text::lettersOfPresentationForm;
+  EXPECT_EQ(lettersOfPresentationForm(0xFE8D), U"\u0627");        // alef, isolated
+  EXPECT_EQ(lettersOfPresentationForm(0xFEFB), U"\u0644\u0627");  // lam-alef ligature
+  EXPECT_EQ(lettersOfPresentationForm(0xFB1D), U"\u05D9\u05B4");  // yod with hiriq
+  EXPECT_EQ(lettersOfPresentationForm(0xFDFA).size(), 18u);         // a phrase in one glyph
+  EXPECT_EQ(lettersOfPresentationForm(0xFEFF), U"");                // byte order mark: no form
+  EXPECT_EQ(lettersOfPresentationForm(0x0627), U"");                // already a letter
+  EXPECT_EQ(lettersOfPresentationForm(U'a'), U"");
+}
+
 TEST(LogicalOrder, BaseDirectionAndOrderOfALine) {
   EXPECT_TRUE(logicalOrder(U"םולש").rightToLeft);
   EXPECT_FALSE(logicalOrder(U"one two םולש").rightToLeft);

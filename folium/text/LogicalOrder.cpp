@@ -1,6 +1,7 @@
 #include "folium/text/LogicalOrder.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace folium::text {
@@ -165,6 +166,29 @@ LogicalOrder logicalOrder(std::u32string_view visual) {
     result.mirrored[i] = logicalLevels[i] % 2 == 1 && mirrorOf(c) != c;
   }
   return result;
+}
+
+namespace {
+
+struct PresentationForm {
+  char32_t form;
+  const char32_t* letters;
+};
+
+// Ascending by form.
+constexpr PresentationForm kPresentationForms[] = {
+#include "folium/text/PresentationForms.inc"
+};
+
+}  // namespace
+
+std::u32string_view lettersOfPresentationForm(char32_t c) {
+  if (c < 0xFB1D || c > 0xFEFF) return {};
+  const auto* end = std::end(kPresentationForms);
+  const auto* it = std::lower_bound(std::begin(kPresentationForms), end, c,
+                                    [](const PresentationForm& f, char32_t v) { return f.form < v; });
+  if (it == end || it->form != c) return {};
+  return it->letters;
 }
 
 std::u32string toLogical(std::u32string_view visual) {

@@ -30,4 +30,10 @@ char32_t mirrorOf(char32_t c);
 // The line in reading order, mirrored brackets swapped: a convenience for callers and tests.
 std::u32string toLogical(std::u32string_view visual);
 
+// The letters a Hebrew or Arabic presentation form stands for ("\uFEFB" lam-alef ligature ->
+// lam, alef), or an empty view for any other character. PDF files of such text often map their
+// glyphs to presentation forms: they are shapes, not letters, and a document made of them cannot
+// be searched, spell-checked or reshaped by a word processor, and needs fonts that carry them.
+std::u32string_view lettersOfPresentationForm(char32_t c);
+
 }  // namespace folium::text
