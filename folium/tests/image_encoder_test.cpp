@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -391,6 +392,17 @@ std::string deflated(const std::string& raw) {
   return out;
 }
 
+// RunLength (ISO 32000-1 §7.4.5) as literal runs only.
+std::string runLength(const std::string& raw) {
+  std::string out;
+  for (std::size_t at = 0; at < raw.size(); at += 128) {
+    const std::size_t n = std::min<std::size_t>(128, raw.size() - at);
+    out += static_cast<char>(n - 1);
+    out += raw.substr(at, n);
+  }
+  return out + static_cast<char>(128);
+}
+
 // An inline image drawn over the page: `dict` without BI/ID, `data` as stored.
 std::string inlineImage(const std::string& dict, const std::string& data) {
   return "q 200 0 0 200 72 500 cm BI " + dict + " ID " + data + "\nEI Q\n";
@@ -459,6 +471,8 @@ TEST(ImageEncoder, HandMadeImagesDecodeToWhatMupdfPaints) {
        inlineImage("/IM true /W 13 /H 11 /BPC 1 /D [1 0]", row13), 1, 0, true},
       {"stencil, Flate",
        inlineImage("/IM true /W 40 /H 30 /F /Fl", deflated(pattern(5, 30))), 1, 0, true},
+      {"stencil, RunLength",
+       inlineImage("/IM true /W 40 /H 30 /F /RL", runLength(pattern(5, 30))), 1, 0, true},
       // Plain grey and RGB keep their depth and colour type.
       {"1-bit grey, width 13", inlineImage("/W 13 /H 11 /CS /G /BPC 1", row13), 1, 0, false},
       {"8-bit grey, Flate",
@@ -503,8 +517,21 @@ TEST(ImageEncoder, HandMadeImagesDecodeToWhatMupdfPaints) {
        xobjectPdf(rgb, deflated(pattern(27, 7)), mask, deflated(pattern(9, 5))), 8, 6, false},
       {"RGB two rows short + soft mask",
        xobjectPdf(rgb, deflated(pattern(27, 5)), mask, deflated(pattern(9, 7))), 8, 6, false},
+      // A colour key (premultiplied alpha in MuPDF's pixmap) gives an alpha channel too.
+      {"RGB + colour key", xobjectPdf(rgb + "/Mask[0 120 0 255 0 255]", deflated(pattern(27, 7))),
+       8, 6, false},
+      {"grey + colour key", xobjectPdf(grey + "/Mask[40 90]", deflated(pattern(9, 7))), 8, 4,
+       false},
   };
+  // Damage in the middle of a Flate stream: MuPDF decodes what it can and pads the rest.
+  std::string damaged = deflated(pattern(120, 43));
+  for (std::size_t i = damaged.size() / 3; i < damaged.size() / 3 + 8; ++i) damaged[i] ^= 0x5A;
+  const HandCase broken = {"stencil, damaged Flate",
+                           xobjectPdf("/ImageMask true/Width 960/Height 43/Filter/FlateDecode",
+                                      damaged),
+                           8, 4, false};
   std::vector<HandCase> all(std::begin(cases), std::end(cases));
+  all.push_back(broken);
   all.insert(all.end(), std::begin(masked), std::end(masked));
   for (const HandCase& c : all) {
     SCOPED_TRACE(c.name);
