@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "scriba/FontName.h"
+#include "scriba/ImageDensity.h"
 #include "scriba/OoxmlNames.h"
 #include "scriba/XmlWriter.h"
 #include "scriba/ZipPackage.h"
@@ -339,12 +340,23 @@ vel_IDocxPicture* DocxDocument::AddPicture(const void* pBytes, std::int32_t nByt
   const ImageKind* kind = SniffImage(bytes, static_cast<std::size_t>(nBytes));
   if (!kind) return nullptr;
   try {
+    // An image that states its resolution takes the size that gives its pixels, no larger than
+    // the size asked for; otherwise the size asked for, in points.
+    double width = nWidth;
+    double height = nHeight;
+    if (const auto density = ReadImageDensity(bytes, static_cast<std::size_t>(nBytes))) {
+      const double w = density->pixelsWide * kPointsPerInch / density->dpiX;
+      const double h = density->pixelsHigh * kPointsPerInch / density->dpiY;
+      const double fit = std::min({1.0, width / w, height / h});
+      width = w * fit;
+      height = h * fit;
+    }
     // Pictures wider or taller than the text area are scaled down to fit it, keeping proportions.
     const double areaW = static_cast<double>(kPageWidth - kMarginLeft - kMarginRight) / kTwipsPerPoint;
     const double areaH = static_cast<double>(kPageHeight - kMarginTop - kMarginBottom) / kTwipsPerPoint;
-    const double scale = std::min({1.0, areaW / nWidth, areaH / nHeight});
-    const auto cx = std::max<std::int64_t>(1, std::llround(nWidth * scale * kEmuPerPoint));
-    const auto cy = std::max<std::int64_t>(1, std::llround(nHeight * scale * kEmuPerPoint));
+    const double scale = std::min({1.0, areaW / width, areaH / height});
+    const auto cx = std::max<std::int64_t>(1, std::llround(width * scale * kEmuPerPoint));
+    const auto cy = std::max<std::int64_t>(1, std::llround(height * scale * kEmuPerPoint));
 
     const std::size_t n = m_mediaList.size() + 1;
     Media media{"image" + std::to_string(n) + "." + kind->extension,

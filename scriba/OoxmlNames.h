@@ -85,5 +85,6 @@ inline constexpr std::int32_t kDefaultSizeHalfPoints = 21;
 
 inline constexpr std::int64_t kEmuPerPoint = 12700;  // ECMA-376-1 §20.1.2.1 (ST_Coordinate)
 inline constexpr std::int64_t kTwipsPerPoint = 20;
+inline constexpr double kPointsPerInch = 72.0;
 
 }  // namespace scriba::ooxml

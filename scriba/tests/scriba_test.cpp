@@ -194,6 +194,57 @@ TEST_F(ScribaTest, PicturesAreSizedInPointsAndLargeOnesFitTheTextArea) {
   EXPECT_EQ(LibreOfficePageCount(path, m_dir), 2);
 }
 
+// The PNG with a pHYs chunk (pixels per metre, both axes) inserted after its header.
+std::string WithResolution(const std::string& png, std::uint32_t pixelsPerMetre) {
+  auto crc32 = [](const std::string& bytes) {
+    std::uint32_t c = 0xFFFFFFFF;
+    for (unsigned char b : bytes) {
+      c ^= b;
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320 & (0 - (c & 1)));
+    }
+    return ~c;
+  };
+  auto be32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 8), static_cast<char>(v)};
+  };
+  const std::string body = "pHYs" + be32(pixelsPerMetre) + be32(pixelsPerMetre) + '\x01';
+  const std::size_t afterHeader = 8 + 25;
+  return png.substr(0, afterHeader) + be32(9) + body + be32(crc32(body)) + png.substr(afterHeader);
+}
+
+TEST_F(ScribaTest, PicturesThatStateTheirResolutionTakeTheSizeItGives) {
+  vel_IDocx* doc = nullptr;
+  ASSERT_EQ(Docx_Create(&doc, pathOf("density.docx").c_str()), 1);
+  // 4 x 3 pixels at 2 dpi (78.74 pixels per metre, stored as 79): about 144 x 108 pt.
+  const std::string png = WithResolution(Fixture("red-4x3.png"), 79);
+  // Asked for at most 595 x 841 it keeps its size; at most 72 x 72 it is scaled to 72 x 54.
+  for (auto [w, h] : {std::pair{595, 841}, std::pair{72, 72}}) {
+    vel_IDocxParagraph* p = doc->AddParagraph(nullptr, nullptr, nullptr);
+    vel_IDocxPicture* pic = doc->AddPicture(png.data(), static_cast<int>(png.size()), w, h);
+    ASSERT_NE(pic, nullptr);
+    void* el = pic->CreateElement(0, 0);
+    p->AddElement(el);
+    pic->FreeElement(el);
+    pic->Release();
+    p->Release();
+  }
+  ASSERT_EQ(doc->Save(), 1);
+  Docx_Delete(doc);
+  const std::string path = (m_dir / "density.docx").string();
+  const std::string xml = *ReadZipEntry(path, "word/document.xml");
+  const auto cx = AttributeValues(xml, "wp:extent", "cx");
+  const auto cy = AttributeValues(xml, "wp:extent", "cy");
+  ASSERT_EQ(cx.size(), 2u);
+  const double dpi = 79 * 0.0254;
+  EXPECT_NEAR(std::stod(cx[0]) / 12700, 4 * 72 / dpi, 0.01);
+  EXPECT_NEAR(std::stod(cy[0]) / 12700, 3 * 72 / dpi, 0.01);
+  EXPECT_NEAR(std::stod(cx[1]) / 12700, 72, 0.01);
+  EXPECT_NEAR(std::stod(cy[1]) / 12700, 54, 0.01);
+  const DocxReading r = ReadWithPythonDocx(path);
+  EXPECT_TRUE(r.ok);
+}
+
 TEST_F(ScribaTest, CreateRefusesPathsItCannotWrite) {
   std::ofstream(m_dir / "plainfile") << "x";
   const std::vector<std::u16string> bad = {u"", pathOf("missing/x.docx"), pathOf("plainfile/x.docx"),
