@@ -273,8 +273,9 @@ void maskRow(fz_context* ctx, fz_pixmap* mask, int w, int h, int y, std::uint8_t
 }
 
 // `pix` is grey or RGB, with or without alpha (premultiplied, as MuPDF keeps it), or alpha only
-// (a stencil: black where it paints). `mask` is an optional soft mask giving the alpha of a pixmap
-// without alpha.
+// (a stencil: black where it paints). `mask` is an optional soft mask giving the alpha. A pixmap
+// with both is one whose soft mask has a /Matte colour: MuPDF has already taken the matte out
+// and left its own alpha opaque, so the soft mask decides.
 std::vector<std::uint8_t> encodePixmap(fz_context* ctx, fz_pixmap* pix, fz_pixmap* mask) {
   const int w = fz_pixmap_width(ctx, pix);
   const int h = fz_pixmap_height(ctx, pix);
@@ -284,7 +285,7 @@ std::vector<std::uint8_t> encodePixmap(fz_context* ctx, fz_pixmap* pix, fz_pixma
   const int colours = stencil ? 0 : n - (alpha ? 1 : 0);
   if (w <= 0 || h <= 0 || (colours != 0 && colours != 1 && colours != 3)) return {};
   if (stencil && n != 1) return {};
-  if (mask != nullptr && (alpha || stencil || fz_pixmap_components(ctx, mask) < 1)) mask = nullptr;
+  if (mask != nullptr && (stencil || fz_pixmap_components(ctx, mask) < 1)) mask = nullptr;
 
   ImageHeader header;
   header.width = static_cast<std::uint32_t>(w);
@@ -350,7 +351,7 @@ std::vector<std::uint8_t> encodeDecoded(fz_context* ctx, fz_image* image) {
     out = fz_keep_pixmap(ctx, pix);
   } else {
     out = toGreyOrRgb(ctx, pix);
-    if (out != nullptr && image->mask != nullptr && !fz_pixmap_alpha(ctx, out)) {
+    if (out != nullptr && image->mask != nullptr) {
       mask = decodePixmap(ctx, image->mask);
       if (mask == nullptr) {  // a soft mask that cannot be read must not leave a bare picture
         fz_drop_pixmap(ctx, out);

@@ -272,12 +272,11 @@ struct Painted {
       return;
     }
     const unsigned char* p = rgb->samples + y * rgb->stride + x * rgb->n;
-    const int ownAlpha = rgb->alpha ? p[3] : 255;
     for (int k = 0; k < 3; ++k) {
-      if (rgb->alpha) {
-        out[k] = p[k] + 255 - ownAlpha;  // premultiplied over white
+      if (alpha != nullptr) {
+        out[k] = fz_mul255(p[k], a) + 255 - a;  // a soft mask over opaque colour
       } else {
-        out[k] = fz_mul255(p[k], a) + 255 - a;
+        out[k] = p[k] + 255 - (rgb->alpha ? p[3] : 255);  // premultiplied over white
       }
     }
   }
@@ -320,7 +319,7 @@ Outcome checkImage(fz_image* image) {
   want.rgb = toRgb(ref);
   if (ref->colorspace == nullptr) {
     want.alpha = fz_keep_pixmap(ctx, ref);
-  } else if (image->mask != nullptr && !ref->alpha) {
+  } else if (image->mask != nullptr) {
     want.alpha = fz_get_pixmap_from_image(ctx, image->mask, nullptr, nullptr, nullptr, nullptr);
   }
   Painted have;
@@ -517,6 +516,10 @@ TEST(ImageEncoder, HandMadeImagesDecodeToWhatMupdfPaints) {
        xobjectPdf(rgb, deflated(pattern(27, 7)), mask, deflated(pattern(9, 5))), 8, 6, false},
       {"RGB two rows short + soft mask",
        xobjectPdf(rgb, deflated(pattern(27, 5)), mask, deflated(pattern(9, 7))), 8, 6, false},
+      // A soft mask with a /Matte colour (MuPDF takes the matte out of the colours).
+      {"RGB + soft mask with /Matte",
+       xobjectPdf(rgb, deflated(pattern(27, 7)), mask + "/Matte[1 1 1]", deflated(pattern(9, 7))),
+       8, 6, false},
       // A colour key (premultiplied alpha in MuPDF's pixmap) gives an alpha channel too.
       {"RGB + colour key", xobjectPdf(rgb + "/Mask[0 120 0 255 0 255]", deflated(pattern(27, 7))),
        8, 6, false},
