@@ -340,16 +340,13 @@ vel_IDocxPicture* DocxDocument::AddPicture(const void* pBytes, std::int32_t nByt
   const ImageKind* kind = SniffImage(bytes, static_cast<std::size_t>(nBytes));
   if (!kind) return nullptr;
   try {
-    // An image that states its resolution takes the size that gives its pixels, no larger than
-    // the size asked for; otherwise the size asked for, in points.
+    // An image that states its resolution takes the size that gives its pixels; otherwise the
+    // size asked for, in points.
     double width = nWidth;
     double height = nHeight;
     if (const auto density = ReadImageDensity(bytes, static_cast<std::size_t>(nBytes))) {
-      const double w = density->pixelsWide * kPointsPerInch / density->dpiX;
-      const double h = density->pixelsHigh * kPointsPerInch / density->dpiY;
-      const double fit = std::min({1.0, width / w, height / h});
-      width = w * fit;
-      height = h * fit;
+      width = density->pixelsWide * kPointsPerInch / density->dpiX;
+      height = density->pixelsHigh * kPointsPerInch / density->dpiY;
     }
     // Pictures wider or taller than the text area are scaled down to fit it, keeping proportions.
     const double areaW = static_cast<double>(kPageWidth - kMarginLeft - kMarginRight) / kTwipsPerPoint;

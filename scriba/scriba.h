@@ -7,10 +7,9 @@
 // - stRunFormat::nSize: half-points, as w:sz takes it (21 is 10.5 pt); 0 or less keeps the
 //   document's default size. nColour: a Windows COLORREF, 0x00BBGGRR.
 // - AddPicture: width and height in points (1 pt = 12700 EMU). An image whose bytes state its
-//   resolution (a PNG pHYs chunk, a JPEG's JFIF density) takes the size its own pixels have at
-//   that resolution, as a word processor places a picture file, but no more than the width and
-//   height given (scaled down together, keeping proportions). A picture larger than the page's
-//   text area is scaled down, keeping its proportions, so that it fits the area.
+//   resolution (a PNG pHYs chunk, a JPEG's JFIF density) takes instead the size its own pixels
+//   have at that resolution, as a word processor places a picture file. A picture larger than
+//   the page's text area is scaled down, keeping its proportions, so that it fits the area.
 // - Alignment "left": the block's lines end where the source's lines ended (line breaks inside),
 //   so it is set flush left. No alignment (null): running text that flowed into one paragraph,
 //   set justified as the source was. Other strings: "center", "right", "both"; unknown ones are

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "scriba/scriba.h"
@@ -216,12 +217,15 @@ std::string WithResolution(const std::string& png, std::uint32_t pixelsPerMetre)
 TEST_F(ScribaTest, PicturesThatStateTheirResolutionTakeTheSizeItGives) {
   vel_IDocx* doc = nullptr;
   ASSERT_EQ(Docx_Create(&doc, pathOf("density.docx").c_str()), 1);
-  // 4 x 3 pixels at 2 dpi (78.74 pixels per metre, stored as 79): about 144 x 108 pt.
+  // 4 x 3 pixels at 2 dpi (78.74 pixels per metre, stored as 79): about 144 x 108 pt, whatever
+  // size is asked for. At 0.1 dpi (4 per metre) the stated resolution is not believed: the size
+  // asked for holds.
   const std::string png = WithResolution(Fixture("red-4x3.png"), 79);
-  // Asked for at most 595 x 841 it keeps its size; at most 72 x 72 it is scaled to 72 x 54.
-  for (auto [w, h] : {std::pair{595, 841}, std::pair{72, 72}}) {
+  const std::string absurd = WithResolution(Fixture("red-4x3.png"), 4);
+  for (auto [image, w, h] : {std::tuple{&png, 595, 841}, std::tuple{&png, 10, 10},
+                             std::tuple{&absurd, 10, 10}}) {
     vel_IDocxParagraph* p = doc->AddParagraph(nullptr, nullptr, nullptr);
-    vel_IDocxPicture* pic = doc->AddPicture(png.data(), static_cast<int>(png.size()), w, h);
+    vel_IDocxPicture* pic = doc->AddPicture(image->data(), static_cast<int>(image->size()), w, h);
     ASSERT_NE(pic, nullptr);
     void* el = pic->CreateElement(0, 0);
     p->AddElement(el);
@@ -235,12 +239,14 @@ TEST_F(ScribaTest, PicturesThatStateTheirResolutionTakeTheSizeItGives) {
   const std::string xml = *ReadZipEntry(path, "word/document.xml");
   const auto cx = AttributeValues(xml, "wp:extent", "cx");
   const auto cy = AttributeValues(xml, "wp:extent", "cy");
-  ASSERT_EQ(cx.size(), 2u);
+  ASSERT_EQ(cx.size(), 3u);
   const double dpi = 79 * 0.0254;
-  EXPECT_NEAR(std::stod(cx[0]) / 12700, 4 * 72 / dpi, 0.01);
-  EXPECT_NEAR(std::stod(cy[0]) / 12700, 3 * 72 / dpi, 0.01);
-  EXPECT_NEAR(std::stod(cx[1]) / 12700, 72, 0.01);
-  EXPECT_NEAR(std::stod(cy[1]) / 12700, 54, 0.01);
+  for (int i : {0, 1}) {
+    EXPECT_NEAR(std::stod(cx[i]) / 12700, 4 * 72 / dpi, 0.01);
+    EXPECT_NEAR(std::stod(cy[i]) / 12700, 3 * 72 / dpi, 0.01);
+  }
+  EXPECT_EQ(cx[2], "127000");  // 10 pt
+  EXPECT_EQ(cy[2], "127000");
   const DocxReading r = ReadWithPythonDocx(path);
   EXPECT_TRUE(r.ok);
 }
