@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "folium/ImageEncoder.h"
+#include "folium/png/Resolution.h"
 #include "folium/text/LogicalOrder.h"
 
 namespace folium {
@@ -163,6 +164,12 @@ PageLayout buildLayout(fz_context* ctx, fz_stext_page* text, fz_rect bounds, boo
       line.imageWidth = block->u.i.image->w;
       line.imageHeight = block->u.i.image->h;
       line.imageBytes = encodeImage(ctx, block->u.i.image);
+      // The bytes carry the resolution the page shows the image at, so that a document made of
+      // them can show it at the same size.
+      png::stampResolution(line.imageBytes,
+                           png::shownResolution(line.imageWidth, line.imageHeight,
+                                                block->bbox.x1 - block->bbox.x0,
+                                                block->bbox.y1 - block->bbox.y0));
       if (line.imageBytes.empty()) {
         if (pFailedImages != nullptr) ++*pFailedImages;
         continue;

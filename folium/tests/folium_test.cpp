@@ -489,11 +489,15 @@ TEST(FoliumPage, ImagesAreEmbeddableBytesUnlessSwitchedOff) {
     EXPECT_EQ(image->width, 8);
     EXPECT_EQ(image->height, 8);
     const std::uint8_t* bytes = image->bytes;
-    ASSERT_GT(image->nBytes, 45);
+    ASSERT_GT(image->nBytes, 66);
     EXPECT_EQ(bytes[0], 0x89);
     EXPECT_EQ(bytes[24], 1);
     EXPECT_EQ(bytes[25], 0);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes) + 37, 4), "tRNS");
+    // After the header, the resolution the page shows it at: 8 pixels over 80 pt are 7.2 dpi,
+    // 283 pixels per metre.
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes) + 37, 4), "pHYs");
+    EXPECT_EQ((bytes[41] << 24) | (bytes[42] << 16) | (bytes[43] << 8) | bytes[44], 283);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes) + 58, 4), "tRNS");
     EXPECT_NEAR(item->left, 72, 0.5);
     doc->ReleasePage(page);
   }
