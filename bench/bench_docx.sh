@@ -20,7 +20,7 @@ corpus=$(cd "${2:-$here/../shared/corpus}" && pwd)
 shift 2 2>/dev/null || shift $#
 cli="$build/bin/quillon-cli"
 [ -x "$cli" ] || { echo "no $cli: build quillon-cli first" >&2; exit 2; }
-limit=600  # seconds per tool and file
+limit=600  # seconds per tool and file; a tool still there 10 s after it was told to stop is killed
 
 work=$(mktemp -d /tmp/bench-docx-XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -48,7 +48,7 @@ manifest_field() {  # file column
 # timed TAG CMD...: runs CMD under GNU time; sets T_WALL T_CPU T_RSS_MB T_RC.
 timed() {
   local tag=$1; shift
-  /usr/bin/time -f "%e %U %S %M" -o "$work/$tag.time" timeout "$limit" "$@" >/dev/null 2>"$work/$tag.err"
+  /usr/bin/time -f "%e %U %S %M" -o "$work/$tag.time" timeout -k 10 "$limit" "$@" >/dev/null 2>"$work/$tag.err"
   T_RC=$?
   read -r T_WALL u s m < <(tail -1 "$work/$tag.time")
   T_CPU=$(echo "$u + $s" | bc -l)
@@ -57,9 +57,9 @@ timed() {
 
 # LibreOffice starts slowly the first time a profile is used: make both profiles before timing.
 warm=$(ls "$corpus"/*.pdf | head -1)
-timeout "$limit" soffice -env:UserInstallation="$profile" --headless --norestore \
+timeout -k 10 "$limit" soffice -env:UserInstallation="$profile" --headless --norestore \
   --infilter=writer_pdf_import --convert-to 'docx:MS Word 2007 XML' --outdir "$work/warm" "$warm" >/dev/null 2>&1
-timeout "$limit" soffice -env:UserInstallation="$rt_profile" --headless --norestore \
+timeout -k 10 "$limit" soffice -env:UserInstallation="$rt_profile" --headless --norestore \
   --convert-to pdf --outdir "$work/warm" "$work/warm/"*.docx >/dev/null 2>&1
 
 printf '%-26s %5s | %8s %8s %6s %6s | %8s %8s %6s %6s | %8s %8s %6s %6s | %5s %5s %s\n' \
@@ -85,7 +85,7 @@ for pdf in "${files[@]}"; do
     fidelity "$pdf" "$work/q/$stem.docx"; q_fid=$FID; q_cjk=$FID_CJK
     if /usr/bin/python3 "$here/scriba/tests/read_docx.py" "$work/q/$stem.docx" >/dev/null 2>&1; then pydoc=ok; else pydoc=FAIL; fi
     rm -f "$work/rt/$stem.pdf"
-    timeout "$limit" soffice -env:UserInstallation="$rt_profile" --headless --norestore \
+    timeout -k 10 "$limit" soffice -env:UserInstallation="$rt_profile" --headless --norestore \
       --convert-to pdf --outdir "$work/rt" "$work/q/$stem.docx" >/dev/null 2>&1
     rt=$(pdfinfo "$work/rt/$stem.pdf" 2>/dev/null | awk '/^Pages:/ { print $2 }')
     [ -n "$rt" ] || rt=FAIL
@@ -97,7 +97,7 @@ for pdf in "${files[@]}"; do
     --infilter=writer_pdf_import --convert-to 'docx:MS Word 2007 XML' --outdir "$work/lo" "$pdf"
   lo=("$T_WALL" "$T_CPU" "$T_RSS_MB")
   fidelity "$pdf" "$work/lo/$stem.docx"; lo_fid=$FID; lo_cjk=$FID_CJK
-  [ $T_RC -eq 124 ] && note="$note lo: timeout"
+  { [ $T_RC -eq 124 ] || [ $T_RC -eq 137 ]; } && note="$note lo: timeout"
 
   timed mu mutool convert -o "$work/mu/$stem.docx" "$pdf"
   mu=("$T_WALL" "$T_CPU" "$T_RSS_MB")
