@@ -15,6 +15,9 @@ namespace {
 constexpr double kSizeTolerance = 0.01;
 // A gap wider than this (in em) between joined fragments gets one space, as MuPDF does itself.
 constexpr float kSpaceGapEm = 0.15f;
+// Inside one of MuPDF's lines MuPDF spaces gaps from 0.15 em on; gaps from 0.1 em on are visible
+// too (a table of contents' title and its leader dots at 0.11 em; kerning stays below 0.1 em).
+constexpr float kInnerSpaceGapEm = 0.1f;
 // Baselines closer than this (in em) count as one.
 constexpr float kBaselineEm = 0.2f;
 // Fragments overlapping more than this (in em) are not joined: the text went backwards.
@@ -204,6 +207,19 @@ PageLayout buildLayout(fz_context* ctx, fz_stext_page* text, fz_rect bounds, boo
       fz_stext_char* last = first;
       for (fz_stext_char* ch = first; ch != nullptr; ch = ch->next) {
         describeFont(ctx, ch->font, font);
+        if (ch != first && src->wmode == 0 && ch->c != ' ' && last->c != ' ') {
+          // A visible gap inside MuPDF's line that MuPDF left without a space.
+          const fz_rect a = fz_rect_from_quad(last->quad);
+          const fz_rect b = fz_rect_from_quad(ch->quad);
+          const float end = std::max(along(fz_point{a.x0, a.y0}, src->dir),
+                                     along(fz_point{a.x1, a.y1}, src->dir));
+          const float start = std::min(along(fz_point{b.x0, b.y0}, src->dir),
+                                       along(fz_point{b.x1, b.y1}, src->dir));
+          const float em = std::max(last->size, ch->size);
+          if (em > 0 && start - end > kInnerSpaceGapEm * em) {
+            addChar(line, font, ch->size, ' ', Box{});
+          }
+        }
         addChar(line, font, ch->size, ch->c, toBox(fz_rect_from_quad(ch->quad)));
         last = ch;
       }

@@ -314,7 +314,7 @@ TEST(FoliumPage, RunsSplitAtFontAndSizeChangesAndDropTheSubsetPrefix) {
 
 // MuPDF cuts a row at gaps wider than 0.8 em; folium joins gaps up to 1.5 em with one space and
 // keeps wider ones (table cells, columns) apart. Content order decides, not position.
-TEST(FoliumPage, FragmentsOfOneBaselineJoinUpToOneAndAHalfEm) {
+TEST(FoliumPage, GapsBecomeSpacesAndFragmentsOfOneBaselineJoinUpToOneAndAHalfEm) {
   struct Case {
     const char* name;
     std::string content;
@@ -322,6 +322,11 @@ TEST(FoliumPage, FragmentsOfOneBaselineJoinUpToOneAndAHalfEm) {
   };
   const Case cases[] = {
       {"word gap", "BT /F1 12 Tf 72 700 Td [(Lorem) -250 (ipsum)] TJ ET\n", {u"Lorem ipsum"}},
+      // MuPDF itself spaces gaps from 0.15 em; a visible gap of 0.12 em (before a leader of
+      // dots) is one too, kerning of 0.05 em is not.
+      {"leader gap of 0.12 em", "BT /F1 12 Tf 72 700 Td [(Notation) -120 (. . . 7)] TJ ET\n",
+       {u"Notation . . . 7"}},
+      {"kerning of 0.05 em", "BT /F1 12 Tf 72 700 Td [(A) -50 (V)] TJ ET\n", {u"AV"}},
       {"sentence gap of 1 em", "BT /F1 12 Tf 72 700 Td [(elit.) -1000 (Ut purus)] TJ ET\n",
        {u"elit. Ut purus"}},
       {"gap of 1.4 em", "BT /F1 12 Tf 72 700 Td [(mauris.) -1400 (Nam)] TJ ET\n",
