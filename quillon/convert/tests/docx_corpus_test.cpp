@@ -23,19 +23,24 @@ struct CorpusCase {
 };
 
 // A plain-text book; a two-column paper; a table of contents; a Chinese poster; Arabic; a CMYK
-// JPEG page; scanned pages with an OCR layer.
+// JPEG page; a page of six photos shown small; scanned pages with an OCR layer.
 // Pages that are whole-page pictures plus more (the poster's two page-sized images, the scans'
 // OCR text under each page image) take more than one Word page each: a page-sized picture fills
-// the text area, and what follows it goes on the next page. The two-column paper's rows of both
-// columns are set one after the other (lines are taken by their tops) with its 209 small figure
-// images, and it takes 20 or so Word pages for 14.
+// the text area, and what follows it goes on the next page. Pictures take the size the page
+// shows them at, so the photos (over 1000 pixels each, 190 pt wide) share one page and the
+// two-column paper's 209 small figure images keep it near its 14 pages.
 const CorpusCase kCases[] = {
     {"pdkids", 55, "", true},
-    {"tracemonkey", 14, "Trace-based Just-in-Time Type Specialization", false},
+    {"tracemonkey", 14, "Trace-based Just-in-Time Type Specialization", true},
     {"bug886717", 1, "Substitution-permutation networks", true},
     {"issue19360", 1, "\xE5\x9D\x9A\xE6\x8C\x81", false},  // 坚持
-    {"ArabicCIDTrueType", 1, "", true},
+    // The heading read from right to left, in letters: "انواع الخطوط العربية".
+    {"ArabicCIDTrueType", 1,
+     "\xD8\xA7\xD9\x86\xD9\x88\xD8\xA7\xD8\xB9\x20\xD8\xA7\xD9\x84\xD8\xAE\xD8\xB7\xD9\x88\xD8\xB7"
+     "\x20\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9",
+     true},
     {"cmykjpeg", 1, "", true},
+    {"S2", 1, "", true},
     {"issue12963", 8, "", false},
 };
 
