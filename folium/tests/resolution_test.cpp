@@ -2,10 +2,6 @@
 // stamped bytes still decode (MuPDF) to the same picture.
 #include <gtest/gtest.h>
 
-extern "C" {
-#include <mupdf/fitz.h>
-}
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -15,6 +11,7 @@ extern "C" {
 
 #include "folium/png/PngWriter.h"
 #include "folium/png/Resolution.h"
+#include "folium/tests/MupdfDecode.h"
 #include "scriba/ImageDensity.h"
 
 namespace {
@@ -29,29 +26,11 @@ std::vector<std::uint8_t> readFile(const std::string& path) {
 
 // Width and height MuPDF decodes the bytes to, or -1 -1 when it refuses them.
 std::pair<int, int> decodedSize(const std::vector<std::uint8_t>& bytes) {
-  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
-  fz_set_warning_callback(ctx, [](void*, const char*) {}, nullptr);
-  fz_set_error_callback(ctx, [](void*, const char*) {}, nullptr);
-  std::pair<int, int> size{-1, -1};
-  fz_buffer* buf = nullptr;
-  fz_image* image = nullptr;
-  fz_pixmap* pix = nullptr;
-  fz_var(buf);
-  fz_var(image);
-  fz_var(pix);
-  fz_try(ctx) {
-    buf = fz_new_buffer_from_copied_data(ctx, bytes.data(), bytes.size());
-    image = fz_new_image_from_buffer(ctx, buf);
-    pix = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr);
-    size = {fz_pixmap_width(ctx, pix), fz_pixmap_height(ctx, pix)};
-  }
-  fz_always(ctx) {
-    fz_drop_pixmap(ctx, pix);
-    fz_drop_image(ctx, image);
-    fz_drop_buffer(ctx, buf);
-  }
-  fz_catch(ctx) {}
-  fz_drop_context(ctx);
+  fz_pixmap* pix = folium::test::decodePng(bytes);
+  if (pix == nullptr) return {-1, -1};
+  const std::pair<int, int> size{fz_pixmap_width(folium::test::context(), pix),
+                                 fz_pixmap_height(folium::test::context(), pix)};
+  fz_drop_pixmap(folium::test::context(), pix);
   return size;
 }
 
