@@ -2,6 +2,7 @@
 // size differs by more than 0.01 pt; the spaces MuPDF inserts take the following char's font.
 #include "folium/LayoutBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -116,6 +117,10 @@ std::vector<LineChar> charsOf(const LayoutLine& line) {
 // in ascending left, so in a line written right to left each run's box is mirrored within the
 // line: the run read first gets the smallest left.
 void putInReadingOrder(LayoutLine& line) {
+  const bool rightToLeft = std::any_of(line.runs.begin(), line.runs.end(), [](const LayoutRun& r) {
+    return text::mayHoldRightToLeft(r.text);
+  });
+  if (!rightToLeft) return;
   const std::vector<LineChar> chars = charsOf(line);
   std::u32string visual;
   visual.reserve(chars.size());

@@ -46,6 +46,17 @@ TEST(LogicalOrder, PresentationFormsStandForTheirLetters) {
   EXPECT_EQ(lettersOfPresentationForm(U'a'), U"");
 }
 
+TEST(LogicalOrder, QuickTestFindsEveryRightToLeftScript) {
+  using folium::text::mayHoldRightToLeft;
+  EXPECT_TRUE(mayHoldRightToLeft(u"abc \u05D0"));       // Hebrew
+  EXPECT_TRUE(mayHoldRightToLeft(u"\u0627"));           // Arabic
+  EXPECT_TRUE(mayHoldRightToLeft(u"\uFEFB"));           // a presentation form
+  EXPECT_TRUE(mayHoldRightToLeft(u"x \U00010900"));     // Phoenician, beyond the basic plane
+  EXPECT_FALSE(mayHoldRightToLeft(u"Latin, \u4E2D\u6587, \u0416"));
+  EXPECT_FALSE(mayHoldRightToLeft(u"\U0001F600"));      // an emoji
+  EXPECT_FALSE(mayHoldRightToLeft(u""));
+}
+
 TEST(LogicalOrder, BaseDirectionAndOrderOfALine) {
   EXPECT_TRUE(logicalOrder(U"םולש").rightToLeft);
   EXPECT_FALSE(logicalOrder(U"one two םולש").rightToLeft);

@@ -77,6 +77,19 @@ char32_t mirrorOf(char32_t c) {
   return c;
 }
 
+bool mayHoldRightToLeft(std::u16string_view text) {
+  for (const char16_t c : text) {
+    // The right-to-left blocks of the basic plane, and the high surrogates of U+10800-U+10FFF
+    // and U+1E800-U+1EFFF.
+    if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
+        (c >= 0xFE70 && c <= 0xFEFF) || c == 0xD802 || c == 0xD803 || c == 0xD83A ||
+        c == 0xD83B) {
+      return true;
+    }
+  }
+  return false;
+}
+
 LogicalOrder logicalOrder(std::u32string_view visual) {
   LogicalOrder result;
   const std::size_t n = visual.size();

@@ -24,6 +24,10 @@ struct LogicalOrder {
 
 LogicalOrder logicalOrder(std::u32string_view visual);
 
+// False when the UTF-16 text surely holds no right-to-left character: a quick test that spares
+// the reordering its work on the lines of every other script.
+bool mayHoldRightToLeft(std::u16string_view text);
+
 // The other half of a mirrored pair ("(" <-> ")"), or the character itself.
 char32_t mirrorOf(char32_t c);
 
