@@ -75,9 +75,12 @@ int CreateFolderPath(const char16_t* path) {
 }
 
 bool IsValidFolderName(std::u16string_view component) {
-  if (component.empty()) return false;
-  auto edge = [](char16_t c) { return c == u'.' || c == u' ' || c == u'\t'; };
-  if (edge(component.front()) || edge(component.back())) return false;
+  if (component.empty() || component == u"." || component == u"..") return false;
+  // A leading full stop is an ordinary hidden folder here (~/.local/share holds the settings);
+  // a trailing one, and a leading or trailing space or tab, stay refused so that output folders
+  // keep names a shared Windows drive accepts.
+  auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+  if (blank(component.front()) || blank(component.back()) || component.back() == u'.') return false;
   return component.find_first_of(u"\"*/:<>?\\|") == std::u16string_view::npos;
 }
 

@@ -19,7 +19,8 @@ int GetProgramFolder(char16_t* dest);
 // created. Folders created before the failing component stay.
 int CreateFolderPath(const char16_t* path);
 
-// One path component: not empty, no leading or trailing '.', space or tab, none of " * / : < > ? \ |.
+// One path component: not empty, not "." or "..", no trailing '.', no leading or trailing space
+// or tab, none of " * / : < > ? \ |. A leading '.' (a hidden folder) is accepted.
 bool IsValidFolderName(std::u16string_view component);
 
 // True when the path starts at the root.

@@ -33,12 +33,16 @@ struct Result {
 class CliTest : public ::testing::Test {
  protected:
   Result run(const std::vector<std::string>& args) {
+    return runWith(" XDG_DATA_HOME=" + quote((home() / "data").string()) +
+                       " XDG_CONFIG_HOME=" + quote((home() / "config").string()) +
+                       " XDG_DOCUMENTS_DIR=" + quote((home() / "docs").string()),
+                   args);
+  }
+  // As a user's login runs it: HOME and nothing of XDG, so ~/.local/share and ~/Documents.
+  Result runAtHome(const std::vector<std::string>& args) { return runWith("", args); }
+  Result runWith(const std::string& xdg, const std::vector<std::string>& args) {
     std::string command = "cd " + quote(m_dir.path().string()) + " && env -i PATH=/usr/bin:/bin" +
-                          " HOME=" + quote(home().string()) +
-                          " XDG_DATA_HOME=" + quote((home() / "data").string()) +
-                          " XDG_CONFIG_HOME=" + quote((home() / "config").string()) +
-                          " XDG_DOCUMENTS_DIR=" + quote((home() / "docs").string()) + " " +
-                          quote(kCli.string());
+                          " HOME=" + quote(home().string()) + xdg + " " + quote(kCli.string());
     for (const std::string& a : args) command += " " + quote(a);
     command += " >" + quote((m_dir / "stdout").string()) + " 2>" + quote((m_dir / "stderr").string());
     Result r;
@@ -159,6 +163,48 @@ TEST_F(CliTest, WithoutOptionsTheSettingsDecideAsInTheWindow) {
   r = run({"-q", "doc.pdf"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("unknown output type 9"), std::string::npos) << r.err;
+}
+
+// A real account keeps its settings below a hidden folder (~/.local/share) and may name its
+// documents folder in its own language through ~/.config/user-dirs.dirs.
+TEST_F(CliTest, FirstRunInARealHomeCreatesTheSettingsAndTheDocumentsFolder) {
+  const struct {
+    const char* userDirs;  // null: no user-dirs.dirs
+    const char* documents;
+  } cases[] = {
+      {nullptr, "Documents"},
+      {"# written by xdg-user-dirs-update\nXDG_DOCUMENTS_DIR=\"$HOME/文档\"\n", "文档"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(home());
+    fs::create_directories(home());
+    if (c.userDirs != nullptr) {
+      fs::create_directories(home() / ".config");
+      testpdf::WriteFile(home() / ".config" / "user-dirs.dirs", c.userDirs);
+    }
+    pdf("doc.pdf", {Page{testpdf::Text(72, 700, "at home")}});
+    Result r = runAtHome({"-q", "-t", "txt", "doc.pdf"});
+    EXPECT_EQ(r.status, 0) << c.documents << ": " << r.err;
+    const fs::path cfgPath = home() / ".local" / "share" / "Wrenfield" / "Quillon" / "quillon.cfg";
+    ASSERT_TRUE(fs::exists(cfgPath)) << c.documents;
+    EXPECT_EQ(fs::file_size(cfgPath), 1756u);
+    const fs::path output = home() / c.documents / "Quillon";
+    EXPECT_TRUE(fs::exists(output / "doc.txt")) << output;
+    const std::u16string cfg = testpdf::U16(cfgPath);
+    char16_t folder[260] = {};
+    EXPECT_EQ(ConfigFile::ReadOutputFolder(cfg, folder, sizeof folder), 520);
+    EXPECT_EQ(std::u16string(folder), testpdf::U16(output));
+    std::int32_t type = -1, prompt = -1;
+    EXPECT_EQ(ConfigFile::ReadRecord(cfg, ConfigFile::kRecOutputType, &type, sizeof type), 4);
+    EXPECT_EQ(ConfigFile::ReadRecord(cfg, ConfigFile::kRecPrompt, &prompt, sizeof prompt), 4);
+    EXPECT_EQ(type, 0);
+    EXPECT_EQ(prompt, 1);
+    // A second run is no first run: the settings stay as they are.
+    const auto before = testpdf::ReadFile(cfgPath);
+    r = runAtHome({"-q", "-t", "txt", "doc.pdf"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testpdf::ReadFile(cfgPath), before);
+  }
 }
 
 TEST_F(CliTest, SeveralWorkersConvertEveryFileOnce) {

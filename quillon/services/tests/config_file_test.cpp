@@ -97,6 +97,36 @@ TEST_F(ConfigFileTest, FirstRunBuildsTheThreeRecordImage) {
   EXPECT_EQ(std::u16string(out), folder);
 }
 
+// A login as it is: HOME set, no XDG variable, so the settings folder sits below the hidden
+// ~/.local/share and the output folder below ~/Documents.
+TEST_F(ConfigFileTest, FirstRunInARealHome) {
+  const char* saved[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"};
+  std::vector<std::pair<std::string, const char*>> restore;
+  for (const char* name : saved) {
+    const char* v = std::getenv(name);
+    restore.emplace_back(name, v != nullptr ? strdup(v) : nullptr);
+    unsetenv(name);
+  }
+  setenv("HOME", m_dir.c_str(), 1);
+
+  const std::u16string path = DefaultPath();
+  const fs::path expected = m_dir / ".local" / "share" / "Wrenfield" / "Quillon" / "quillon.cfg";
+  EXPECT_EQ(path, platform::ToUtf16(expected.string()));
+  EXPECT_TRUE(fs::is_directory(expected.parent_path()));
+  EXPECT_FALSE(IsInitialised(path));
+  EXPECT_TRUE(ApplyFirstRunDefaults(path));
+  EXPECT_EQ(fs::file_size(expected), 1756u);
+  EXPECT_TRUE(fs::is_directory(m_dir / "Documents" / "Quillon"));
+  char16_t folder[260];
+  ReadOutputFolder(path, folder, sizeof folder);
+  EXPECT_EQ(std::u16string(folder), platform::ToUtf16((m_dir / "Documents" / "Quillon").string()));
+
+  for (auto& [name, value] : restore) {
+    if (value != nullptr) setenv(name.c_str(), value, 1);
+    free(const_cast<char*>(value));
+  }
+}
+
 TEST_F(ConfigFileTest, RewriteChangesOnlyTheRecordBytes) {
   ASSERT_TRUE(MarkInitialised(m_upath));
   const std::int32_t a = 1, c = 2;

@@ -1,0 +1,29 @@
+# quillon_add_fuzzer(<name> SOURCES <files...> LIBS <targets...> [INPUTS <folder>])
+#
+# One fuzz target: a source that defines LLVMFuzzerTestOneInput. With Clang it builds as the
+# libFuzzer program fuzz_<name> (scripts/fuzz.sh runs every one of them). With any compiler it also
+# builds as fuzz_<name>_regression, a plain program that feeds every file of INPUTS (the inputs the
+# fuzzer once found, kept as regression cases) through the same entry point; ctest runs it, so the
+# normal and sanitizer builds replay them.
+set(QUILLON_FUZZ_DRIVER ${CMAKE_CURRENT_LIST_DIR}/fuzz_replay_main.cpp)
+
+function(quillon_add_fuzzer name)
+  cmake_parse_arguments(F "" "INPUTS" "SOURCES;LIBS" ${ARGN})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_executable(fuzz_${name} ${F_SOURCES})
+    target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
+    target_include_directories(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    set_property(GLOBAL APPEND PROPERTY QUILLON_FUZZERS fuzz_${name})
+  endif()
+  add_executable(fuzz_${name}_regression ${F_SOURCES} ${QUILLON_FUZZ_DRIVER})
+  target_link_libraries(fuzz_${name}_regression PRIVATE ${F_LIBS})
+  target_include_directories(fuzz_${name}_regression PRIVATE ${PROJECT_SOURCE_DIR})
+  set_target_properties(fuzz_${name}_regression PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUILLON_TEST_DIR})
+  if(F_INPUTS)
+    add_test(NAME fuzz_${name}_regression COMMAND fuzz_${name}_regression ${F_INPUTS})
+    set_tests_properties(fuzz_${name}_regression PROPERTIES LABELS "fuzz" TIMEOUT 900)
+  endif()
+endfunction()
