@@ -15,10 +15,7 @@ namespace {
 
 constexpr char16_t kSep = u'/';
 
-bool isDirectory(const std::u16string& path) {
-  struct stat st {};
-  return ::stat(platform::ToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool isDirectory(const std::u16string& path) { return GetPathKind(path.c_str()) == PathKind::Folder; }
 
 bool makeFolder(const std::u16string& path) {
   if (::mkdir(platform::ToUtf8(path).c_str(), 0755) != 0 && errno != EEXIST) return false;
@@ -92,4 +89,10 @@ int CheckFolderPath(const char16_t* path, bool create) {
     return kPathInvalid;
   }
   return walkComponents(copy, create);
+}
+
+PathKind GetPathKind(const char16_t* path) {
+  struct stat st {};
+  if (path == nullptr || ::stat(platform::ToUtf8(path).c_str(), &st) != 0) return PathKind::Missing;
+  return S_ISDIR(st.st_mode) ? PathKind::Folder : PathKind::Other;
 }

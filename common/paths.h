@@ -26,6 +26,11 @@ bool IsValidFolderName(std::u16string_view component);
 // True when the path starts at the root.
 bool IsDriveRootPath(const char16_t* path);
 
+// What a path names at the moment: nothing, a folder, or something else (a file, a device…).
+// Symbolic links are followed; a null path is Missing.
+enum class PathKind { Missing, Folder, Other };
+PathKind GetPathKind(const char16_t* path);
+
 // 0 when every component of the absolute path is a valid folder name (creating each folder when
 // `create` is set and checking it exists), 2 otherwise. The root alone is usable.
 int CheckFolderPath(const char16_t* path, bool create);

@@ -1,0 +1,46 @@
+// Borrowing and returning skin bitmaps through the resource-pack client.
+#include "quillon/app/settings/SkinResource.h"
+
+#include <vector>
+
+#include "quillon/services/ResourceClient.h"
+#include "quillon/skin/SkinToolTip.h"
+#include "quillon/skin/vel_SkinBtn.h"
+#include "quillon/skin/vel_SkinImg.h"
+
+namespace settings {
+
+namespace {
+constexpr std::int32_t kBitmapKind = 1;
+}
+
+platform::HBitmap LoadSkinBitmap(std::int32_t id) {
+  std::uint32_t handle = platform::kNoBitmap;
+  if (vel_IResMgr* resMgr = ResourceClient::ResMgr()) resMgr->LoadRes(id, kBitmapKind, &handle);
+  return handle;
+}
+
+void FreeSkinBitmap(vel_SkinImg& img) {
+  const platform::HBitmap h = img.Detach();
+  if (h == platform::kNoBitmap) return;
+  if (vel_IResMgr* resMgr = ResourceClient::ResMgr()) resMgr->FreeRes(h);
+}
+
+void AttachButtonStrip(vel_SkinBtn& button, std::int32_t id) {
+  button.m_bStretch = false;
+  button.m_img.Attach(LoadSkinBitmap(id));
+  if (!button.m_bStretch) FitToFrame(button);
+  button.update();
+}
+
+QString LoadResText(std::int32_t id, int capacity) {
+  std::vector<char16_t> buffer(static_cast<std::size_t>(capacity), 0);
+  ResourceClient::QueryText(id, buffer.data(), capacity);
+  return QString::fromUtf16(buffer.data());
+}
+
+void AddResToolTip(QWidget* dlg, int ctrlId, std::int32_t textId) {
+  skin::AddToolTip(dlg, LoadResText(textId, 260).toStdU16String().c_str(), ctrlId);
+}
+
+}  // namespace settings

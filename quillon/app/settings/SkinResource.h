@@ -1,0 +1,44 @@
+// How a dialog of the program borrows its skin from the resource pack: bitmaps loaded by ID in
+// LoadSkin and handed back in FreeSkin, button strips attached the owner's way, texts looked up
+// into QStrings. Every call works without a resource pack too: nothing is loaded, texts are empty.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "platform/bitmap.h"
+#include "quillon/skin/SkinTypes.h"
+
+class QWidget;
+class vel_SkinBtn;
+class vel_SkinImg;
+
+namespace settings {
+
+// Resource IDs both dialogs of this folder use.
+constexpr std::int32_t kBmpDialog500x350 = 0x1000000e;  // ndlg_w500h350.bmp
+constexpr std::int32_t kBmpClose = 0x10000004;          // sbtn_close.bmp
+constexpr std::int32_t kBmpOK = 0x1000000f;             // btn_ok.bmp
+constexpr std::int32_t kBmpCancel = 0x10000010;         // btn_cancel.bmp
+constexpr std::int32_t kTipClose = 0x20000003;          // "关闭"
+constexpr std::int32_t kTipOK = 0x20000011;             // "确定"
+constexpr std::int32_t kTipCancel = 0x20000012;         // "取消"
+// The light body of the 500 x 350 frame and the dark text the dialogs write on it.
+constexpr COLORREF kLightBack = RGB(241, 241, 241);
+constexpr COLORREF kDarkText = RGB(64, 64, 64);
+constexpr COLORREF kEditBorder = RGB(91, 147, 209);
+
+// Registers the program-wide tooltip of control ctrlId of dlg with text textId.
+void AddResToolTip(QWidget* dlg, int ctrlId, std::int32_t textId);
+
+// The bitmap with that ID, borrowed from the resource manager; kNoBitmap when missing.
+platform::HBitmap LoadSkinBitmap(std::int32_t id);
+// Detaches img's bitmap and returns it to the resource manager.
+void FreeSkinBitmap(vel_SkinImg& img);
+// The owner protocol of a skinned button: no stretching, the strip attached, the button fitted
+// to one frame and repainted.
+void AttachButtonStrip(vel_SkinBtn& button, std::int32_t id);
+// Text `id` looked up into a buffer of `capacity` code units; empty when missing.
+QString LoadResText(std::int32_t id, int capacity = 1024);
+
+}  // namespace settings
