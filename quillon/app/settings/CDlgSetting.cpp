@@ -134,6 +134,7 @@ void CDlgSetting::UpdateData(bool bSaveAndValidate) {
     m_bPrompt = m_chkPrompt.isChecked() ? 1 : 0;
   } else {
     m_edtOutDir.setText(m_strOutDir);
+    m_edtOutDir.setCursorPosition(0);  // a long path shows its beginning
     // An index the list does not hold selects nothing.
     m_cmbOutType.setCurrentIndex(m_nOutType >= 0 && m_nOutType < m_cmbOutType.count() ? m_nOutType
                                                                                       : -1);

@@ -80,6 +80,17 @@ FolderBrowseDlg::FolderBrowseDlg(const char16_t* prompt, Callback callback)
             if (m_callback) m_callback(*this, Event::SelChanged, SelectedPath());
           });
 
+  // The model reads folders in the background: once a folder on the way to the selection has
+  // been read, its rows are in place and the selection can be brought into view.
+  connect(&m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
+    const QModelIndex current = m_tree.currentIndex();
+    if (!current.isValid()) return;
+    const QString path = m_model.filePath(current);
+    if (path == folder || path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/')) {
+      revealCurrent();
+    }
+  });
+
   BindControl(IDC_BROWSE_PROMPT, &m_stcPrompt);
   BindControl(IDC_BROWSE_TREE, &m_tree);
   BindControl(IDC_BROWSE_STATUS, &m_stcStatus);
@@ -143,8 +154,14 @@ bool FolderBrowseDlg::SetSelection(const std::u16string& path) {
   const QModelIndex index = m_model.index(QString::fromStdU16String(path));
   if (!index.isValid()) return false;
   m_tree.setCurrentIndex(index);
-  m_tree.scrollTo(index, QAbstractItemView::PositionAtCenter);
+  revealCurrent();
   return true;
+}
+
+void FolderBrowseDlg::revealCurrent() {
+  const QModelIndex current = m_tree.currentIndex();
+  for (QModelIndex p = current.parent(); p.isValid(); p = p.parent()) m_tree.expand(p);
+  m_tree.scrollTo(current, QAbstractItemView::PositionAtCenter);
 }
 
 void FolderBrowseDlg::EnableOK(bool enable) { m_btnOK.setEnabled(enable); }

@@ -60,6 +60,9 @@ class FolderBrowseDlg : public vel_SkinDlg {
   bool OnCommand(int id, int code, QWidget* sender) override;
 
  private:
+  // Opens the parents of the tree's current item and scrolls it into view.
+  void revealCurrent();
+
   const char16_t* m_pszPrompt;
   Callback m_callback;
   CommandFilter m_filter;

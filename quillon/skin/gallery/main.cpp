@@ -1,12 +1,16 @@
 // skin-gallery: the skin library under a real window system. It starts the resource-pack client
 // (tessel.dat next to the program), opens three skinned dialogs - the main window's template 102
-// on mwnd.bmp, the progress dialog's template 132 on ndlg_w500h230.bmp and the settings dialog's
-// template 129 on ndlg_w500h350.bmp - with their skinned buttons and every plain skinned control,
-// and can put chosen controls into a state for screenshots:
+// on mwnd.bmp, the progress dialog's template 132 on ndlg_w500h230.bmp and the program's own
+// settings dialog (template 129 on ndlg_w500h350.bmp, reading the settings file of the account
+// and making it as a first run would) - with their skinned buttons and every plain skinned
+// control, and can put chosen controls into a state for screenshots:
 //
 //   skin-gallery [--hover DLG:ID] [--press DLG:ID] [--disable DLG:ID] [--check DLG:ID]
 //                [--popup] [--tooltip DLG:ID] [--exit-after MS] [--list ROWS,STEPS,SELECT]
+//                [--chooser X,Y]
 //
+// --chooser presses the settings dialog's folder button, which opens the folder chooser, and
+// moves the chooser to X,Y so that both dialogs show.
 // DLG is main, progress or setting; ID a template control ID, or for the controls the gallery adds
 // 2001 check box, 2002 combo box, 2003 edit box, 2004 progress bar, 2005 static. --hover moves the real pointer onto the control, --press
 // holds a button down, --popup drops the settings combo box down, --tooltip shows the control's
@@ -21,6 +25,10 @@
 #include <string>
 #include <vector>
 
+#include "quillon/app/settings/CDlgSetting.h"
+#include "quillon/app/settings/SkinResource.h"
+#include "quillon/app/settings/vel_PathDlg.h"
+#include "quillon/services/ConfigFile.h"
 #include "quillon/services/ResourceClient.h"
 #include "quillon/skin/gallery/QueueListDemo.h"
 #include "quillon/skin/SkinToolTip.h"
@@ -37,35 +45,12 @@ namespace {
 
 // --- the resource pack, as the program's dialogs use it ---
 
-platform::HBitmap loadBitmap(std::int32_t id) {
-  std::uint32_t handle = 0;
-  if (vel_IResMgr* resMgr = ResourceClient::ResMgr()) resMgr->LoadRes(id, 1, &handle);
-  return handle;
-}
-
-void giveBack(vel_SkinImg& img) {
-  const platform::HBitmap h = img.Detach();
-  if (h != platform::kNoBitmap && ResourceClient::ResMgr()) ResourceClient::ResMgr()->FreeRes(h);
-}
-
-// The owner protocol of a skinned button.
-void attachStrip(vel_SkinBtn& button, std::int32_t id) {
-  button.m_bStretch = false;
-  button.m_img.Attach(loadBitmap(id));
-  if (!button.m_bStretch) FitToFrame(button);
-  button.update();
-}
-
-QString text(std::int32_t id, const char16_t* fallback) {
-  char16_t buffer[1024] = {};
-  if (ResourceClient::QueryText(id, buffer, 1024)) return QString::fromUtf16(buffer);
-  return QString::fromUtf16(fallback);
-}
+using settings::AttachButtonStrip;
+using settings::FreeSkinBitmap;
+using settings::LoadSkinBitmap;
 
 void addTip(QWidget* dlg, int ctrlId, std::int32_t textId) {
-  char16_t buffer[260] = {};
-  ResourceClient::QueryText(textId, buffer, 260);
-  skin::AddToolTip(dlg, buffer, ctrlId);
+  settings::AddResToolTip(dlg, ctrlId, textId);
 }
 
 void light(vel_SkinStatic& s) {
@@ -85,21 +70,21 @@ class MainGallery : public vel_SkinDlg {
   ~MainGallery() override { DestroyWindow(); }
 
   int LoadSkin() override {
-    m_imgBack.Attach(loadBitmap(0x10000001));
-    attachStrip(m_btnHelp, 0x10000002);
-    attachStrip(m_btnMin, 0x10000003);
-    attachStrip(m_btnClose, 0x10000004);
-    attachStrip(m_btnAdd, 0x10000005);
-    attachStrip(m_btnConvert, 0x10000006);
-    attachStrip(m_btnRemove, 0x10000007);
-    attachStrip(m_btnEmpty, 0x10000008);
-    attachStrip(m_btnSetting, 0x10000009);
-    attachStrip(m_btnService, 0x1000000a);
+    m_imgBack.Attach(LoadSkinBitmap(0x10000001));
+    AttachButtonStrip(m_btnHelp, 0x10000002);
+    AttachButtonStrip(m_btnMin, 0x10000003);
+    AttachButtonStrip(m_btnClose, 0x10000004);
+    AttachButtonStrip(m_btnAdd, 0x10000005);
+    AttachButtonStrip(m_btnConvert, 0x10000006);
+    AttachButtonStrip(m_btnRemove, 0x10000007);
+    AttachButtonStrip(m_btnEmpty, 0x10000008);
+    AttachButtonStrip(m_btnSetting, 0x10000009);
+    AttachButtonStrip(m_btnService, 0x1000000a);
     return 0;
   }
   int FreeSkin() override {
-    giveBack(m_imgBack);
-    for (auto& [id, button] : buttons()) giveBack(button->m_img);
+    FreeSkinBitmap(m_imgBack);
+    for (auto& [id, button] : buttons()) FreeSkinBitmap(button->m_img);
     return 0;
   }
   int LayoutControls() override {
@@ -201,15 +186,15 @@ class ProgressGallery : public vel_SkinDlg {
   ~ProgressGallery() override { DestroyWindow(); }
 
   int LoadSkin() override {
-    m_imgBack.Attach(loadBitmap(0x1000000d));
-    attachStrip(m_btnClose, 0x10000004);
-    attachStrip(m_btnCancel, 0x10000010);
+    m_imgBack.Attach(LoadSkinBitmap(0x1000000d));
+    AttachButtonStrip(m_btnClose, 0x10000004);
+    AttachButtonStrip(m_btnCancel, 0x10000010);
     return 0;
   }
   int FreeSkin() override {
-    giveBack(m_imgBack);
-    giveBack(m_btnClose.m_img);
-    giveBack(m_btnCancel.m_img);
+    FreeSkinBitmap(m_imgBack);
+    FreeSkinBitmap(m_btnClose.m_img);
+    FreeSkinBitmap(m_btnCancel.m_img);
     return 0;
   }
   int LayoutControls() override {
@@ -236,7 +221,7 @@ class ProgressGallery : public vel_SkinDlg {
     m_stcStatus.setText(QStringLiteral("正在转换 年度报告.pdf 第 17 页 (共 48 页)"));
     addTip(this, 1013, 0x20000003);
     addTip(this, IDCANCEL, 0x20000005);
-    m_strTitle = text(0x30000003, u"正在转换...");
+    m_strTitle = settings::LoadResText(0x30000003);
     return true;
   }
 
@@ -249,90 +234,26 @@ class ProgressGallery : public vel_SkinDlg {
   vel_SkinCheckBox m_check;
 };
 
-// --- the settings dialog's template 129 ---
+// --- the settings dialog: the program's own, with a progress bar added for the gallery ---
 
-class SettingGallery : public vel_SkinDlg {
+class SettingGallery : public CDlgSetting {
  public:
-  SettingGallery() : vel_SkinDlg(skin::IDD_DLG_SETTING) {
-    m_nTitleX = 55;
-    m_nTitleY = 13;
-    m_crCtlText = RGB(64, 64, 64);
-    m_hCtlBrush = QBrush(QColor(241, 241, 241));
-    BindControl(1023, &m_combo);
-    BindControl(1013, &m_btnClose);
-    BindControl(1014, &m_stcFolder);
-    BindControl(1010, &m_edit);
-    BindControl(1017, &m_stcType);
-    BindControl(1024, &m_check);
-    BindControl(1012, &m_btnFolder);
-    BindControl(IDOK, &m_btnOK);
-    BindControl(IDCANCEL, &m_btnCancel);
-  }
-  ~SettingGallery() override { DestroyWindow(); }
-
-  int LoadSkin() override {
-    m_imgBack.Attach(loadBitmap(0x1000000e));
-    attachStrip(m_btnClose, 0x10000004);
-    attachStrip(m_btnFolder, 0x1000000c);
-    attachStrip(m_btnOK, 0x1000000f);
-    attachStrip(m_btnCancel, 0x10000010);
-    return 0;
-  }
-  int FreeSkin() override {
-    giveBack(m_imgBack);
-    for (vel_SkinBtn* b : {static_cast<vel_SkinBtn*>(&m_btnClose), &m_btnFolder, &m_btnOK,
-                           &m_btnCancel}) {
-      giveBack(b->m_img);
-    }
-    return 0;
-  }
   int LayoutControls() override {
-    m_btnClose.move(width() - 37, 0);
-    m_combo.move(105, 80);
-    m_edit.move(105, 50);
-    m_check.move(32, 114);
-    m_btnFolder.move(425, 48);
-    m_btnOK.move(289, 300);
-    m_btnCancel.move(387, 300);
-    m_stcFolder.setGeometry(32, 54, 70, 16);
-    m_stcType.setGeometry(32, 84, 70, 16);
+    CDlgSetting::LayoutControls();
     m_progress.setGeometry(32, 248, 436, 20);
     return 1;
   }
   bool OnInitDialog() override {
     m_progress.setParent(this);
     skin::SetDlgCtrlID(&m_progress, 2004);
-    vel_SkinDlg::OnInitDialog();
-    m_combo.addItems({QStringLiteral("Word文件(.docx)"), QStringLiteral("文本文件(.txt)"),
-                      QStringLiteral("图片文件(.jpg)")});
-    light(m_stcFolder);
-    light(m_stcType);
-    m_edit.m_crBack = RGB(241, 241, 241);
-    m_edit.m_hBackBrush = QBrush(QColor(241, 241, 241));
-    m_edit.m_crBorder = RGB(91, 147, 209);
-    m_edit.setText(QStringLiteral("/home/user/文档/Quillon"));
-    m_check.m_crBack = RGB(241, 241, 241);
-    m_check.m_crText = RGB(64, 64, 64);
-    m_check.setChecked(true);
+    CDlgSetting::OnInitDialog();
     m_progress.m_nRange = 3;
     m_progress.m_nPos = 1;
     m_progress.m_nBarBrush = 1;
     m_progress.show();
-    addTip(this, 1013, 0x20000003);
-    addTip(this, IDOK, 0x20000011);
-    addTip(this, IDCANCEL, 0x20000012);
-    addTip(this, 1012, 0x2000000f);
-    m_strTitle = text(0x30000004, u"设置");
     return true;
   }
 
-  vel_SkinComboBox m_combo;
-  vel_SkinSysBtn m_btnClose;
-  vel_SkinStatic m_stcFolder;
-  vel_SkinEdit m_edit;
-  vel_SkinStatic m_stcType;
-  vel_SkinCheckBox m_check;
-  vel_SkinBtn m_btnFolder, m_btnOK, m_btnCancel;
   vel_SkinProgress m_progress;
 };
 
@@ -357,6 +278,8 @@ int main(int argc, char** argv) {
   std::vector<Target> hover, press, disable, check, tooltip;
   bool popup = false;
   int exitAfter = 0;
+  bool chooser = false;
+  int chooserX = 0, chooserY = 0;
   int listRows = -1, listSteps = 0, listSelect = -1;  // --list: the queue list in the main window
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -382,6 +305,9 @@ int main(int argc, char** argv) {
       ok = next(tooltip);
     } else if (a == "--list" && i + 1 < argc) {
       ok = std::sscanf(argv[++i], "%d,%d,%d", &listRows, &listSteps, &listSelect) >= 1;
+    } else if (a == "--chooser" && i + 1 < argc) {
+      chooser = std::sscanf(argv[++i], "%d,%d", &chooserX, &chooserY) == 2;
+      ok = chooser;
     } else if (a == "--popup") {
       popup = true;
     } else if (a == "--exit-after" && i + 1 < argc) {
@@ -401,6 +327,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   skin::CreateToolTipWnd();
+  ConfigFile::SetProcessPath(ConfigFile::DefaultPath());
+  ConfigFile::ApplyFirstRunDefaults(ConfigFile::ProcessPath());
 
   // A plain backdrop, so the rounded corners show against something other than the root window.
   QWidget backdrop;
@@ -451,7 +379,7 @@ int main(int argc, char** argv) {
       }
     });
     QTimer::singleShot(700, [&] {
-      if (popup) settingDlg.m_combo.showPopup();
+      if (popup) settingDlg.m_cmbOutType.showPopup();
     });
     QTimer::singleShot(1000, [&] {
       for (const Target& t : tooltip) {
@@ -462,6 +390,16 @@ int main(int argc, char** argv) {
         }
       }
     });
+    if (chooser) {
+      QTimer::singleShot(400, [&] {
+        QTimer::singleShot(300, [&] {
+          if (auto* w = qobject_cast<FolderBrowseDlg*>(QApplication::activeModalWidget())) {
+            w->move(chooserX, chooserY);
+          }
+        });
+        settingDlg.OnCommand(IDC_BTN_OUTDIR, BN_CLICKED, nullptr);
+      });
+    }
     if (exitAfter > 0) QTimer::singleShot(exitAfter, &app, [] { QCoreApplication::exit(0); });
     rc = app.exec();
     settingDlg.DestroyWindow();

@@ -114,7 +114,7 @@ TEST_F(PathDlg, OkChecksTheTypedPath) {
       clickOK(dlg);
       if (c.result == 1) return;
       EXPECT_TRUE(dlg.isVisible()) << "a refused path keeps the chooser open";
-      EXPECT_EQ(QApplication::focusWidget(), edit);
+      EXPECT_EQ(dlg.focusWidget(), edit);
       QTest::mouseClick(dlg.GetDlgItem(IDCANCEL), Qt::LeftButton);
     });
     EXPECT_EQ(rc, c.result);
