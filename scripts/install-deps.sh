@@ -19,7 +19,7 @@ packages=(
   qt6-base-dev qt6-translations-l10n
   fonts-noto-cjk fonts-wqy-microhei
   # tests
-  libgtest-dev libgmock-dev xvfb xauth imagemagick
+  libgtest-dev libgmock-dev xvfb xauth imagemagick xdotool
   libreoffice-writer-nogui python3-docx
   # peers of the benchmarks and reference outputs of the tests
   mupdf-tools poppler-utils poppler-data time
