@@ -124,6 +124,9 @@ void vel_PathDlg::onInitialized(FolderBrowseDlg& dlg) {
   edit->m_crBorder = settings::kEditBorder;
   edit->setFont(dlg.font());
   edit->setFocusPolicy(Qt::StrongFocus);
+  // The path buffer holds 259 characters: a longer text would be checked (and created) cut short
+  // without the user seeing it, so the box takes no more than that.
+  edit->setMaxLength(kMaxPath - 1);
   QObject::connect(edit, &QLineEdit::textChanged, &dlg,
                    [&dlg, edit] { dlg.OnCommand(IDC_BROWSE_EDIT, EN_CHANGE, edit); });
   edit->show();

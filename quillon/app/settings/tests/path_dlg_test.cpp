@@ -152,6 +152,10 @@ TEST_F(PathDlg, OkFollowsTheEditBoxAndTheSelection) {
     m_chooser->OnBrowseEvent(dlg, FolderBrowseDlg::Event::SelChanged, u"smb://server/share");
     EXPECT_EQ(edit->text(), QString());
     EXPECT_FALSE(dlg.IsOKEnabled());
+    // What the box holds is exactly what OK checks: never more than the path buffer's 259.
+    edit->setText(QString(300, u'x'));
+    EXPECT_EQ(edit->text().size(), 259);
+    edit->clear();
     QTest::keyClicks(edit, q(m_home.path("a")));
     EXPECT_TRUE(dlg.IsOKEnabled());
     QTest::keyClick(edit, Qt::Key_Return);  // Enter is OK

@@ -73,6 +73,37 @@ TEST_F(SettingDialog, OpensOnTheFirstRunDefaultsWithItsSkinTextsAndLayout) {
   EXPECT_TRUE(m_boxes.boxes.empty());
 }
 
+TEST(SettingDialogHome, OpensOnALocalisedDocumentsFolder) {
+  FreshHome home("XDG_DOCUMENTS_DIR=\"$HOME/文档\"\n");
+  WhenModal<CDlgSetting>([&](CDlgSetting& dlg) {
+    EXPECT_EQ(dlg.m_edtOutDir.text(), q(home.path("文档/Quillon")));
+    dlg.OnCommand(IDCANCEL, BN_CLICKED, nullptr);
+  });
+  CDlgSetting dlg;
+  EXPECT_EQ(dlg.DoModalEx(nullptr), IDCANCEL);
+  EXPECT_TRUE(std::filesystem::is_directory(home.home() / "文档" / "Quillon"));
+}
+
+// A settings file that cannot be read (its folder is gone, or it holds no valid image) leaves the
+// presets; OK then fails to write without a word and the dialog still closes.
+TEST_F(SettingDialog, UnreadableSettingsShowThePresets) {
+  const fs::path garbage = m_home.home() / "garbage.cfg";
+  std::ofstream(garbage) << "not a settings image";
+  for (const fs::path& cfg : {m_home.home() / "gone" / "quillon.cfg", garbage}) {
+    SCOPED_TRACE(cfg.string());
+    ConfigFile::SetProcessPath(platform::ToUtf16(cfg.string()));
+    const int rc = run([&](CDlgSetting& dlg) {
+      EXPECT_EQ(dlg.m_edtOutDir.text(), QString());
+      EXPECT_EQ(dlg.m_cmbOutType.currentIndex(), 0);
+      EXPECT_TRUE(dlg.m_chkPrompt.isChecked());
+      QTest::mouseClick(&dlg.m_btnOK, Qt::LeftButton);
+    });
+    EXPECT_EQ(rc, IDOK);
+  }
+  EXPECT_FALSE(fs::exists(m_home.home() / "gone"));
+  EXPECT_TRUE(m_boxes.boxes.empty());
+}
+
 // Every way to close the dialog after choosing JPEG, unticking the prompt and typing a folder:
 // OK and Enter store the type and the flag, the others store nothing, and the typed folder is
 // never stored.

@@ -41,11 +41,12 @@ class ResourcePackEnvironment : public ::testing::Environment {
   void TearDown() override { ResourceClient::ShutDown(); }
 };
 
-// HOME is a new empty folder, the XDG variables are unset, the process's settings path is the
+// HOME is a new folder, the XDG variables are unset, the process's settings path is the
 // default one below it and the first-run defaults are applied, as on a new account.
 class FreshHome {
  public:
-  FreshHome() {
+  // userDirs, when given, becomes ~/.config/user-dirs.dirs before the first run.
+  explicit FreshHome(const std::string& userDirs = {}) {
     char tmpl[] = "/tmp/quillon-settings-home-XXXXXX";
     if (mkdtemp(tmpl) != nullptr) m_home = tmpl;
     for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"}) {
@@ -54,6 +55,10 @@ class FreshHome {
       unsetenv(name);
     }
     setenv("HOME", m_home.c_str(), 1);
+    if (!userDirs.empty()) {
+      fs::create_directories(m_home / ".config");
+      std::ofstream(m_home / ".config" / "user-dirs.dirs") << userDirs;
+    }
     ConfigFile::SetProcessPath(ConfigFile::DefaultPath());
     ConfigFile::ApplyFirstRunDefaults(ConfigFile::ProcessPath());
   }
