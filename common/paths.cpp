@@ -15,7 +15,9 @@ namespace {
 
 constexpr char16_t kSep = u'/';
 
-bool isDirectory(const std::u16string& path) { return GetPathKind(path.c_str()) == PathKind::Folder; }
+bool isDirectory(const std::u16string& path) {
+  return GetPathKind(path.c_str()) == PathKind::Folder;
+}
 
 bool makeFolder(const std::u16string& path) {
   if (::mkdir(platform::ToUtf8(path).c_str(), 0755) != 0 && errno != EEXIST) return false;

@@ -100,6 +100,28 @@ TEST_F(PathsTest, CreateFolderPathStopsAtTheFirstBadComponent) {
   }
 }
 
+TEST_F(PathsTest, GetPathKindTellsFoldersFromEverythingElse) {
+  fs::create_directory(m_dir / "文件夹");
+  std::ofstream(m_dir / "file.txt") << "x";
+  fs::create_directory_symlink(m_dir / "文件夹", m_dir / "link");
+  const struct {
+    std::u16string path;
+    PathKind kind;
+  } cases[] = {
+      {u"/", PathKind::Folder},
+      {u(m_dir / "文件夹"), PathKind::Folder},
+      {u(m_dir / "link"), PathKind::Folder},
+      {u(m_dir / "file.txt"), PathKind::Other},
+      {u"/dev/null", PathKind::Other},
+      {u(m_dir / "missing"), PathKind::Missing},
+      {u(m_dir / "file.txt" / "below"), PathKind::Missing},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GetPathKind(c.path.c_str()), c.kind) << platform::ToUtf8(c.path);
+  }
+  EXPECT_EQ(GetPathKind(nullptr), PathKind::Missing);
+}
+
 TEST(GetProgramFolder, IsTheExecutablesFolder) {
   char16_t buf[260];
   const int n = GetProgramFolder(buf);
