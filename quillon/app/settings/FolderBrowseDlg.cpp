@@ -137,7 +137,8 @@ bool FolderBrowseDlg::OnInitDialog() {
   AddResToolTip(this, IDOK, kTipOK);
   AddResToolTip(this, IDCANCEL, kTipCancel);
   if (m_callback) m_callback(*this, Event::Initialized, {});
-  return true;
+  // A callback that put the focus somewhere keeps it; otherwise the first control takes it.
+  return focusWidget() == nullptr;
 }
 
 bool FolderBrowseDlg::OnCommand(int id, int code, QWidget* sender) {

@@ -54,6 +54,8 @@ class FolderBrowseDlg : public vel_SkinDlg {
   int LoadSkin() override;
   int FreeSkin() override;
   int LayoutControls() override;
+  // Reports Initialized to the callback; false (the focus is set) when the callback gave a
+  // control the focus.
   bool OnInitDialog() override;
   // A disabled OK button takes no command (Enter included); then the filter, then the close
   // button as Cancel, then the base handling, which ends the run on OK and on Cancel.

@@ -137,6 +137,9 @@ void vel_PathDlg::onInitialized(FolderBrowseDlg& dlg) {
   // OK offers to create it rather than the box starting empty.
   edit->setText(QString::fromStdU16String(initial));
   dlg.SetSelection(initial);
+  // The box takes the keys first: a path is typed more often than clicked together, and a tree
+  // taking the focus with nothing selected would select its first folder.
+  edit->setFocus(Qt::OtherFocusReason);
 }
 
 void vel_PathDlg::onSelChanged(FolderBrowseDlg& dlg, const std::u16string& path) {

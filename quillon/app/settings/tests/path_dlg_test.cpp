@@ -46,10 +46,14 @@ TEST_F(PathDlg, PreselectsTheInitialFolderOrTheCurrentDirectory) {
   const std::u16string folder = m_home.path("a/b");
   const std::filesystem::path cwd = std::filesystem::current_path();
   std::filesystem::current_path(m_home.home() / "a");
+  // A folder that does not exist yet cannot be selected in the tree, but stands in the edit box.
   const struct {
     std::u16string initial;
+    std::u16string shown;
     std::u16string selected;
-  } cases[] = {{folder, folder}, {u"", m_home.path("a")}};
+  } cases[] = {{folder, folder, folder},
+               {u"", m_home.path("a"), m_home.path("a")},
+               {m_home.path("a/missing"), m_home.path("a/missing"), u""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(platform::ToUtf8(c.initial));
     run(c.initial, [&](FolderBrowseDlg& dlg) {
@@ -60,7 +64,7 @@ TEST_F(PathDlg, PreselectsTheInitialFolderOrTheCurrentDirectory) {
       EXPECT_TRUE(dlg.GetDlgItem(IDC_BROWSE_STATUS)->isHidden());
       QLineEdit* edit = editOf(dlg);
       ASSERT_NE(edit, nullptr);
-      EXPECT_EQ(edit->text(), q(c.selected));
+      EXPECT_EQ(edit->text(), q(c.shown));
       EXPECT_EQ(dlg.SelectedPath(), c.selected);
       EXPECT_TRUE(dlg.IsOKEnabled());
       // The edit box spans the tree, ending 4 pixels above it.
@@ -111,6 +115,7 @@ TEST_F(PathDlg, OkChecksTheTypedPath) {
       QLineEdit* edit = editOf(dlg);
       ASSERT_NE(edit, nullptr);
       edit->setText(q(c.typed));
+      dlg.Tree().setFocus();
       clickOK(dlg);
       if (c.result == 1) return;
       EXPECT_TRUE(dlg.isVisible()) << "a refused path keeps the chooser open";
