@@ -32,10 +32,10 @@ ConvertJob::ConvertJob() : m_control(std::make_shared<RunControl>()) {}
 
 ConvertJob::~ConvertJob() {
   RequestStop();
-  joinWorker();
+  Join();
 }
 
-void ConvertJob::joinWorker() {
+void ConvertJob::Join() {
   if (m_worker.joinable()) m_worker.join();
 }
 
@@ -84,7 +84,7 @@ void ConvertJob::Start(OutputType type, IP2DMsgSink* sink) {
   // A running worker reads type and sink without a lock, so they change only while idle.
   if (m_running.load()) return;
   // The previous worker sent its last event already: it is at most returning.
-  joinWorker();
+  Join();
   m_outputType = type;
   m_sink = sink;
   m_outcomes.assign(m_items.size(), ItemOutcome{});

@@ -61,6 +61,9 @@ class ConvertJob {
   // type and sink). `sink` may be null; not owned. Every item's outcome is reset to NotReached.
   void Start(OutputType type, IP2DMsgSink* sink);
   void RequestStop();
+  // Waits for the worker to return: at once after its OnJobEnd, else until the run ends. Not on
+  // the thread the sink's events need (they would wait for it).
+  void Join();
   // The worker's body. Start calls it on the new thread.
   void Run();
   // Converts item `index` on the calling thread (see Run) and records its outcome. Public so that
@@ -88,7 +91,6 @@ class ConvertJob {
   quillon::convert::ConversionSettings settings() const;
   // Converts item `index` on an item thread; false when it had to be abandoned.
   bool convertWatched(std::int32_t index);
-  void joinWorker();
 
   std::vector<ConvertItem> m_items;
   std::vector<ItemOutcome> m_outcomes;
