@@ -66,9 +66,14 @@ class ChildSink : public IP2DMsgSink {
     if (phase == 1 && m_loadAttempts > 0) writeAll(m_fd, pageDoneLine());
     if (phase == 0) ++m_loadAttempts;
   }
-  void OnJobEnd(std::int32_t) override { ::kill(::getpid(), SIGUSR1); }
+  void OnJobEnd(std::int32_t) override {
+    m_ended = true;
+    ::kill(::getpid(), SIGUSR1);
+  }
+  bool ended() const { return m_ended.load(); }
 
  private:
+  std::atomic<bool> m_ended{false};
   int m_fd;
   std::atomic<int> m_loadAttempts{0};
 };
@@ -147,7 +152,9 @@ FileOutcome convertFileHere(const std::string& path, const BatchSettings& settin
   });
   ChildSink sink(reportFd);
   job.Start(settings.type, &sink);
-  if (!job.IsRunning()) {
+  // Not running without an end event: no worker could be made. (The end event comes before the
+  // worker clears its running mark, so a fast run is not mistaken for this.)
+  if (!job.IsRunning() && !sink.ended()) {
     result.reason = "cannot start the conversion";
     writeAll(reportFd, outcomeLines(result));
     return result;

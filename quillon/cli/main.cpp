@@ -4,6 +4,7 @@
 #include <malloc.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -108,6 +109,8 @@ int main(int argc, char** argv) {
   // (6 MB at 150 dpi, three per JPEG page) would be mapped, faulted in and unmapped again: twice
   // the time of a JPEG run. Buffers up to 32 MB (glibc's own dynamic ceiling) stay in the heap.
   ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  // A file grown past the file-size limit is a write that failed, reported as such, not a death.
+  ::signal(SIGXFSZ, SIG_IGN);
   CliOptions options;
   std::string error;
   if (!ParseCliOptions(argc, argv, &options, &error)) {
