@@ -133,7 +133,7 @@ int CP2WConvertor::BeginDoc(vel_IPdfDoc*, const ConvertItem* pItem, char16_t* ps
   if (path.empty()) return 0;
   std::error_code ignored;
   std::filesystem::remove(std::filesystem::path(platform::ToUtf8(path)), ignored);
-  if (!m_output.Create(path)) return 0;
+  if (!m_output.Reserve(path)) return 0;
   const int created = Docx_Create(&m_pDocx, m_output.TempPath().c_str());
   if (created == 0) m_output.Discard();
   return created;

@@ -2,8 +2,9 @@
 // runs the page analysis and becomes one paragraph per block, one run per text item, one inline
 // picture per image item, line breaks where the analysis places them, and a page break after
 // every page handed over that is not the last. If the document cannot be made, every page is a
-// no-op. The document is written at a TempOutput's temporary name and renamed into place only
-// once Save completed it, so the final name never shows a partial document.
+// no-op. Save writes the document at a TempOutput's temporary name (through scriba's own temporary,
+// whose name begins with ours and so carries the process id) and EndDoc renames it into place only once Save completed it, so the final name never
+// shows a partial document and nothing has a name before Save.
 #pragma once
 
 #include "quillon/convert/Convertor.h"

@@ -85,21 +85,14 @@ bool processRuns(long pid) {
 
 TempOutput::~TempOutput() { Discard(); }
 
-bool TempOutput::Create(const std::u16string& finalPath) noexcept {
+bool TempOutput::Reserve(const std::u16string& finalPath) noexcept {
   Discard();
   try {
     const std::filesystem::path target(platform::ToUtf8(finalPath));
     const std::string name = target.filename().string();
     if (name.empty()) return false;
-    const std::filesystem::path temp = target.parent_path() / temporaryName(name);
-    m_temp = platform::ToUtf16(temp.string());
+    m_temp = platform::ToUtf16((target.parent_path() / temporaryName(name)).string());
     m_final = finalPath;
-    if (m_file.Open(m_temp, platform::FileAccess::ReadWrite, platform::ShareMode::Exclusive,
-                    platform::Disposition::CreateAlways) != platform::OpenStatus::Ok) {
-      m_temp.clear();
-      return false;
-    }
-    m_open = true;
     m_failed = false;
     return true;
   } catch (...) {
@@ -108,27 +101,39 @@ bool TempOutput::Create(const std::u16string& finalPath) noexcept {
   }
 }
 
+bool TempOutput::Create(const std::u16string& finalPath) noexcept {
+  if (!Reserve(finalPath)) return false;
+  if (m_file.Open(m_temp, platform::FileAccess::ReadWrite, platform::ShareMode::Exclusive,
+                  platform::Disposition::CreateAlways) != platform::OpenStatus::Ok) {
+    m_temp.clear();
+    return false;
+  }
+  return true;
+}
+
 bool TempOutput::Append(const void* data, std::size_t size) noexcept {
-  if (!m_open || m_failed) return false;
+  if (!m_file.IsOpen() || m_failed) return false;
   if (size != 0 && !m_file.Append(data, size)) m_failed = true;
   return !m_failed;
 }
 
 bool TempOutput::Commit(bool complete) noexcept {
-  if (!m_open) return false;
+  if (!IsActive()) return false;
   if (!complete || m_failed) {
     Discard();
     return false;
   }
   // Renamed while still locked, so no cleaner can take the file between close and rename.
-  const bool renamed = ::rename(platform::ToUtf8(m_temp).c_str(),
-                                platform::ToUtf8(m_final).c_str()) == 0;
+  bool renamed = false;
+  try {
+    renamed = ::rename(platform::ToUtf8(m_temp).c_str(), platform::ToUtf8(m_final).c_str()) == 0;
+  } catch (...) {
+  }
   if (!renamed) {
     Discard();
     return false;
   }
   m_file.Close();
-  m_open = false;
   m_temp.clear();
   return true;
 }
@@ -141,7 +146,6 @@ void TempOutput::Discard() noexcept {
     }
   }
   m_file.Close();
-  m_open = false;
   m_failed = false;
   m_temp.clear();
 }

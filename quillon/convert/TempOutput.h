@@ -23,18 +23,22 @@ class TempOutput {
   // Creates and locks the temporary for `finalPath` (UTF-16). False when it cannot be created
   // (missing or read-only folder); nothing exists then. Never throws.
   bool Create(const std::u16string& finalPath) noexcept;
+  // Chooses the temporary's name without making a file, for a writer of its own (the DOCX
+  // library, which writes its package under a name of its own beginning with this one and renames
+  // it there only when complete): nothing has a name before that. False when no name can be formed.
+  bool Reserve(const std::u16string& finalPath) noexcept;
   bool IsOpen() const { return m_file.IsOpen(); }
-  // The temporary's path: another writer (the DOCX library) may write its file there; the name
-  // stays reserved and Commit moves whatever file it names.
+  // Whether Create or Reserve succeeded and neither Commit nor Discard came since.
+  bool IsActive() const { return !m_temp.empty(); }
   const std::u16string& TempPath() const { return m_temp; }
 
   // Appends all bytes. False, and the output marked failed for good, when any could not be written.
   bool Append(const void* data, std::size_t size) noexcept;
   // Every write so far succeeded.
-  bool Intact() const { return m_open && !m_failed; }
+  bool Intact() const { return m_file.IsOpen() && !m_failed; }
 
-  // Closes the temporary and, when every write succeeded and `complete` holds, renames it over the
-  // final name. True when the final name now holds the complete file; otherwise the temporary is
+  // Closes the temporary and, when every write succeeded and `complete` holds, renames it (or the
+  // file another writer put at a reserved name) over the final name. True when the final name now holds the complete file; otherwise the temporary is
   // removed and the final name left alone.
   bool Commit(bool complete = true) noexcept;
   // Removes the temporary; the final name is left alone.
@@ -44,7 +48,6 @@ class TempOutput {
   platform::File m_file;
   std::u16string m_temp;
   std::u16string m_final;
-  bool m_open = false;
   bool m_failed = false;
 };
 

@@ -319,25 +319,34 @@ TEST_F(CliTest, AFullDiskFailsEveryTypeAndLeavesNothing) {
 TEST_F(CliTest, AKillMidConversionLeavesNoPartialFileAndTheNextRunClearsTheRest) {
   bigPdf("big.pdf", 300);
   const pid_t pid = start({"-q", "-t", "docx", "-o", "out", "big.pdf"}, "1");
+  // Seen writing, the converting child is held still so that the kill lands mid-write.
   std::string temporary;
+  pid_t owner = -1;
   while (temporary.empty()) {
-    for (const std::string& name : namesIn(m_dir / "out")) {
-      if (name.find(".~q") != std::string::npos) temporary = name;
-    }
     int raw = 0;
     ASSERT_EQ(::waitpid(pid, &raw, WNOHANG), 0) << "ended before it was seen writing";
+    for (const std::string& name : namesIn(m_dir / "out")) {
+      if (name.find(".~q") == std::string::npos) continue;
+      owner = std::stoi(name.substr(name.rfind(".~q") + 3));
+      ::kill(owner, SIGSTOP);
+      if (fs::exists(m_dir / "out" / name)) {
+        temporary = name;
+      } else {
+        ::kill(owner, SIGCONT);
+      }
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ::kill(pid, SIGKILL);
   EXPECT_EQ(finish(pid, "1").status, -SIGKILL);
-  EXPECT_FALSE(fs::exists(m_dir / "out" / "big.docx"));
-  // The child that wrote it dies with its parent; wait until it is gone before the next run.
-  const pid_t owner = std::stoi(temporary.substr(temporary.rfind(".~q") + 3));
+  // The child dies with its parent; the next run must find it gone.
   for (int i = 0; i < 5000 && ::kill(owner, 0) == 0; ++i) {
     const std::string stat = testpdf::ReadFile("/proc/" + std::to_string(owner) + "/stat");
     if (stat.find(") Z") != std::string::npos) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  EXPECT_TRUE(fs::exists(m_dir / "out" / temporary));
+  EXPECT_FALSE(fs::exists(m_dir / "out" / "big.docx"));
   pdf("small.pdf", {Page{testpdf::Text(72, 700, "small")}});
   Result r = run({"-q", "-t", "docx", "-o", "out", "small.pdf"});
   EXPECT_EQ(r.status, 0) << r.err;
