@@ -91,7 +91,7 @@ class RecordingConvertor : public CConvertor {
 void runToEnd(ConvertJob& job, RecordingSink& sink, OutputType type = kOutputText) {
   job.Start(type, &sink);
   sink.waitForEnd();
-  while (job.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  job.Join();
 }
 
 class ConvertJobTest : public ::testing::Test {
@@ -269,7 +269,7 @@ TEST_F(ConvertJobTest, StartWhileRunningStartsNoSecondWorker) {
   job.Start(kOutputText, &sink);
   gate.unlock();
   sink.waitForEnd();
-  while (job.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  job.Join();
   EXPECT_EQ(sink.begins.size(), 1u);
   EXPECT_EQ(sink.ends.size(), 1u);
   EXPECT_EQ(sink.steps.size(), 5u);

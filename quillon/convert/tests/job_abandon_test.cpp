@@ -90,3 +90,33 @@ TEST(JobAbandon, StopWhileTheLibraryRepairsEndsTheRunWithoutWaitingForIt) {
   EXPECT_FALSE(fs::exists(dir / "out" / "slow-repair.txt"));
   EXPECT_FALSE(fs::exists(dir / "out" / "next.txt"));
 }
+
+// Where the library listens (a page's contents being read or drawn), an abort makes the page fail
+// at once; other documents are not touched.
+TEST(JobAbandon, AnAbortedDocumentLoadsAndRendersNoMorePages) {
+  testpdf::TempDir dir;
+  const std::string bytes = testpdf::Build({testpdf::Page{testpdf::Text(72, 700, "page")}});
+  testpdf::WriteFile(dir / "a.pdf", bytes);
+  vel_IPdfDoc* aborted = nullptr;
+  vel_IPdfDoc* other = nullptr;
+  ASSERT_NE(LoadDoc(testpdf::U16(dir / "a.pdf").c_str(), &aborted), 0);
+  ASSERT_NE(LoadDoc(testpdf::U16(dir / "a.pdf").c_str(), &other), 0);
+  AbortDoc(aborted);
+  AbortDoc(nullptr);
+  stPdfPage* page = nullptr;
+  EXPECT_EQ(aborted->LoadPage(1, &page), 0);
+  EXPECT_EQ(page, nullptr);
+  platform::HBitmap bitmap = platform::kNoBitmap;
+  int w = 0, h = 0;
+  EXPECT_EQ(aborted->RenderPage(nullptr, 1, &w, &h, nullptr, &bitmap), 0);
+  EXPECT_EQ(bitmap, platform::kNoBitmap);
+  ASSERT_NE(other->LoadPage(1, &page), 0);
+  other->ReleasePage(page);
+  ASSERT_NE(other->RenderPage(nullptr, 1, &w, &h, nullptr, &bitmap), 0);
+  platform::ScopedBitmap owned(bitmap);
+  // A4 at 150 dpi, as before the renderer took a cookie.
+  EXPECT_EQ(w, 1240);
+  EXPECT_EQ(h, 1755);
+  FreeDoc(aborted);
+  FreeDoc(other);
+}
