@@ -141,7 +141,7 @@ std::string CliUsage() {
          "      --version            show the version\n"
          "\n"
          "Each file is converted in a process of its own: a file that crashes or hangs the PDF\n"
-         "library fails alone. Exit status: 0 when every file converted completely, 1 when any\n"
-         "failed or lost pages,\n"
-         "2 on a usage error, 130 when interrupted.\n";
+         "library fails alone. Every file that failed or lost pages is named with the reason and\n"
+         "the pages. Exit status: 0 when every file converted completely, 1 when any failed or\n"
+         "lost pages, 2 on a usage error, 130 when interrupted.\n";
 }
