@@ -47,13 +47,15 @@ bool readPageRows(const platform::DibBitmap& bitmap, int nWidth, int nHeight,
 
 int CP2JConvertor::BeginDoc(vel_IPdfDoc* pDoc, const ConvertItem* pItem, char16_t* pszOutFolder) {
   m_pDoc = nullptr;
-  m_result = OutputResult::CreateFailed;
+  m_bBegun = false;
+  m_nWritten = 0;
+  m_bWriteFailed = false;
   if (pDoc == nullptr || pItem == nullptr || pszOutFolder == nullptr) return 0;
   // Without a prefix the pages would land in the working folder under bare numbers: no document
   // is kept then, so every page is skipped.
   if (!MakeOutputBase(pItem->path, pszOutFolder, m_szNamePrefix, kJpegMinSuffixLength)) return 0;
   m_pDoc = pDoc;
-  m_result = OutputResult::Written;
+  m_bBegun = true;
   return 1;
 }
 
@@ -65,6 +67,11 @@ void CP2JConvertor::EndDoc() {
 
 std::u16string CP2JConvertor::PageFileName(const char16_t* pszPrefix, int nNumber) {
   return JpegPageFileName(pszPrefix, nNumber);
+}
+
+OutputResult CP2JConvertor::Result() const {
+  if (!m_bBegun) return OutputResult::CreateFailed;
+  return m_bWriteFailed && m_nWritten == 0 ? OutputResult::WriteFailed : OutputResult::Written;
 }
 
 bool CP2JConvertor::LastPageFailed(PageFault* pFault) const {
@@ -98,9 +105,10 @@ int CP2JConvertor::ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) {
     if (!encoded) return 0;
     if (writeFileReplacing(PageFileName(m_szNamePrefix, number), jpeg.data(), jpeg.size())) {
       m_bLastFailed = false;
+      ++m_nWritten;
     } else {
       m_lastFault = PageFault::Write;
-      m_result = OutputResult::WriteFailed;
+      m_bWriteFailed = true;
     }
   } catch (...) {
     // Only allocation can fail here: a page too large for the memory left is skipped like a page

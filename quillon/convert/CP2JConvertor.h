@@ -31,8 +31,9 @@ class CP2JConvertor : public CConvertor {
   int ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) override;
   void SetPageNumber(int nPage) override { m_nPageNumber = nPage; }
   bool LastPageFailed(PageFault* pFault) const override;
-  // CreateFailed after a failed BeginDoc; WriteFailed when any page's file could not be written.
-  OutputResult Result() const override { return m_result; }
+  // CreateFailed after a failed BeginDoc; WriteFailed when pages failed to be written and none
+  // was; else Written (each page's own failure is told by LastPageFailed).
+  OutputResult Result() const override;
 
   const char16_t* NamePrefix() const { return m_szNamePrefix; }
 
@@ -45,5 +46,7 @@ class CP2JConvertor : public CConvertor {
   int m_nPageNumber = 0;  // 0: none given for the next page
   bool m_bLastFailed = false;
   PageFault m_lastFault = PageFault::Convert;
-  OutputResult m_result = OutputResult::CreateFailed;
+  bool m_bBegun = false;
+  int m_nWritten = 0;
+  bool m_bWriteFailed = false;
 };

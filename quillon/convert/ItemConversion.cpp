@@ -167,9 +167,8 @@ void ItemConversion::convert() {
       stage = 1;
       std::unique_ptr<CConvertor> convertor;
       if (!m_abandoned.load()) {
-        convertor = m_settings.factory
-                                                  ? m_settings.factory(m_settings.type)
-                                                  : CreateConvertor(m_settings.type);
+        convertor = m_settings.factory ? m_settings.factory(m_settings.type)
+                                       : CreateConvertor(m_settings.type);
       }
       if (convertor != nullptr) {
         char16_t folder[kPathUnits] = {};

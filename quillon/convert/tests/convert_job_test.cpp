@@ -393,8 +393,9 @@ TEST_F(ConvertJobTest, ARangeFarPastTheEndIsClampedToThePagesTheDocumentHas) {
   EXPECT_EQ(m_log.back(), "end");
 }
 
-// An output whose folder is taken away while the file converts: the rename cannot happen, the
-// item says so, and nothing is left under any name.
+// An output whose folder is taken away while the file converts: the rename cannot happen (or, for
+// one file per page, the later pages cannot be written), the item says so, and no partial file is
+// left under any name.
 TEST_F(ConvertJobTest, AnOutputFolderRemovedMidRunFailsTheItemAndLeavesNoFile) {
   for (const OutputType type : {kOutputText, kOutputDocx, kOutputJpeg}) {
     ConvertJob job;
@@ -405,11 +406,15 @@ TEST_F(ConvertJobTest, AnOutputFolderRemovedMidRunFailsTheItemAndLeavesNoFile) {
     };
     runToEnd(job, sink, type);
     const ItemOutcome& o = job.Outcome(0);
-    EXPECT_EQ(o.result, ItemResult::WriteFailed) << type;
-    EXPECT_EQ(o.pagesConverted, 0) << type;
-    if (type == kOutputJpeg) {  // the first page was written before the folder went
+    if (type == kOutputJpeg) {
+      // One file per page: the first was written before the folder went, the others failed.
+      EXPECT_EQ(o.result, ItemResult::PagesFailed);
+      EXPECT_EQ(o.pagesConverted, 1);
       EXPECT_EQ(o.failedPages,
                 (std::vector<PageFailure>{{2, PageFault::Write}, {3, PageFault::Write}}));
+    } else {
+      EXPECT_EQ(o.result, ItemResult::WriteFailed) << type;
+      EXPECT_EQ(o.pagesConverted, 0) << type;
     }
     EXPECT_FALSE(fs::exists(m_out)) << type;
   }
