@@ -362,7 +362,8 @@ void dropStaleFieldAppearancesC(fz_context* ctx, fz_document* doc, int index) {
 }
 
 // Loads page `index` (0-based) as structured text; null on failure. *bounds receives its box.
-fz_stext_page* loadTextC(fz_context* ctx, fz_document* doc, int index, int flags, fz_rect* bounds) {
+fz_stext_page* loadTextC(fz_context* ctx, fz_document* doc, int index, int flags, fz_rect* bounds,
+                         fz_cookie* cookie) {
   fz_page* page = nullptr;
   fz_stext_page* text = nullptr;
   fz_device* device = nullptr;
@@ -381,7 +382,9 @@ fz_stext_page* loadTextC(fz_context* ctx, fz_document* doc, int index, int flags
     text = fz_new_stext_page(ctx, *bounds);
     device = fz_new_stext_device(ctx, text, &options);
     filter = newNotdefFilter(ctx, device);
-    fz_run_page(ctx, page, filter, fz_identity, nullptr);
+    fz_run_page(ctx, page, filter, fz_identity, cookie);
+    // An aborted run ends quietly with part of the page: that is no page.
+    if (cookie->abort) fz_throw(ctx, FZ_ERROR_ABORT, "aborted");
     fz_close_device(ctx, filter);
     fz_close_device(ctx, device);
   }
@@ -397,15 +400,35 @@ fz_stext_page* loadTextC(fz_context* ctx, fz_document* doc, int index, int flags
   return text;
 }
 
-fz_pixmap* renderC(fz_context* ctx, fz_document* doc, int index, float dpi) {
+// fz_new_pixmap_from_page_number, with the cookie: a white page, then the contents drawn on it.
+fz_pixmap* renderC(fz_context* ctx, fz_document* doc, int index, float dpi, fz_cookie* cookie) {
+  fz_page* page = nullptr;
   fz_pixmap* pix = nullptr;
+  fz_device* device = nullptr;
+  fz_var(page);
   fz_var(pix);
+  fz_var(device);
   fz_try(ctx) {
+    if (cookie->abort) fz_throw(ctx, FZ_ERROR_ABORT, "aborted");
     dropStaleFieldAppearancesC(ctx, doc, index);
-    pix = fz_new_pixmap_from_page_number(ctx, doc, index, fz_scale(dpi / 72.0f, dpi / 72.0f),
-                                         fz_device_rgb(ctx), 0);
+    page = fz_load_page(ctx, doc, index);
+    const fz_matrix ctm = fz_scale(dpi / 72.0f, dpi / 72.0f);
+    const fz_irect box = fz_round_rect(fz_transform_rect(fz_bound_page(ctx, page), ctm));
+    pix = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), box, nullptr, 0);
+    fz_clear_pixmap_with_value(ctx, pix, 0xFF);
+    device = fz_new_draw_device(ctx, ctm, pix);
+    fz_run_page(ctx, page, device, fz_identity, cookie);
+    fz_close_device(ctx, device);
+    if (cookie->abort) fz_throw(ctx, FZ_ERROR_ABORT, "aborted");
   }
-  fz_catch(ctx) { pix = nullptr; }
+  fz_always(ctx) {
+    fz_drop_device(ctx, device);
+    fz_drop_page(ctx, page);
+  }
+  fz_catch(ctx) {
+    fz_drop_pixmap(ctx, pix);
+    pix = nullptr;
+  }
   return pix;
 }
 
@@ -479,7 +502,7 @@ int PdfDocument::LoadPage(int page, stPdfPage** ppPage) {
     int flags = FZ_STEXT_MEDIABOX_CLIP;
     if (withImages) flags |= FZ_STEXT_PRESERVE_IMAGES;
     fz_rect bounds{};
-    StextGuard text{ctx, loadTextC(ctx, m_doc, page - 1, flags, &bounds)};
+    StextGuard text{ctx, loadTextC(ctx, m_doc, page - 1, flags, &bounds, &m_cookie)};
     if (text.page == nullptr) return 0;
     int failedImages = 0;
     PageLayout layout = buildLayout(ctx, text.page, bounds, withImages, &failedImages);
@@ -502,7 +525,7 @@ int PdfDocument::RenderPage(void*, int page, int* pWidth, int* pHeight, void*,
   if (page < 1 || page > m_pageCount || phBitmap == nullptr) return 0;
   try {
     fz_context* ctx = m_context.get();
-    PixmapGuard pix{ctx, renderC(ctx, m_doc, page - 1, static_cast<float>(renderResolution()))};
+    PixmapGuard pix{ctx, renderC(ctx, m_doc, page - 1, static_cast<float>(renderResolution()), &m_cookie)};
     if (pix.pix == nullptr) return 0;
     const int w = fz_pixmap_width(ctx, pix.pix);
     const int h = fz_pixmap_height(ctx, pix.pix);

@@ -27,6 +27,8 @@ class PdfDocument final : public vel_IPdfDoc {
   int GetPageCount() override { return m_pageCount; }
 
   std::int32_t warningCount() const { return m_context.warningCount(); }
+  // Any thread: page loads and renders give up from now on (MuPDF polls the cookie).
+  void abort() { m_cookie.abort = 1; }
 
  private:
   PdfDocument() = default;
@@ -34,6 +36,7 @@ class PdfDocument final : public vel_IPdfDoc {
   DocContext m_context;
   fz_document* m_doc = nullptr;
   int m_pageCount = 0;
+  fz_cookie m_cookie{};  // MuPDF reads `abort` while it runs a page
   std::unordered_map<stPdfPage*, std::unique_ptr<PageRecord>> m_pages;
 };
 

@@ -61,6 +61,10 @@ FOLIUM_API void FreeDoc(vel_IPdfDoc* pDoc) {
   delete static_cast<folium::PdfDocument*>(pDoc);
 }
 
+FOLIUM_API void AbortDoc(vel_IPdfDoc* pDoc) {
+  if (pDoc != nullptr) static_cast<folium::PdfDocument*>(pDoc)->abort();
+}
+
 FOLIUM_API std::int32_t GetDocWarningCount(vel_IPdfDoc* pDoc) {
   return pDoc == nullptr ? 0 : static_cast<folium::PdfDocument*>(pDoc)->warningCount();
 }

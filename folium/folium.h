@@ -110,6 +110,13 @@ FOLIUM_API void FreeDoc(vel_IPdfDoc* pDoc);
 FOLIUM_API int LoadDocEx(const char16_t* pszPath, const char* pszPassword, vel_IPdfDoc** ppDoc,
                          std::int32_t* pnStatus);
 
+// Makes the page loads and renders of `pDoc` give up, the one under way at the next point MuPDF
+// checks (between the operators of a page's contents) and every later one at once: they fail as
+// a page that cannot be read. For a caller that stops converting the document and only closes it
+// afterwards. Any thread may call it while the document is open; null is ignored. Work that MuPDF
+// does not interrupt (the repair of a damaged file) runs on to its end.
+FOLIUM_API void AbortDoc(vel_IPdfDoc* pDoc);
+
 // MuPDF warnings while opening the document and loading its pages so far (repairs, broken
 // objects): a nonzero count means the file is damaged even though it opened.
 FOLIUM_API std::int32_t GetDocWarningCount(vel_IPdfDoc* pDoc);

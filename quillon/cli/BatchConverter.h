@@ -1,17 +1,17 @@
-// Converts a list of PDF files with one ConvertJob per file, several files at once. Each file is
-// opened once beforehand to learn its page count and, when it cannot be opened, why. A file
-// fails when it cannot be opened, when pages could not be read, or when its output is missing
-// afterwards; every failure keeps its reason for the report.
+// Converts a list of PDF files, each in a child process of its own, several at once. A child that
+// crashes inside the PDF library, hangs in it past the time ceiling, or is ended by an interrupt
+// fails alone: its file is reported with the reason and whatever it was writing is removed. The
+// children report their progress and their outcome (read from the job, never guessed from the
+// output folder) through a pipe.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "quillon/convert/Convertor.h"
+#include "quillon/convert/ItemOutcome.h"
 
 struct BatchSettings {
   OutputType type = kOutputText;
@@ -19,6 +19,7 @@ struct BatchSettings {
   std::string password;
   int workers = 1;
   bool keepPageImages = false;
+  int timeoutSeconds = 0;  // per file; 0: none
 };
 
 struct FileOutcome {
@@ -27,36 +28,33 @@ struct FileOutcome {
   std::string reason;       // why it failed; empty when ok
   std::int32_t pages = 0;   // pages of the document
   std::int32_t converted = 0;
+  std::vector<PageFailure> failedPages;
 };
 
-// Progress counters, readable from any thread while the batch runs.
 struct BatchProgress {
-  std::atomic<std::int64_t> totalPages{0};
-  std::atomic<std::int64_t> pagesDone{0};
-  std::atomic<int> filesDone{0};
-  std::atomic<int> filesTotal{0};
+  std::int64_t totalPages = 0;
+  std::int64_t pagesDone = 0;
+  int filesDone = 0;
+  int filesTotal = 0;
 };
 
 class BatchConverter {
  public:
   explicit BatchConverter(BatchSettings settings) : m_settings(std::move(settings)) {}
 
-  // Blocks until every file is done or stopped. `onFileDone` is called on worker threads
-  // (serialised) as each file finishes.
+  // Blocks until every file is done, or until SIGINT or SIGTERM: then the running children are
+  // asked to stop (they keep the pages converted so far), ended after a short grace, and the files
+  // not yet started are reported as not converted. Must be called while the process has a single
+  // thread (children are forked). `onFileDone` is called as each file finishes, `onTick` at least
+  // every tenth of a second while files run (for a progress display); either may be empty.
   std::vector<FileOutcome> run(const std::vector<std::string>& files,
-                               const std::function<void(const FileOutcome&)>& onFileDone);
-  // Asks every running job to stop; files not yet started are not converted.
-  void requestStop();
-  bool stopped() const { return m_stop.load(); }
+                               const std::function<void(const FileOutcome&)>& onFileDone,
+                               const std::function<void()>& onTick);
+  bool interrupted() const { return m_interrupted; }
   const BatchProgress& progress() const { return m_progress; }
 
  private:
-  FileOutcome convertFile(const std::string& path);
-  std::u16string expectedOutput(const std::u16string& pdfPath) const;
-
   BatchSettings m_settings;
   BatchProgress m_progress;
-  std::atomic<bool> m_stop{false};
-  std::mutex m_mutex;  // guards m_stoppers and onFileDone calls
-  std::vector<std::function<void()>*> m_stoppers;
+  bool m_interrupted = false;
 };

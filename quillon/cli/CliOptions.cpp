@@ -71,7 +71,7 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options, std
       haveValue = true;
     }
     if (name != "-t" && name != "-o" && name != "-j" && name != "--dpi" && name != "--password" &&
-        name != "--type" && name != "--output" && name != "--jobs") {
+        name != "--type" && name != "--output" && name != "--jobs" && name != "--timeout") {
       *error = "unknown option '" + arg + "'";
       return false;
     }
@@ -107,6 +107,11 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options, std
         return false;
       }
       options->dpi = dpi;
+    } else if (name == "--timeout") {
+      if (!parseInt(value, 0, 604800, &options->timeoutSeconds)) {
+        *error = "--timeout wants a number of seconds from 0 (none) to 604800";
+        return false;
+      }
     } else {
       options->password = value;
     }
@@ -128,11 +133,15 @@ std::string CliUsage() {
          "  -j, --jobs N             files converted at once (default: one per core)\n"
          "      --dpi N              resolution of JPEG pages, 18 to 1200 (default 150)\n"
          "      --password PW        password of encrypted files\n"
+         "      --timeout S          seconds one file may take before it is given up\n"
+         "                           (default 1800; 0: no limit)\n"
          "  -q, --quiet              no progress, only the files that failed\n"
          "      --keep-images        load page images even when the output does not use them\n"
          "  -h, --help               show this text\n"
          "      --version            show the version\n"
          "\n"
-         "Exit status: 0 when every file converted completely, 1 when any failed or lost pages,\n"
-         "2 on a usage error, 130 when interrupted.\n";
+         "Each file is converted in a process of its own: a file that crashes or hangs the PDF\n"
+         "library fails alone. Every file that failed or lost pages is named with the reason and\n"
+         "the pages. Exit status: 0 when every file converted completely, 1 when any failed or\n"
+         "lost pages, 2 on a usage error, 130 when interrupted.\n";
 }

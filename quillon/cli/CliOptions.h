@@ -1,5 +1,6 @@
 // The command line of quillon-cli:
-//   quillon-cli [-t docx|txt|jpg] [-o DIR] [-j N] [--dpi N] [--password PW] [-q] FILE.pdf...
+//   quillon-cli [-t docx|txt|jpg] [-o DIR] [-j N] [--dpi N] [--password PW] [--timeout S] [-q]
+//               FILE.pdf...
 // Parsing only; nothing here touches files or settings.
 #pragma once
 
@@ -9,12 +10,18 @@
 
 #include "quillon/convert/Convertor.h"
 
+// The time one file may take before its conversion is ended: far above what any real file needs
+// (a 10 000-page document converts in a few minutes), so only a file the PDF library cannot
+// finish meets it.
+constexpr int kDefaultTimeoutSeconds = 1800;
+
 struct CliOptions {
   std::optional<OutputType> type;           // -t; unset: the settings' output type
   std::optional<std::string> outputFolder;  // -o; unset: the settings' output folder
   int jobs = 0;                             // -j; 0: one per core
   std::optional<int> dpi;                   // --dpi
   std::string password;                     // --password
+  int timeoutSeconds = kDefaultTimeoutSeconds;  // --timeout; 0: no ceiling
   bool quiet = false;                       // -q
   bool keepPageImages = false;              // --keep-images (measurements)
   bool help = false;

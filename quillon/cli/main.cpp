@@ -4,11 +4,9 @@
 #include <malloc.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -30,10 +28,6 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitInterrupted = 130;
-
-volatile std::sig_atomic_t g_interrupted = 0;
-
-void onSignal(int) { g_interrupted = 1; }
 
 std::string absolutePath(const std::string& path) {
   if (!path.empty() && path[0] == '/') return path;
@@ -88,8 +82,8 @@ std::string formatDuration(double seconds) {
 }
 
 void drawProgress(const BatchProgress& p, double elapsed, bool final) {
-  const std::int64_t done = p.pagesDone.load();
-  const std::int64_t total = std::max<std::int64_t>(p.totalPages.load(), done);
+  const std::int64_t done = p.pagesDone;
+  const std::int64_t total = std::max<std::int64_t>(p.totalPages, done);
   const double rate = elapsed > 0 ? done / elapsed : 0;
   const double left = rate > 0 ? (total - done) / rate : -1;
   constexpr int kWidth = 30;
@@ -98,7 +92,7 @@ void drawProgress(const BatchProgress& p, double elapsed, bool final) {
   bar.resize(kWidth, '-');
   std::fprintf(stderr, "\r[%s] %lld/%lld pages  %.1f pages/s  %s left  %d/%d files\033[K%s",
                bar.c_str(), static_cast<long long>(done), static_cast<long long>(total), rate,
-               formatDuration(left).c_str(), p.filesDone.load(), p.filesTotal.load(),
+               formatDuration(left).c_str(), p.filesDone, p.filesTotal,
                final ? "\n" : "");
   std::fflush(stderr);
 }
@@ -115,6 +109,8 @@ int main(int argc, char** argv) {
   // (6 MB at 150 dpi, three per JPEG page) would be mapped, faulted in and unmapped again: twice
   // the time of a JPEG run. Buffers up to 32 MB (glibc's own dynamic ceiling) stay in the heap.
   ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  // A file grown past the file-size limit is a write that failed, reported as such, not a death.
+  ::signal(SIGXFSZ, SIG_IGN);
   CliOptions options;
   std::string error;
   if (!ParseCliOptions(argc, argv, &options, &error)) {
@@ -175,6 +171,7 @@ int main(int argc, char** argv) {
   if (options.dpi) SetRenderResolution(*options.dpi);
   settings.password = options.password;
   settings.keepPageImages = options.keepPageImages;
+  settings.timeoutSeconds = options.timeoutSeconds;
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   settings.workers = options.jobs > 0 ? options.jobs : static_cast<int>(cores);
 
@@ -182,59 +179,34 @@ int main(int argc, char** argv) {
   files.reserve(options.files.size());
   for (const std::string& file : options.files) files.push_back(absolutePath(file));
 
-  struct sigaction action {};
-  action.sa_handler = onSignal;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGINT, &action, nullptr);
-  ::sigaction(SIGTERM, &action, nullptr);
-
   const bool showBar = !options.quiet && ::isatty(STDERR_FILENO);
   BatchConverter batch(settings);
-  std::vector<FileOutcome> outcomes;
-  // The runner signals its end at once; the wait also wakes every 100 ms to redraw the progress
-  // bar and pass on an interrupt. (Polling with a sleep kept every run up to 100 ms longer.)
-  std::mutex endMutex;
-  std::condition_variable endSignal;
-  bool finished = false;
   const auto start = std::chrono::steady_clock::now();
-  std::thread runner([&] {
-    outcomes = batch.run(files, [&](const FileOutcome& outcome) {
-      if (outcome.ok) {
-        if (!options.quiet && !showBar) {
-          std::fprintf(stderr, "converted %s (%d pages)\n", outcome.path.c_str(),
-                       static_cast<int>(outcome.converted));
+  auto elapsed = [&start] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  const std::vector<FileOutcome> outcomes = batch.run(
+      files,
+      [&](const FileOutcome& outcome) {
+        if (outcome.ok) {
+          if (!options.quiet && !showBar) {
+            std::fprintf(stderr, "converted %s (%d pages)\n", outcome.path.c_str(),
+                         static_cast<int>(outcome.converted));
+          }
+          return;
         }
-        return;
-      }
-      if (showBar) std::fputs("\r\033[K", stderr);
-      std::fprintf(stderr, "quillon-cli: %s: %s\n", outcome.path.c_str(), outcome.reason.c_str());
-    });
-    std::lock_guard lock(endMutex);
-    finished = true;
-    endSignal.notify_all();
-  });
-  for (;;) {
-    {
-      std::unique_lock lock(endMutex);
-      if (endSignal.wait_for(lock, std::chrono::milliseconds(100), [&] { return finished; })) break;
-    }
-    if (g_interrupted && !batch.stopped()) batch.requestStop();
-    if (showBar) {
-      const double elapsed =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      drawProgress(batch.progress(), elapsed, false);
-    }
-  }
-  runner.join();
-  if (showBar) {
-    const double elapsed =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    drawProgress(batch.progress(), elapsed, true);
-  }
+        if (showBar) std::fputs("\r\033[K", stderr);
+        std::fprintf(stderr, "quillon-cli: %s: %s\n", outcome.path.c_str(),
+                     outcome.reason.c_str());
+      },
+      [&] {
+        if (showBar) drawProgress(batch.progress(), elapsed(), false);
+      });
+  if (showBar) drawProgress(batch.progress(), elapsed(), true);
 
   int failed = 0;
   for (const FileOutcome& outcome : outcomes) failed += outcome.ok ? 0 : 1;
-  if (g_interrupted) return kExitInterrupted;
+  if (batch.interrupted()) return kExitInterrupted;
   if (failed > 0) {
     if (!options.quiet) {
       std::fprintf(stderr, "quillon-cli: %d of %zu files failed\n", failed, outcomes.size());

@@ -18,9 +18,6 @@ using namespace quillon::convert;
 
 namespace {
 
-// "_页面_0001.jpg": the shortest per-page suffix, in UTF-16 code units.
-constexpr int kMinPageSuffixLength = 12;
-
 // The pixel size the page record's box gives at the library's resolution, checked before the
 // page is rendered: an absurd page (a 200-inch square is 30000 x 30000 pixels at 150 dpi) would
 // exhaust memory in the renderer long before its bitmap reached the size check.
@@ -50,11 +47,15 @@ bool readPageRows(const platform::DibBitmap& bitmap, int nWidth, int nHeight,
 
 int CP2JConvertor::BeginDoc(vel_IPdfDoc* pDoc, const ConvertItem* pItem, char16_t* pszOutFolder) {
   m_pDoc = nullptr;
+  m_bBegun = false;
+  m_nWritten = 0;
+  m_bWriteFailed = false;
   if (pDoc == nullptr || pItem == nullptr || pszOutFolder == nullptr) return 0;
   // Without a prefix the pages would land in the working folder under bare numbers: no document
   // is kept then, so every page is skipped.
-  if (!MakeOutputBase(pItem->path, pszOutFolder, m_szNamePrefix, kMinPageSuffixLength)) return 0;
+  if (!MakeOutputBase(pItem->path, pszOutFolder, m_szNamePrefix, kJpegMinSuffixLength)) return 0;
   m_pDoc = pDoc;
+  m_bBegun = true;
   return 1;
 }
 
@@ -65,23 +66,31 @@ void CP2JConvertor::EndDoc() {
 }
 
 std::u16string CP2JConvertor::PageFileName(const char16_t* pszPrefix, int nNumber) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%04d", nNumber);
-  std::u16string name = pszPrefix != nullptr ? pszPrefix : u"";
-  name += u"_页面_";
-  for (const char* p = digits; *p != '\0'; ++p) name += static_cast<char16_t>(*p);
-  name += u".jpg";
-  return name;
+  return JpegPageFileName(pszPrefix, nNumber);
+}
+
+OutputResult CP2JConvertor::Result() const {
+  if (!m_bBegun) return OutputResult::CreateFailed;
+  return m_bWriteFailed && m_nWritten == 0 ? OutputResult::WriteFailed : OutputResult::Written;
+}
+
+bool CP2JConvertor::LastPageFailed(PageFault* pFault) const {
+  if (m_bLastFailed && pFault != nullptr) *pFault = m_lastFault;
+  return m_bLastFailed;
 }
 
 int CP2JConvertor::ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) {
-  if (m_pDoc == nullptr || nIndex < 0 || nIndex == INT_MAX) return 0;
+  const int number = m_nPageNumber > 0 ? m_nPageNumber : nIndex + 1;
+  m_nPageNumber = 0;
+  m_bLastFailed = true;
+  m_lastFault = PageFault::Convert;
+  if (m_pDoc == nullptr || nIndex < 0 || number <= 0 || number == INT_MAX) return 0;
   if (!pageBoxIsSane(pPage)) return 0;
   try {
     int nWidth = 0;
     int nHeight = 0;
     platform::HBitmap hBitmap = platform::kNoBitmap;
-    m_pDoc->RenderPage(nullptr, nIndex + 1, &nWidth, &nHeight, nullptr, &hBitmap);
+    m_pDoc->RenderPage(nullptr, number, &nWidth, &nHeight, nullptr, &hBitmap);
     std::vector<std::uint8_t> rgb;
     {
       // The bitmap is deleted on every path, and before compression so that at most two copies
@@ -93,8 +102,13 @@ int CP2JConvertor::ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) {
     std::vector<std::uint8_t> jpeg;
     const bool encoded = compressRgbToJpeg(rgb.data(), nWidth, nHeight, jpeg);
     std::vector<std::uint8_t>().swap(rgb);
-    if (encoded) {
-      writeFileReplacing(PageFileName(m_szNamePrefix, nIndex + 1), jpeg.data(), jpeg.size());
+    if (!encoded) return 0;
+    if (writeFileReplacing(PageFileName(m_szNamePrefix, number), jpeg.data(), jpeg.size())) {
+      m_bLastFailed = false;
+      ++m_nWritten;
+    } else {
+      m_lastFault = PageFault::Write;
+      m_bWriteFailed = true;
     }
   } catch (...) {
     // Only allocation can fail here: a page too large for the memory left is skipped like a page

@@ -1,5 +1,6 @@
 // Each page is gathered in memory and appended with one write: the same bytes as writing item by
-// item, without a system call per run of characters.
+// item, without a system call per run of characters. Once one write failed the file can only be
+// incomplete, so TempOutput refuses every later write and EndDoc drops the file.
 #include "quillon/convert/CP2TConvertor.h"
 
 #include <string>
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr char16_t kSuffix[] = u".txt";
 constexpr char16_t kLineEnd[] = u"\r\n";
 constexpr char16_t kPageSeparator[] = u"\r\n\r\n\r\n";
 constexpr unsigned char kByteOrderMark[] = {0xFF, 0xFE};  // UTF-16 little-endian
@@ -24,24 +24,18 @@ void appendLittleEndian(std::string& out, const char16_t* text, std::size_t coun
 }  // namespace
 
 int CP2TConvertor::BeginDoc(vel_IPdfDoc*, const ConvertItem* pItem, char16_t* pszOutFolder) {
-  m_hFile.Close();
+  m_output.Discard();
+  m_result = OutputResult::CreateFailed;
   if (pItem == nullptr) return 0;
-  char16_t base[260] = {};
-  if (!MakeOutputBase(pItem->path, pszOutFolder, base, sizeof kSuffix / sizeof(char16_t) - 1)) {
-    return 0;
-  }
-  std::u16string path(base);
-  path += kSuffix;
-  if (m_hFile.Open(path, platform::FileAccess::ReadWrite, platform::ShareMode::Exclusive,
-                   platform::Disposition::CreateAlways) != platform::OpenStatus::Ok) {
-    return 0;
-  }
-  m_hFile.Append(kByteOrderMark, sizeof kByteOrderMark);
+  const std::u16string path = MakeOutputPath(pItem->path, pszOutFolder, kOutputText);
+  if (path.empty() || !m_output.Create(path)) return 0;
+  m_output.Append(kByteOrderMark, sizeof kByteOrderMark);
   return 0;
 }
 
 int CP2TConvertor::ConvertPage(int, stPdfPage* pPage, int) {
-  if (!m_hFile.IsOpen()) return 0;
+  m_lastPageFailed = false;
+  if (!m_output.IsOpen()) return 0;
   std::string bytes;
   if (pPage != nullptr && pPage->ppLines != nullptr) {
     for (int l = 0; l < pPage->nLines; ++l) {
@@ -61,8 +55,16 @@ int CP2TConvertor::ConvertPage(int, stPdfPage* pPage, int) {
     }
   }
   appendLittleEndian(bytes, kPageSeparator, 6);
-  m_hFile.Append(bytes.data(), bytes.size());
+  m_lastPageFailed = !m_output.Append(bytes.data(), bytes.size());
   return 0;
 }
 
-void CP2TConvertor::EndDoc() { m_hFile.Close(); }
+bool CP2TConvertor::LastPageFailed(PageFault* pFault) const {
+  if (m_lastPageFailed && pFault != nullptr) *pFault = PageFault::Write;
+  return m_lastPageFailed;
+}
+
+void CP2TConvertor::EndDoc() {
+  if (!m_output.IsOpen()) return;  // BeginDoc failed: the result says so already
+  m_result = m_output.Commit() ? OutputResult::Written : OutputResult::WriteFailed;
+}

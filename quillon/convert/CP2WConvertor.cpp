@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr char16_t kSuffix[] = u".docx";
 constexpr std::int32_t kIndentFactor = 26;
 constexpr std::int32_t kOffsetFactor = 23;
 constexpr std::int32_t kSpaceBeforeFactor = 12;
@@ -127,23 +126,25 @@ int CP2WConvertor::BeginDoc(vel_IPdfDoc*, const ConvertItem* pItem, char16_t* ps
     Docx_Delete(m_pDocx);
     m_pDocx = nullptr;
   }
+  m_output.Discard();
+  m_result = OutputResult::CreateFailed;
   if (pItem == nullptr) return 0;
-  char16_t base[260] = {};
-  if (!MakeOutputBase(pItem->path, pszOutFolder, base, sizeof kSuffix / sizeof(char16_t) - 1)) {
-    return 0;
-  }
-  std::u16string path(base);
-  path += kSuffix;
+  const std::u16string path = MakeOutputPath(pItem->path, pszOutFolder, kOutputDocx);
+  if (path.empty()) return 0;
   std::error_code ignored;
   std::filesystem::remove(std::filesystem::path(platform::ToUtf8(path)), ignored);
-  return Docx_Create(&m_pDocx, path.c_str());
+  if (!m_output.Reserve(path)) return 0;
+  const int created = Docx_Create(&m_pDocx, m_output.TempPath().c_str());
+  if (created == 0) m_output.Discard();
+  return created;
 }
 
 void CP2WConvertor::EndDoc() {
   if (m_pDocx == nullptr) return;
-  m_pDocx->Save();
+  const bool saved = m_pDocx->Save() != 0;
   Docx_Delete(m_pDocx);
   m_pDocx = nullptr;
+  m_result = m_output.Commit(saved) ? OutputResult::Written : OutputResult::WriteFailed;
 }
 
 int CP2WConvertor::ConvertPage(int, stPdfPage* pPage, int bIsLast) {

@@ -2,11 +2,14 @@
 // runs the page analysis and becomes one paragraph per block, one run per text item, one inline
 // picture per image item, line breaks where the analysis places them, and a page break after
 // every page handed over that is not the last. If the document cannot be made, every page is a
-// no-op and nothing is reported; scriba leaves no file unless Save completed it.
+// no-op. Save writes the document at a TempOutput's temporary name (through scriba's own temporary,
+// whose name begins with ours and so carries the process id) and EndDoc renames it into place only once Save completed it, so the final name never
+// shows a partial document and nothing has a name before Save.
 #pragma once
 
 #include "quillon/convert/Convertor.h"
 #include "quillon/convert/LayoutBlock.h"
+#include "quillon/convert/TempOutput.h"
 #include "scriba/scriba.h"
 
 class CP2WConvertor : public CConvertor {
@@ -18,8 +21,9 @@ class CP2WConvertor : public CConvertor {
 
   // Deletes any old file of the output name and creates the document; Docx_Create's result.
   int BeginDoc(vel_IPdfDoc* pDoc, const ConvertItem* pItem, char16_t* pszOutFolder) override;
-  // Saves and closes the document, if one is open.
+  // Saves and closes the document, if one is open, and renames it into place.
   void EndDoc() override;
+  OutputResult Result() const override { return m_result; }
   // Always 0. Reorders the page record's line and item arrays in place.
   int ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) override;
 
@@ -28,4 +32,6 @@ class CP2WConvertor : public CConvertor {
 
  private:
   vel_IDocx* m_pDocx = nullptr;  // owned from Docx_Create to Docx_Delete
+  quillon::convert::TempOutput m_output;  // the name scriba writes to
+  OutputResult m_result = OutputResult::CreateFailed;
 };

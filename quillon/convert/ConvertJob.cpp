@@ -1,16 +1,18 @@
-// The worker runs detached: the job marks itself running before the thread exists and the worker
-// clears the mark as its very last touch of the job, so IsRunning never reports a finished worker
-// as running nor a starting one as idle.
+// Threads: the owned worker runs Run; each item runs on an item thread that shares only the
+// RunControl and its own ItemConversion (both behind shared pointers) with the worker, so that an
+// abandoned item can finish whenever the library returns without touching the job.
 #include "quillon/convert/ConvertJob.h"
 
 #include <algorithm>
 #include <limits>
-#include <new>
-#include <thread>
 
 #include "common/paths.h"
-#include "folium/folium.h"
+#include "quillon/convert/TempOutput.h"
 #include "quillon/services/ConfigFile.h"
+
+using quillon::convert::ConversionSettings;
+using quillon::convert::ItemConversion;
+using quillon::convert::RunControl;
 
 namespace {
 
@@ -24,35 +26,18 @@ bool samePath(const char16_t* a, const char16_t* b) {
   return true;
 }
 
-// Releases every page still held and closes the document, in that order, however the item ends.
-class LoadedDocument {
- public:
-  explicit LoadedDocument(vel_IPdfDoc* doc) : m_doc(doc) {}
-  ~LoadedDocument() {
-    releasePages();
-    FreeDoc(m_doc);
-  }
-  LoadedDocument(const LoadedDocument&) = delete;
-  LoadedDocument& operator=(const LoadedDocument&) = delete;
-
-  vel_IPdfDoc* doc() const { return m_doc; }
-  std::vector<stPdfPage*>& pages() { return m_pages; }
-  void releasePages() {
-    for (stPdfPage*& page : m_pages) {
-      if (page != nullptr) m_doc->ReleasePage(page);
-      page = nullptr;
-    }
-    m_pages = {};
-  }
-
- private:
-  vel_IPdfDoc* m_doc;
-  std::vector<stPdfPage*> m_pages;
-};
-
 }  // namespace
 
-ConvertJob::ConvertJob() = default;
+ConvertJob::ConvertJob() : m_control(std::make_shared<RunControl>()) {}
+
+ConvertJob::~ConvertJob() {
+  RequestStop();
+  Join();
+}
+
+void ConvertJob::Join() {
+  if (m_worker.joinable()) m_worker.join();
+}
 
 std::int32_t ConvertJob::AddItem(const ConvertItem& item) {
   for (const ConvertItem& queued : m_items) {
@@ -89,120 +74,126 @@ std::int32_t ConvertJob::TotalPages() const {
 
 bool ConvertJob::IsRunning() const { return m_running.load(); }
 
+const ItemOutcome& ConvertJob::Outcome(std::int32_t index) const {
+  static const ItemOutcome kNone{};
+  if (index < 0 || static_cast<std::size_t>(index) >= m_outcomes.size()) return kNone;
+  return m_outcomes[static_cast<std::size_t>(index)];
+}
+
 void ConvertJob::Start(OutputType type, IP2DMsgSink* sink) {
   // A running worker reads type and sink without a lock, so they change only while idle.
   if (m_running.load()) return;
+  // The previous worker sent its last event already: it is at most returning.
+  Join();
   m_outputType = type;
   m_sink = sink;
-  m_stopRequested = 0;
+  m_outcomes.assign(m_items.size(), ItemOutcome{});
+  m_control->stopRequested = 0;
   m_running = true;
   try {
-    std::thread(&ConvertJob::Run, this).detach();
+    m_worker = std::thread(&ConvertJob::Run, this);
   } catch (...) {
     // No thread could be made: the job stays idle, as after a stopped run.
     m_running = false;
-    m_stopRequested = 1;
+    m_control->stopRequested = 1;
   }
 }
 
-void ConvertJob::RequestStop() { m_stopRequested = 1; }
+void ConvertJob::RequestStop() {
+  m_control->stopRequested = 1;
+  // Taking the mutex orders the flag before the worker's next look at it, so no wake-up is lost.
+  { std::lock_guard lock(m_control->mutex); }
+  m_control->changed.notify_all();
+}
 
-void ConvertJob::step(std::int32_t index, std::int32_t phase, std::int32_t value) {
-  if (m_sink != nullptr) m_sink->OnJobStep(index, phase, value);
+ConversionSettings ConvertJob::settings() const {
+  ConversionSettings settings;
+  settings.type = m_outputType;
+  settings.factory = m_factory;
+  settings.opener = m_opener;
+  settings.outputFolder = m_outputFolder;
+  settings.keepPageImages = m_keepPageImages;
+  return settings;
 }
 
 void ConvertJob::Run() {
+  if (m_outcomes.size() != m_items.size()) m_outcomes.assign(m_items.size(), ItemOutcome{});
+  m_control->setSink(m_sink);
   if (m_sink != nullptr) {
     const std::int64_t total = static_cast<std::int64_t>(Count()) + 2LL * TotalPages();
     m_sink->OnJobBegin(static_cast<std::int32_t>(
         std::min<std::int64_t>(total, std::numeric_limits<std::int32_t>::max())));
   }
-  std::int32_t stop = 0;
-  bool leftEarly = false;
-  for (std::int32_t i = Count() - 1; i >= 0; --i) {
-    if (m_stopRequested.load() != 0) {
-      leftEarly = true;
-      break;
+  if (m_control->stopRequested.load() == 0) {
+    // Leftovers of killed runs in the output folder go before this run adds its own.
+    char16_t folder[kPathUnits] = {};
+    if (!m_outputFolder.empty()) {
+      m_outputFolder.copy(folder, std::min(m_outputFolder.size(), kPathUnits - 1));
+    } else {
+      ConfigFile::ReadOutputFolder(ConfigFile::ProcessPath(), folder, sizeof folder);
     }
-    try {
-      ConvertOne(i, m_items[static_cast<std::size_t>(i)]);
-    } catch (...) {
-      // Out of memory inside a convertor: the item's pages and document are released by now;
-      // the run goes on with the next item.
-    }
+    if (folder[0] != u'\0') quillon::convert::RemoveStaleTemporaries(folder);
   }
-  stop = (leftEarly || m_stopRequested.load() != 0) ? 1 : 0;
+  for (std::int32_t i = Count() - 1; i >= 0; --i) {
+    if (m_control->stopRequested.load() != 0) break;
+    if (!convertWatched(i)) break;
+  }
+  const std::int32_t stop = m_control->stopRequested.load() != 0 ? 1 : 0;
   if (m_sink != nullptr) m_sink->OnJobEnd(stop);
   m_running = false;  // the last touch of *this: the owner may destroy the job from here on
 }
 
-bool ConvertJob::openDocument(const ConvertItem& item, vel_IPdfDoc** ppDoc) const {
-  if (m_opener) {
-    *ppDoc = m_opener(item);
-    return *ppDoc != nullptr;
+bool ConvertJob::convertWatched(std::int32_t index) {
+  const auto conversion = std::make_shared<ItemConversion>(
+      m_control, settings(), index, m_items[static_cast<std::size_t>(index)]);
+  const std::shared_ptr<RunControl> control = m_control;
+  std::thread thread;
+  try {
+    thread = std::thread([conversion, control] {
+      conversion->run();
+      std::lock_guard lock(control->mutex);
+      conversion->done = true;
+      control->changed.notify_all();
+    });
+  } catch (...) {
+    // No thread to spare: convert here, without the means to abandon it.
+    conversion->run();
+    m_outcomes[static_cast<std::size_t>(index)] = conversion->outcome();
+    return true;
   }
-  return LoadDoc(item.path, ppDoc) != 0;
+  std::unique_lock lock(control->mutex);
+  control->changed.wait(lock, [&] { return conversion->done || control->stopRequested != 0; });
+  if (!conversion->done) {
+    // Stopped: page loads and renders give up where the library listens; what it converted by
+    // then is still written, within the grace.
+    conversion->abortLocked();
+    control->changed.wait_for(lock, m_stopGrace, [&] { return conversion->done; });
+  }
+  if (conversion->done) {
+    lock.unlock();
+    thread.join();
+    m_outcomes[static_cast<std::size_t>(index)] = conversion->outcome();
+    return true;
+  }
+  // Still inside the library: its result is dropped and nothing of it is reported any more.
+  lock.unlock();
+  conversion->abandon();
+  thread.detach();
+  ItemOutcome abandoned;
+  abandoned.result = ItemResult::Abandoned;
+  m_outcomes[static_cast<std::size_t>(index)] = abandoned;
+  return false;
 }
 
 void ConvertJob::ConvertOne(std::int32_t index, const ConvertItem& item) {
-  vel_IPdfDoc* raw = nullptr;
-  if (!openDocument(item, &raw) || raw == nullptr) return;
-  // Only the Word output reads the images of a page; the text and JPEG outputs would pay for
-  // decoding and re-encoding every picture of every page for nothing (7x the time of a text run
-  // over the shared corpus, 1 GB at peak instead of 130 MB).
-  SetPageImages(m_keepPageImages || m_outputType == kOutputDocx ? kFoliumImagesEncoded
-                                                                : kFoliumImagesNone);
-  std::int32_t stage = 0;
-  {
-    LoadedDocument document(raw);
-    const std::int64_t n = static_cast<std::int64_t>(item.lastPage) - item.firstPage + 1;
-    bool allocated = false;
-    if (n > 0) {
-      try {
-        document.pages().assign(static_cast<std::size_t>(n), nullptr);
-        allocated = true;
-      } catch (const std::bad_alloc&) {
-        allocated = false;
-      } catch (const std::length_error&) {
-        allocated = false;
-      }
-    }
-    if (allocated) {
-      std::vector<stPdfPage*>& pages = document.pages();
-      std::int32_t loaded = 0;
-      for (std::int32_t p = item.firstPage; p <= item.lastPage; ++p) {
-        if (m_stopRequested.load() != 0) break;
-        stPdfPage* page = nullptr;
-        if (raw->LoadPage(p, &page) != 0 && page != nullptr) {
-          pages[static_cast<std::size_t>(loaded)] = page;
-          ++loaded;
-        }
-        step(index, 0, loaded);
-        if (p == item.lastPage) break;  // lastPage may be INT32_MAX
-      }
-
-      stage = 1;
-      std::unique_ptr<CConvertor> convertor =
-          m_factory ? m_factory(m_outputType) : CreateConvertor(m_outputType);
-      if (convertor != nullptr) {
-        char16_t folder[kPathUnits] = {};
-        if (!m_outputFolder.empty()) {
-          m_outputFolder.copy(folder, std::min(m_outputFolder.size(), kPathUnits - 1));
-        } else {
-          ConfigFile::ReadOutputFolder(ConfigFile::ProcessPath(), folder, sizeof folder);
-        }
-        CheckFolderPath(folder, true);
-        convertor->BeginDoc(raw, &item, folder);
-        for (std::int32_t j = 0; j < loaded; ++j) {
-          if (m_stopRequested.load() != 0) break;
-          convertor->ConvertPage(j, pages[static_cast<std::size_t>(j)], j == loaded - 1 ? 1 : 0);
-          step(index, 1, j);
-        }
-        convertor->EndDoc();
-        convertor.reset();
-      }
-      document.releasePages();
-    }
-  }  // FreeDoc
-  step(index, stage + 1, 0);
+  m_control->setSink(m_sink);
+  ItemConversion conversion(m_control, settings(), index, item);
+  conversion.run();
+  if (index >= 0 && static_cast<std::size_t>(index) >= m_outcomes.size() &&
+      static_cast<std::size_t>(index) < m_items.size()) {
+    m_outcomes.resize(m_items.size());
+  }
+  if (index >= 0 && static_cast<std::size_t>(index) < m_outcomes.size()) {
+    m_outcomes[static_cast<std::size_t>(index)] = conversion.outcome();
+  }
 }

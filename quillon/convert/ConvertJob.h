@@ -3,29 +3,43 @@
 // to the first and reports every step to the sink. RequestStop may be called from any thread;
 // the worker checks the flag before every item, page load and page conversion.
 //
-// The job does not wait for its worker when destroyed: its owner must not destroy it while
-// IsRunning is true.
+// The worker is owned: it ends by itself right after its last event (OnJobEnd) and is joined by
+// the next Start or by the destructor, which therefore return at once once OnJobEnd was sent.
+// Each item is converted on a thread of its own, which the worker waits for. After a stop the
+// worker gives the item a short grace to finish what it converted; an item still inside the PDF
+// library then (a damaged file under repair listens to nothing) is abandoned: it is reported as
+// not converted, its late result is discarded, and the run ends without waiting for it. Neither
+// the job's destructor nor the program's exit waits for an abandoned item.
+//
+// What became of each item is recorded beside the events (Outcome), for callers that must tell
+// the user the truth rather than guess it from the files in the output folder.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "quillon/convert/ConvertItem.h"
 #include "quillon/convert/Convertor.h"
 #include "quillon/convert/IP2DMsgSink.h"
+#include "quillon/convert/ItemConversion.h"
+#include "quillon/convert/ItemOutcome.h"
 
 class ConvertJob {
  public:
-  using ConvertorFactory = std::function<std::unique_ptr<CConvertor>(OutputType)>;
+  using ConvertorFactory = quillon::convert::ConvertorFactory;
   // Opens an item's document; the job owns the result and closes it with FreeDoc. Null: the
   // item cannot be opened.
-  using DocumentOpener = std::function<vel_IPdfDoc*(const ConvertItem&)>;
+  using DocumentOpener = quillon::convert::DocumentOpener;
 
   ConvertJob();
+  // Asks a running worker to stop and joins it (at once when OnJobEnd was sent already).
+  ~ConvertJob();
   ConvertJob(const ConvertJob&) = delete;
   ConvertJob& operator=(const ConvertJob&) = delete;
 
@@ -44,13 +58,23 @@ class ConvertJob {
   // Run control.
   bool IsRunning() const;
   // Stores type and sink and starts a worker, only when none runs (a running worker keeps its
-  // type and sink). `sink` may be null; not owned.
+  // type and sink). `sink` may be null; not owned. Every item's outcome is reset to NotReached.
   void Start(OutputType type, IP2DMsgSink* sink);
   void RequestStop();
+  // Waits for the worker to return: at once after its OnJobEnd, else until the run ends. Not on
+  // the thread the sink's events need (they would wait for it).
+  void Join();
   // The worker's body. Start calls it on the new thread.
   void Run();
-  // Converts item `index` (see Run). Public so that a caller can drive one item itself.
+  // Converts item `index` on the calling thread (see Run) and records its outcome. Public so that
+  // a caller can drive one item itself.
   void ConvertOne(std::int32_t index, const ConvertItem& item);
+
+  // What became of item `index` in the last run; read once OnJobEnd arrived (or after
+  // ConvertOne). NotReached for an index outside the queue.
+  const ItemOutcome& Outcome(std::int32_t index) const;
+  // How long a stopped run waits for an item to finish before abandoning it.
+  void SetStopGrace(std::chrono::milliseconds grace) { m_stopGrace = grace; }
 
   // Options of the command-line converter; the program's windows leave them unset.
   // A non-empty folder replaces the output folder of the settings file.
@@ -64,14 +88,19 @@ class ConvertJob {
   void SetConvertorFactory(ConvertorFactory factory) { m_factory = std::move(factory); }
 
  private:
-  bool openDocument(const ConvertItem& item, vel_IPdfDoc** ppDoc) const;
-  void step(std::int32_t index, std::int32_t phase, std::int32_t value);
+  quillon::convert::ConversionSettings settings() const;
+  // Converts item `index` on an item thread; false when it had to be abandoned.
+  bool convertWatched(std::int32_t index);
 
   std::vector<ConvertItem> m_items;
-  std::atomic<bool> m_running{false};  // the worker's "thread handle": set from Start to its end
+  std::vector<ItemOutcome> m_outcomes;
+  std::atomic<bool> m_running{false};  // set from Start until the worker sent its last event
+  std::thread m_worker;
   IP2DMsgSink* m_sink = nullptr;
-  std::atomic<std::int32_t> m_stopRequested{1};
+  // The stop flag and event gate, shared with item threads that may outlive the job.
+  std::shared_ptr<quillon::convert::RunControl> m_control;
   OutputType m_outputType = 0;
+  std::chrono::milliseconds m_stopGrace{2000};
 
   std::u16string m_outputFolder;
   DocumentOpener m_opener;

@@ -9,8 +9,8 @@
 
 namespace quillon::convert {
 
-// Writes `size` bytes to `path` (UTF-16), replacing an existing file of that name. The temporary
-// file is held exclusively while it is written. False when any step fails. Never throws.
+// Writes `size` bytes to `path` (UTF-16), replacing an existing file of that name, through a
+// TempOutput. False when any step fails. Never throws.
 bool writeFileReplacing(const std::u16string& path, const std::uint8_t* data,
                         std::size_t size) noexcept;
 

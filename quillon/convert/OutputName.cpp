@@ -1,6 +1,7 @@
 // MakeOutputBase: plain code-unit arithmetic on the fixed 260-unit buffers.
 #include "quillon/convert/OutputName.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -36,4 +37,27 @@ bool MakeOutputBase(const char16_t* pszPdfPath, char16_t* pszOutFolder, char16_t
   std::memcpy(pszBase + folderLength, name.data(), name.size() * sizeof(char16_t));
   pszBase[folderLength + name.size()] = u'\0';
   return true;
+}
+
+std::u16string JpegPageFileName(const char16_t* pszPrefix, int nNumber) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%04d", nNumber);
+  std::u16string name = pszPrefix != nullptr ? pszPrefix : u"";
+  name += u"_页面_";
+  for (const char* p = digits; *p != '\0'; ++p) name += static_cast<char16_t>(*p);
+  name += u".jpg";
+  return name;
+}
+
+std::u16string MakeOutputPath(const char16_t* pszPdfPath, char16_t* pszOutFolder, OutputType type,
+                              int nPage) {
+  const char16_t* suffix = type == kOutputDocx ? u".docx" : type == kOutputText ? u".txt" : nullptr;
+  if (suffix == nullptr && type != kOutputJpeg) return {};
+  const int suffixLength = suffix != nullptr
+                               ? static_cast<int>(std::char_traits<char16_t>::length(suffix))
+                               : kJpegMinSuffixLength;
+  char16_t base[kPathUnits] = {};
+  if (!MakeOutputBase(pszPdfPath, pszOutFolder, base, suffixLength)) return {};
+  if (suffix == nullptr) return JpegPageFileName(base, nPage);
+  return std::u16string(base) + suffix;
 }

@@ -2,7 +2,13 @@
 // and what it says on standard error. Settings live in a private home made for each test.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "folium/tests/TestPdf.h"
 #include "quillon/services/ConfigFile.h"
@@ -40,16 +46,42 @@ class CliTest : public ::testing::Test {
   }
   // As a user's login runs it: HOME and nothing of XDG, so ~/.local/share and ~/Documents.
   Result runAtHome(const std::vector<std::string>& args) { return runWith("", args); }
-  Result runWith(const std::string& xdg, const std::vector<std::string>& args) {
-    std::string command = "cd " + quote(m_dir.path().string()) + " && env -i PATH=/usr/bin:/bin" +
-                          " HOME=" + quote(home().string()) + xdg + " " + quote(kCli.string());
-    for (const std::string& a : args) command += " " + quote(a);
-    command += " >" + quote((m_dir / "stdout").string()) + " 2>" + quote((m_dir / "stderr").string());
+  Result runWith(const std::string& xdg, const std::vector<std::string>& args,
+                 const std::string& launcher = "") {
     Result r;
-    const int raw = std::system(command.c_str());
+    const int raw = std::system(command(xdg, args, launcher, "").c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     r.out = testpdf::ReadFile(m_dir / "stdout");
     r.err = testpdf::ReadFile(m_dir / "stderr");
+    return r;
+  }
+  // `launcher` runs the program (prlimit ...); `tag` names the files of its output.
+  std::string command(const std::string& xdg, const std::vector<std::string>& args,
+                      const std::string& launcher, const std::string& tag) {
+    std::string command = "cd " + quote(m_dir.path().string()) + " && exec " + launcher +
+                          " env -i PATH=/usr/bin:/bin HOME=" + quote(home().string()) + xdg +
+                          " " + quote(kCli.string());
+    for (const std::string& a : args) command += " " + quote(a);
+    command += " >" + quote((m_dir / ("stdout" + tag)).string()) + " 2>" +
+               quote((m_dir / ("stderr" + tag)).string());
+    return command;
+  }
+  // Starts the program without waiting; the process id is the program's own (exec all along).
+  pid_t start(const std::vector<std::string>& args, const std::string& tag) {
+    const std::string line = command("", args, "", tag);
+    const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
+    pid_t pid = -1;
+    EXPECT_EQ(::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ),
+              0);
+    return pid;
+  }
+  Result finish(pid_t pid, const std::string& tag) {
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    Result r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? -WTERMSIG(raw) : -1000;
+    r.out = testpdf::ReadFile(m_dir / ("stdout" + tag));
+    r.err = testpdf::ReadFile(m_dir / ("stderr" + tag));
     return r;
   }
   fs::path home() const { return m_dir / "home"; }
@@ -57,6 +89,31 @@ class CliTest : public ::testing::Test {
     const fs::path path = m_dir / name;
     testpdf::WriteFile(path, testpdf::Build(pages));
     return path;
+  }
+  // Many pages of many lines of text that compresses poorly: every output type grows large.
+  fs::path bigPdf(const std::string& name, int pages) {
+    std::vector<Page> list;
+    unsigned seed = 7;
+    for (int p = 1; p <= pages; ++p) {
+      std::string content;
+      for (int l = 0; l < 40; ++l) {
+        std::string words = "p" + std::to_string(p) + " l" + std::to_string(l);
+        while (words.size() < 70) {
+          seed = seed * 1103515245u + 12345u;
+          words += " " + std::to_string(seed % 100000);
+        }
+        content += testpdf::Text(40, 780 - 19 * l, words, "F1", 9);
+      }
+      list.push_back(Page{content});
+    }
+    return pdf(name, list);
+  }
+  static std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    if (!fs::exists(folder)) return names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
   }
   static std::string utf16(const std::string& bytes) {
     std::string out;  // the ASCII characters of a UTF-16LE file
@@ -80,7 +137,7 @@ TEST_F(CliTest, HelpVersionAndUsageErrors) {
   EXPECT_EQ(version.out, "quillon-cli 1.0.0\n");
   for (const auto& args : std::vector<std::vector<std::string>>{
            {}, {"-t", "pdf", "x.pdf"}, {"-j", "0", "x.pdf"}, {"--dpi", "5", "x.pdf"},
-           {"--frobnicate", "x.pdf"}, {"-o"}}) {
+           {"--frobnicate", "x.pdf"}, {"-o"}, {"--timeout", "-1", "x.pdf"}}) {
     Result r = run(args);
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_NE(r.err.find("quillon-cli: "), std::string::npos);
@@ -107,7 +164,8 @@ TEST_F(CliTest, EveryFileThatFailsIsNamedWithItsReason) {
   EXPECT_TRUE(said("issue3371.pdf", "needs a password")) << r.err;
   EXPECT_TRUE(said("missing.pdf", "cannot read the file")) << r.err;
   EXPECT_TRUE(said("issue9418.pdf", "damaged PDF file")) << r.err;
-  EXPECT_TRUE(said("holey.pdf", "damaged PDF file: 1 of 3 pages could not be read")) << r.err;
+  EXPECT_TRUE(said("holey.pdf", "damaged PDF file: 1 of 3 pages could not be read (page 2)"))
+      << r.err;
   EXPECT_EQ(r.err.find("good.pdf"), std::string::npos);
   // MuPDF's own warnings and errors about the damaged files stay inside the library.
   EXPECT_EQ(r.err.find("warning:"), std::string::npos) << r.err;
@@ -225,4 +283,122 @@ TEST_F(CliTest, SeveralWorkersConvertEveryFileOnce) {
                          " (2 pages)"), std::string::npos);
   }
   EXPECT_EQ(r.err.find('\r'), std::string::npos);
+}
+
+// The pages of a JPEG output carry their numbers in the document, also after a page that could
+// not be read; the report names that page.
+TEST_F(CliTest, JpegPagesKeepTheirNumbersAfterAPageThatFailed) {
+  pdf("holey.pdf", {Page{testpdf::Text(72, 700, "one")}, Page{"", true},
+                    Page{testpdf::Text(72, 700, "three")}});
+  Result r = run({"-q", "-t", "jpg", "--dpi", "36", "-o", "out", "holey.pdf"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("holey.pdf: damaged PDF file: 1 of 3 pages could not be read (page 2)"),
+            std::string::npos) << r.err;
+  EXPECT_EQ(namesIn(m_dir / "out"),
+            (std::vector<std::string>{"holey_页面_0001.jpg", "holey_页面_0003.jpg"}));
+}
+
+// A full disk (the file-size limit of a process, the one a user without privileges can set):
+// every output type fails with its reason, and nothing is left in the folder, neither a
+// truncated file under the final name nor a temporary.
+TEST_F(CliTest, AFullDiskFailsEveryTypeAndLeavesNothing) {
+  bigPdf("big.pdf", 40);
+  for (const char* type : {"txt", "docx", "jpg"}) {
+    fs::remove_all(m_dir / "out");
+    fs::create_directories(m_dir / "out");
+    Result r = runWith("", {"-q", "-t", type, "-o", "out", "big.pdf"}, "prlimit --fsize=16384");
+    EXPECT_EQ(r.status, 1) << type << ": " << r.err;
+    EXPECT_NE(r.err.find("big.pdf: cannot write the output file"), std::string::npos)
+        << type << ": " << r.err;
+    EXPECT_EQ(namesIn(m_dir / "out"), std::vector<std::string>{}) << type;
+  }
+}
+
+// SIGKILL while the file is written: its name never shows a partial file; the temporary left
+// behind is cleared by the next run into that folder.
+TEST_F(CliTest, AKillMidConversionLeavesNoPartialFileAndTheNextRunClearsTheRest) {
+  bigPdf("big.pdf", 300);
+  const pid_t pid = start({"-q", "-t", "docx", "-o", "out", "big.pdf"}, "1");
+  // Seen writing, the converting child is held still so that the kill lands mid-write.
+  std::string temporary;
+  pid_t owner = -1;
+  while (temporary.empty()) {
+    int raw = 0;
+    ASSERT_EQ(::waitpid(pid, &raw, WNOHANG), 0) << "ended before it was seen writing";
+    for (const std::string& name : namesIn(m_dir / "out")) {
+      if (name.find(".~q") == std::string::npos) continue;
+      owner = std::stoi(name.substr(name.rfind(".~q") + 3));
+      ::kill(owner, SIGSTOP);
+      if (fs::exists(m_dir / "out" / name)) {
+        temporary = name;
+      } else {
+        ::kill(owner, SIGCONT);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ::kill(pid, SIGKILL);
+  EXPECT_EQ(finish(pid, "1").status, -SIGKILL);
+  // The child dies with its parent; the next run must find it gone.
+  for (int i = 0; i < 5000 && ::kill(owner, 0) == 0; ++i) {
+    const std::string stat = testpdf::ReadFile("/proc/" + std::to_string(owner) + "/stat");
+    if (stat.find(") Z") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(fs::exists(m_dir / "out" / temporary));
+  EXPECT_FALSE(fs::exists(m_dir / "out" / "big.docx"));
+  pdf("small.pdf", {Page{testpdf::Text(72, 700, "small")}});
+  Result r = run({"-q", "-t", "docx", "-o", "out", "small.pdf"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(namesIn(m_dir / "out"), std::vector<std::string>{"small.docx"});
+}
+
+// Two runs of the same file into the same folder at once: each writes its own temporaries, and
+// the name ends up holding one whole output, never a mix or a part.
+TEST_F(CliTest, TwoRunsIntoOneFolderAtOnceBothWriteWholeFiles) {
+  bigPdf("big.pdf", 30);
+  Result single = run({"-q", "-t", "txt", "-o", "alone", "big.pdf"});
+  ASSERT_EQ(single.status, 0) << single.err;
+  const std::string expected = testpdf::ReadFile(m_dir / "alone" / "big.txt");
+  for (const char* type : {"txt", "docx", "jpg"}) {
+    fs::remove_all(m_dir / "out");
+    const std::vector<std::string> args = {"-q", "-t", type, "--dpi", "36", "-o", "out", "big.pdf"};
+    const pid_t a = start(args, "a");
+    const pid_t b = start(args, "b");
+    const Result ra = finish(a, "a");
+    const Result rb = finish(b, "b");
+    EXPECT_EQ(ra.status, 0) << type << ": " << ra.err;
+    EXPECT_EQ(rb.status, 0) << type << ": " << rb.err;
+    const std::vector<std::string> names = namesIn(m_dir / "out");
+    for (const std::string& name : names) {
+      EXPECT_EQ(name.find(".~q"), std::string::npos) << name;
+      const std::string bytes = testpdf::ReadFile(m_dir / "out" / name);
+      if (std::string(type) == "txt") EXPECT_EQ(bytes, expected);
+      // A whole zip ends with its end-of-central-directory record; a whole JPEG with EOI.
+      if (std::string(type) == "docx") EXPECT_EQ(bytes.rfind("PK\x05\x06"), bytes.size() - 22);
+      if (std::string(type) == "jpg") EXPECT_EQ(bytes.substr(bytes.size() - 2), "\xFF\xD9");
+    }
+    EXPECT_EQ(names.size(), std::string(type) == "jpg" ? 30u : 1u) << type;
+  }
+}
+
+// A file the PDF library cannot finish (its repair runs for many minutes): the time ceiling gives
+// it up, and SIGTERM or SIGINT end the program long before the repair could.
+TEST_F(CliTest, AFileTheLibraryCannotFinishIsGivenUpAndSignalsEndTheRun) {
+  const std::string slow = (kCorpus / ".." / "fixtures" / "slow-repair.pdf").string();
+  pdf("fine.pdf", {Page{testpdf::Text(72, 700, "fine")}});
+  Result r = run({"-q", "-t", "txt", "-j", "2", "--timeout", "2", "-o", "out", slow, "fine.pdf"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("slow-repair.pdf: not converted: still not finished after 2 seconds"),
+            std::string::npos) << r.err;
+  EXPECT_EQ(namesIn(m_dir / "out"), std::vector<std::string>{"fine.txt"});
+  for (const int signal : {SIGTERM, SIGINT}) {
+    const pid_t pid = start({"-q", "-t", "txt", "-o", "out", slow}, "s");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // into the repair
+    ::kill(pid, signal);
+    const Result stopped = finish(pid, "s");
+    EXPECT_EQ(stopped.status, 130) << signal;
+    EXPECT_NE(stopped.err.find("slow-repair.pdf: stopped"), std::string::npos) << stopped.err;
+  }
+  EXPECT_EQ(namesIn(m_dir / "out"), std::vector<std::string>{"fine.txt"});
 }

@@ -3,7 +3,10 @@
 // real text convertor receives the pages.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <tuple>
@@ -88,7 +91,7 @@ class RecordingConvertor : public CConvertor {
 void runToEnd(ConvertJob& job, RecordingSink& sink, OutputType type = kOutputText) {
   job.Start(type, &sink);
   sink.waitForEnd();
-  while (job.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  job.Join();
 }
 
 class ConvertJobTest : public ::testing::Test {
@@ -266,7 +269,7 @@ TEST_F(ConvertJobTest, StartWhileRunningStartsNoSecondWorker) {
   job.Start(kOutputText, &sink);
   gate.unlock();
   sink.waitForEnd();
-  while (job.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  job.Join();
   EXPECT_EQ(sink.begins.size(), 1u);
   EXPECT_EQ(sink.ends.size(), 1u);
   EXPECT_EQ(sink.steps.size(), 5u);
@@ -321,4 +324,128 @@ TEST(ConvertJobQueue, AddRemoveClearAndTotals) {
   EXPECT_EQ(job.Count(), 0);
   EXPECT_EQ(job.TotalPages(), 0);
   EXPECT_FALSE(job.IsRunning());
+}
+
+// The outcome of every kind of item, in one run: what a caller reads instead of the folder.
+TEST_F(ConvertJobTest, EachItemRecordsItsOutcome) {
+  ConvertJob job;  // the real text convertor
+  ConvertItem stale = makePdf("stale", 2);
+  stale.pageCount = 4;  // the file lost two pages since it was queued
+  stale.lastPage = 4;
+  ConvertItem empty = makePdf("empty-range", 2);
+  empty.lastPage = 0;
+  job.AddItem(makePdf("whole", 2));          // 0
+  job.AddItem(makePdf("holey", 4, 2));       // 1
+  job.AddItem(item(m_dir / "gone.pdf", 2));  // 2
+  job.AddItem(stale);                        // 3
+  job.AddItem(empty);                        // 4
+  RecordingSink sink;
+  runToEnd(job, sink);
+  struct Expect {
+    int index;
+    ItemResult result;
+    int converted;
+    std::vector<PageFailure> failed;
+  } const cases[] = {
+      {0, ItemResult::Converted, 2, {}},
+      {1, ItemResult::PagesFailed, 3, {{2, PageFault::Load}}},
+      {2, ItemResult::OpenFailed, 0, {}},
+      {3, ItemResult::PagesFailed, 2, {{3, PageFault::Load}, {4, PageFault::Load}}},
+      {4, ItemResult::NoOutput, 0, {}},
+  };
+  for (const Expect& e : cases) {
+    const ItemOutcome& o = job.Outcome(e.index);
+    EXPECT_EQ(o.result, e.result) << e.index;
+    EXPECT_EQ(o.pagesConverted, e.converted) << e.index;
+    EXPECT_EQ(o.failedPages, e.failed) << e.index;
+  }
+  EXPECT_EQ(job.Outcome(5).result, ItemResult::NotReached);
+  // A stopped item is told apart from a converted one; the item after it was never reached.
+  ConvertJob stopped;
+  stopped.AddItem(makePdf("after", 1));
+  stopped.AddItem(makePdf("cut", 3));
+  RecordingSink stopSink;
+  stopSink.onStep = [&stopped](const Step& s) {
+    if (s == Step{1, 1, 0}) stopped.RequestStop();
+  };
+  runToEnd(stopped, stopSink);
+  EXPECT_EQ(stopped.Outcome(1).result, ItemResult::Stopped);
+  EXPECT_EQ(stopped.Outcome(1).pagesConverted, 1);
+  EXPECT_EQ(stopped.Outcome(0).result, ItemResult::NotReached);
+  EXPECT_EQ(testpdf::ReadFile(m_out / "cut.txt").size(), 2u + 2 * (6 + 2 + 6));  // page 1 kept
+}
+
+// A range beyond the document's end reads only the pages it has: no allocation for the range as
+// given and no load attempt per number in it.
+TEST_F(ConvertJobTest, ARangeFarPastTheEndIsClampedToThePagesTheDocumentHas) {
+  ConvertJob job;
+  useRecordingConvertor(job);
+  ConvertItem huge = makePdf("huge", 2);
+  huge.pageCount = 0;
+  huge.firstPage = -5;
+  huge.lastPage = std::numeric_limits<std::int32_t>::max();
+  job.AddItem(huge);
+  RecordingSink sink;
+  runToEnd(job, sink);
+  EXPECT_EQ(sink.stepsOf(0),
+            (std::vector<Step>{{0, 0, 1}, {0, 0, 2}, {0, 1, 0}, {0, 1, 1}, {0, 2, 0}}));
+  EXPECT_EQ(job.Outcome(0).result, ItemResult::Converted);
+  EXPECT_EQ(m_log.back(), "end");
+}
+
+// An output whose folder is taken away while the file converts: the rename cannot happen (or, for
+// one file per page, the later pages cannot be written), the item says so, and no partial file is
+// left under any name.
+TEST_F(ConvertJobTest, AnOutputFolderRemovedMidRunFailsTheItemAndLeavesNoFile) {
+  for (const OutputType type : {kOutputText, kOutputDocx, kOutputJpeg}) {
+    ConvertJob job;
+    job.AddItem(makePdf("vanishing", 3));
+    RecordingSink sink;
+    sink.onStep = [this](const Step& s) {
+      if (s == Step{0, 1, 0}) fs::remove_all(m_out);
+    };
+    runToEnd(job, sink, type);
+    const ItemOutcome& o = job.Outcome(0);
+    if (type == kOutputJpeg) {
+      // One file per page: the first was written before the folder went, the others failed.
+      EXPECT_EQ(o.result, ItemResult::PagesFailed);
+      EXPECT_EQ(o.pagesConverted, 1);
+      EXPECT_EQ(o.failedPages,
+                (std::vector<PageFailure>{{2, PageFault::Write}, {3, PageFault::Write}}));
+    } else {
+      EXPECT_EQ(o.result, ItemResult::WriteFailed) << type;
+      EXPECT_EQ(o.pagesConverted, 0) << type;
+    }
+    EXPECT_FALSE(fs::exists(m_out)) << type;
+  }
+}
+
+// Root ignores permissions: the conversion runs in a child that drops to an unprivileged user,
+// re-executed alone (threadsafe style) so that no thread of another test is forked with it.
+TEST_F(ConvertJobTest, AReadOnlyOutputFolderFailsEveryTypeAndLeavesNoFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to drop to another user";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  fs::permissions(m_dir.path(), fs::perms::all, fs::perm_options::add);  // others may read the PDF
+  const ConvertItem pdf = makePdf("locked", 2);
+  fs::create_directories(m_out);
+  fs::permissions(m_out, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  EXPECT_EXIT(
+      {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(10);
+        int code = 0;
+        for (const OutputType type : {kOutputText, kOutputDocx, kOutputJpeg}) {
+          ConvertJob job;
+          job.AddItem(pdf);
+          job.SetOutputFolder(testpdf::U16(m_out));
+          RecordingSink sink;
+          job.Start(type, &sink);
+          sink.waitForEnd();
+          job.Join();
+          if (job.Outcome(0).result != ItemResult::WriteFailed) code = 20 + type;
+        }
+        std::_Exit(code);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(fs::is_empty(m_out));
 }

@@ -465,7 +465,7 @@ TEST_F(JpegConvertorTest, JobOfTypeJpegStoppedAfterThreePagesKeepsThoseThree) {
   StopAfterPageSink sink(job, 2);
   job.Start(kOutputJpeg, &sink);
   EXPECT_EQ(sink.waitForEnd(), 1);
-  while (job.IsRunning()) std::this_thread::yield();
+  job.Join();
   EXPECT_EQ(names(), pageNames("tracemonkey", 1, 3));
   for (const std::string& n : names()) {
     const jpegtest::Image img = decode(n);

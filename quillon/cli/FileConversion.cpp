@@ -1,0 +1,179 @@
+// The child's main thread only waits for signals (sigwait): the job's end arrives as SIGUSR1 from
+// the sink, a stop as SIGINT or SIGTERM, so there is no polling and nothing runs in a handler.
+#include "quillon/cli/FileConversion.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <memory>
+
+#include "folium/folium.h"
+#include "platform/utf.h"
+#include "quillon/cli/ChildReport.h"
+#include "quillon/convert/ConvertJob.h"
+
+namespace cli {
+namespace {
+
+void writeAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+std::string describeStatus(std::int32_t status) {
+  switch (status) {
+    case kFoliumNoFile: return "cannot read the file";
+    case kFoliumNotPdf: return "not a PDF file";
+    case kFoliumDamaged: return "damaged PDF file";
+    case kFoliumPassword: return "needs a password (wrong or no --password)";
+    case kFoliumNoMemory: return "out of memory";
+    default: return "cannot open the file";
+  }
+}
+
+// "page 4" or "pages 2, 7, 9".
+std::string pageList(const std::vector<std::int32_t>& pages) {
+  std::string text = pages.size() == 1 ? "page " : "pages ";
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += std::to_string(pages[i]);
+  }
+  return text;
+}
+
+std::vector<std::int32_t> pagesWith(const ItemOutcome& outcome, PageFault fault) {
+  std::vector<std::int32_t> pages;
+  for (const PageFailure& f : outcome.failedPages) {
+    if (f.fault == fault) pages.push_back(f.page);
+  }
+  return pages;
+}
+
+// Records the events the report needs and wakes the main thread at the end.
+class ChildSink : public IP2DMsgSink {
+ public:
+  explicit ChildSink(int fd) : m_fd(fd) {}
+  void OnJobBegin(std::int32_t) override {}
+  void OnJobStep(std::int32_t, std::int32_t phase, std::int32_t) override {
+    if (phase == 1 && m_loadAttempts > 0) writeAll(m_fd, pageDoneLine());
+    if (phase == 0) ++m_loadAttempts;
+  }
+  void OnJobEnd(std::int32_t) override {
+    m_ended = true;
+    ::kill(::getpid(), SIGUSR1);
+  }
+  bool ended() const { return m_ended.load(); }
+
+ private:
+  std::atomic<bool> m_ended{false};
+  int m_fd;
+  std::atomic<int> m_loadAttempts{0};
+};
+
+}  // namespace
+
+std::string describeOutcome(const ItemOutcome& outcome, std::int32_t openStatus,
+                            std::int32_t pages) {
+  std::vector<std::string> parts;
+  switch (outcome.result) {
+    case ItemResult::Converted: return {};
+    case ItemResult::OpenFailed: return describeStatus(openStatus);
+    case ItemResult::NotReached: return "not converted";
+    case ItemResult::NoOutput: return "nothing to convert";
+    case ItemResult::Abandoned:
+      return "stopped while the PDF library was still working on it: not converted";
+    case ItemResult::Stopped: parts.push_back("stopped"); break;
+    case ItemResult::WriteFailed: parts.push_back("cannot write the output file"); break;
+    case ItemResult::PagesFailed: break;
+  }
+  const std::vector<std::int32_t> unread = pagesWith(outcome, PageFault::Load);
+  if (!unread.empty()) {
+    parts.push_back("damaged PDF file: " + std::to_string(unread.size()) + " of " +
+                    std::to_string(pages) + " pages could not be read (" + pageList(unread) + ")");
+  }
+  const std::vector<std::int32_t> unconverted = pagesWith(outcome, PageFault::Convert);
+  if (!unconverted.empty()) parts.push_back(pageList(unconverted) + " could not be converted");
+  const std::vector<std::int32_t> unwritten = pagesWith(outcome, PageFault::Write);
+  if (!unwritten.empty()) parts.push_back(pageList(unwritten) + " could not be written");
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
+  return text;
+}
+
+FileOutcome convertFileHere(const std::string& path, const BatchSettings& settings, int reportFd) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGUSR1);
+  // Before any thread exists, so that every thread inherits the mask and only sigwait takes them.
+  ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  FileOutcome result;
+  result.path = path;
+  const std::u16string widePath = platform::ToUtf16(path);
+  if (widePath.size() >= 260) {
+    result.reason = "path too long (259 characters at most)";
+    writeAll(reportFd, outcomeLines(result));
+    return result;
+  }
+  ConvertItem item;
+  widePath.copy(item.path, widePath.size());
+  // The document's own page count bounds the range (the job clamps it); no count is promised.
+  item.pageCount = 0;
+  item.firstPage = 1;
+  item.lastPage = INT_MAX;
+
+  auto openStatus = std::make_shared<std::atomic<std::int32_t>>(kFoliumOk);
+  auto pageCount = std::make_shared<std::atomic<std::int32_t>>(0);
+  ConvertJob job;
+  job.AddItem(item);
+  job.SetOutputFolder(settings.outputFolder);
+  job.SetKeepPageImages(settings.keepPageImages);
+  const std::string password = settings.password;
+  job.SetDocumentOpener([=](const ConvertItem& it) -> vel_IPdfDoc* {
+    vel_IPdfDoc* doc = nullptr;
+    std::int32_t status = kFoliumOk;
+    if (LoadDocEx(it.path, password.empty() ? nullptr : password.c_str(), &doc, &status) == 0) {
+      *openStatus = status;
+      return nullptr;
+    }
+    *pageCount = doc->GetPageCount();
+    writeAll(reportFd, pagesLine(doc->GetPageCount()));
+    return doc;
+  });
+  ChildSink sink(reportFd);
+  job.Start(settings.type, &sink);
+  // Not running without an end event: no worker could be made. (The end event comes before the
+  // worker clears its running mark, so a fast run is not mistaken for this.)
+  if (!job.IsRunning() && !sink.ended()) {
+    result.reason = "cannot start the conversion";
+    writeAll(reportFd, outcomeLines(result));
+    return result;
+  }
+  for (;;) {
+    int signal = 0;
+    if (::sigwait(&signals, &signal) != 0) continue;
+    if (signal == SIGUSR1) break;
+    job.RequestStop();
+  }
+  job.Join();  // OnJobEnd was sent: the worker is returning
+  const ItemOutcome& outcome = job.Outcome(0);
+  result.pages = pageCount->load();
+  result.converted = outcome.pagesConverted;
+  result.failedPages = outcome.failedPages;
+  result.ok = outcome.result == ItemResult::Converted;
+  result.reason = describeOutcome(outcome, openStatus->load(), result.pages);
+  writeAll(reportFd, outcomeLines(result));
+  return result;
+}
+
+}  // namespace cli

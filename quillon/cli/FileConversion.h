@@ -1,0 +1,23 @@
+// The work of one conversion child: converts one PDF file in this process with a ConvertJob and
+// reports its progress and outcome to the parent (ChildReport lines on `reportFd`). SIGINT and
+// SIGTERM stop the conversion as a user's Stop does: the pages converted so far are kept, and a
+// file still inside the PDF library after the job's grace is given up.
+#pragma once
+
+#include <string>
+
+#include "quillon/cli/BatchConverter.h"
+#include "quillon/convert/ItemOutcome.h"
+
+namespace cli {
+
+// Blocks SIGINT, SIGTERM and SIGUSR1 in this process's threads for good (the caller is a child
+// that exits afterwards). Returns the outcome it reported.
+FileOutcome convertFileHere(const std::string& path, const BatchSettings& settings, int reportFd);
+
+// The text the report gives for an item that did not convert completely; `openStatus` is the
+// library's reason when the document could not be opened, `pages` its page count.
+std::string describeOutcome(const ItemOutcome& outcome, std::int32_t openStatus,
+                            std::int32_t pages);
+
+}  // namespace cli

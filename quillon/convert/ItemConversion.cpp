@@ -1,0 +1,228 @@
+// The steps follow the job's contract (see ConvertJob.h): a phase-0 event per page load attempt,
+// a phase-1 event per page converted, a final phase-1 or phase-2 event per item. The outcome is
+// recorded alongside, from what the convertor says of each page and of its output.
+#include "quillon/convert/ItemConversion.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "common/paths.h"
+#include "folium/folium.h"
+#include "quillon/convert/TempOutput.h"
+#include "quillon/services/ConfigFile.h"
+
+namespace quillon::convert {
+namespace {
+
+constexpr std::size_t kPathUnits = 260;
+// Pages a queued count promises beyond the document's end that are listed as failed, at most.
+constexpr std::int64_t kMaxMissing = 100000;
+
+// Releases every page still held, then closes the document, however the item ends.
+class LoadedPages {
+ public:
+  explicit LoadedPages(vel_IPdfDoc* doc) : m_doc(doc) {}
+  ~LoadedPages() { release(); }
+  LoadedPages(const LoadedPages&) = delete;
+  LoadedPages& operator=(const LoadedPages&) = delete;
+
+  std::vector<stPdfPage*> pages;
+  std::vector<std::int32_t> numbers;  // the page number of each loaded page
+
+  void release() {
+    for (stPdfPage*& page : pages) {
+      if (page != nullptr) m_doc->ReleasePage(page);
+      page = nullptr;
+    }
+    pages = {};
+    numbers = {};
+  }
+
+ private:
+  vel_IPdfDoc* m_doc;
+};
+
+}  // namespace
+
+// Forgets the document for abortLocked, then closes it, however the item ends.
+class ItemConversion::OpenDocument {
+ public:
+  OpenDocument(ItemConversion& owner, vel_IPdfDoc* doc) : m_owner(owner), m_doc(doc) {
+    m_owner.setDocument(doc);
+  }
+  ~OpenDocument() {
+    m_owner.setDocument(nullptr);
+    FreeDoc(m_doc);
+  }
+  OpenDocument(const OpenDocument&) = delete;
+  OpenDocument& operator=(const OpenDocument&) = delete;
+
+ private:
+  ItemConversion& m_owner;
+  vel_IPdfDoc* m_doc;
+};
+
+void RunControl::setSink(IP2DMsgSink* sink) {
+  std::lock_guard lock(m_eventMutex);
+  m_sink = sink;
+}
+
+void RunControl::drop(std::atomic<bool>& dropped) {
+  std::lock_guard lock(m_eventMutex);
+  dropped = true;
+}
+
+void RunControl::step(std::int32_t index, std::int32_t phase, std::int32_t value,
+                      const std::atomic<bool>& dropped) {
+  std::lock_guard lock(m_eventMutex);
+  if (!dropped.load() && m_sink != nullptr) m_sink->OnJobStep(index, phase, value);
+}
+
+ItemConversion::ItemConversion(std::shared_ptr<RunControl> control, ConversionSettings settings,
+                               std::int32_t index, const ConvertItem& item)
+    : m_control(std::move(control)), m_settings(std::move(settings)), m_index(index),
+      m_item(item) {}
+
+void ItemConversion::abortLocked() {
+  if (m_doc != nullptr) AbortDoc(m_doc);
+}
+
+void ItemConversion::setDocument(vel_IPdfDoc* doc) {
+  std::lock_guard lock(m_control->mutex);
+  m_doc = doc;
+}
+
+void ItemConversion::run() noexcept {
+  try {
+    convert();
+  } catch (...) {
+    // Out of memory: the convertor and the pages are released by now; an output not renamed
+    // into place was removed with its convertor.
+    m_outcome.result = ItemResult::WriteFailed;
+  }
+  if (m_abandoned.load()) m_outcome.result = ItemResult::Abandoned;
+}
+
+void ItemConversion::convert() {
+  vel_IPdfDoc* doc = nullptr;
+  if (m_settings.opener) {
+    doc = m_settings.opener(m_item);
+  } else if (LoadDoc(m_item.path, &doc) == 0) {
+    doc = nullptr;
+  }
+  if (doc == nullptr) {
+    m_outcome.result = ItemResult::OpenFailed;
+    return;
+  }
+  // Only the Word output reads the images of a page; the text and JPEG outputs would pay for
+  // decoding and re-encoding every picture of every page for nothing (7x the time of a text run
+  // over the shared corpus, 1 GB at peak instead of 130 MB).
+  SetPageImages(m_settings.keepPageImages || m_settings.type == kOutputDocx
+                    ? kFoliumImagesEncoded
+                    : kFoliumImagesNone);
+  std::int32_t stage = 0;
+  m_outcome.result = ItemResult::NoOutput;
+  {
+    OpenDocument open(*this, doc);
+    LoadedPages loaded(doc);
+    // The range as queued may be stale or absurd (a last page far past the end would allocate for
+    // it and try every number): only pages the document has are read. Pages of the range that
+    // were counted when the item was queued but are gone now count as failed.
+    const std::int32_t count = doc->GetPageCount();
+    const std::int32_t first = std::max(m_item.firstPage, 1);
+    const std::int32_t last = std::min(m_item.lastPage, count);
+    const std::int64_t missingTo =
+        std::min<std::int64_t>(std::min(m_item.lastPage, m_item.pageCount), count + kMaxMissing);
+    for (std::int64_t p = std::max<std::int64_t>(last, first - 1) + 1; p <= missingTo; ++p) {
+      m_outcome.failedPages.push_back({static_cast<std::int32_t>(p), PageFault::Load});
+    }
+    bool allocated = false;
+    if (last >= first) {
+      try {
+        loaded.pages.reserve(static_cast<std::size_t>(last - first + 1));
+        loaded.numbers.reserve(static_cast<std::size_t>(last - first + 1));
+        allocated = true;
+      } catch (const std::bad_alloc&) {
+        allocated = false;
+      }
+    }
+    if (allocated) {
+      bool cutShort = false;
+      for (std::int32_t p = first; p <= last; ++p) {
+        if (stopping()) {
+          cutShort = true;
+          break;
+        }
+        stPdfPage* page = nullptr;
+        if (doc->LoadPage(p, &page) != 0 && page != nullptr) {
+          loaded.pages.push_back(page);
+          loaded.numbers.push_back(p);
+        } else {
+          m_outcome.failedPages.push_back({p, PageFault::Load});
+        }
+        m_control->step(m_index, 0, static_cast<std::int32_t>(loaded.pages.size()), m_abandoned);
+      }
+
+      stage = 1;
+      std::unique_ptr<CConvertor> convertor;
+      if (!m_abandoned.load()) {
+        convertor = m_settings.factory ? m_settings.factory(m_settings.type)
+                                       : CreateConvertor(m_settings.type);
+      }
+      if (convertor != nullptr) {
+        char16_t folder[kPathUnits] = {};
+        if (!m_settings.outputFolder.empty()) {
+          m_settings.outputFolder.copy(folder,
+                                       std::min(m_settings.outputFolder.size(), kPathUnits - 1));
+        } else {
+          ConfigFile::ReadOutputFolder(ConfigFile::ProcessPath(), folder, sizeof folder);
+        }
+        CheckFolderPath(folder, true);
+        convertor->BeginDoc(doc, &m_item, folder);
+        const auto n = static_cast<std::int32_t>(loaded.pages.size());
+        for (std::int32_t j = 0; j < n; ++j) {
+          if (stopping()) {
+            cutShort = true;
+            break;
+          }
+          const std::int32_t number = loaded.numbers[static_cast<std::size_t>(j)];
+          convertor->SetPageNumber(number);
+          convertor->ConvertPage(j, loaded.pages[static_cast<std::size_t>(j)], j == n - 1 ? 1 : 0);
+          PageFault fault = PageFault::Convert;
+          if (convertor->LastPageFailed(&fault)) {
+            m_outcome.failedPages.push_back({number, fault});
+          } else {
+            ++m_outcome.pagesConverted;
+          }
+          m_control->step(m_index, 1, j, m_abandoned);
+        }
+        if (m_abandoned.load()) {
+          // Nobody waits for this result any more: the convertor is dropped without EndDoc, which
+          // leaves nothing under the output's name.
+          convertor.reset();
+          m_outcome.pagesConverted = 0;
+        } else {
+          convertor->EndDoc();
+          const bool written = convertor->Result() == OutputResult::Written;
+          if (!written) m_outcome.pagesConverted = 0;
+          std::sort(m_outcome.failedPages.begin(), m_outcome.failedPages.end(),
+                    [](const PageFailure& a, const PageFailure& b) { return a.page < b.page; });
+          if (!written) {
+            m_outcome.result = ItemResult::WriteFailed;
+          } else if (cutShort) {
+            m_outcome.result = ItemResult::Stopped;
+          } else if (!m_outcome.failedPages.empty()) {
+            m_outcome.result = ItemResult::PagesFailed;
+          } else {
+            m_outcome.result = ItemResult::Converted;
+          }
+        }
+      }
+      loaded.release();
+    }
+  }
+  m_control->step(m_index, stage + 1, 0, m_abandoned);
+}
+
+}  // namespace quillon::convert
