@@ -71,7 +71,7 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options, std
       haveValue = true;
     }
     if (name != "-t" && name != "-o" && name != "-j" && name != "--dpi" && name != "--password" &&
-        name != "--type" && name != "--output" && name != "--jobs") {
+        name != "--type" && name != "--output" && name != "--jobs" && name != "--dump-layout") {
       *error = "unknown option '" + arg + "'";
       return false;
     }
@@ -107,6 +107,12 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options, std
         return false;
       }
       options->dpi = dpi;
+    } else if (name == "--dump-layout") {
+      if (value.empty()) {
+        *error = "empty layout folder";
+        return false;
+      }
+      options->dumpLayout = value;
     } else {
       options->password = value;
     }
@@ -130,6 +136,8 @@ std::string CliUsage() {
          "      --password PW        password of encrypted files\n"
          "  -q, --quiet              no progress, only the files that failed\n"
          "      --keep-images        load page images even when the output does not use them\n"
+         "      --dump-layout DIR    write each file's page layout (regions, lines, paragraph\n"
+         "                           blocks) as DIR/NAME.layout.json instead of converting\n"
          "  -h, --help               show this text\n"
          "      --version            show the version\n"
          "\n"

@@ -17,6 +17,7 @@ struct CliOptions {
   std::string password;                     // --password
   bool quiet = false;                       // -q
   bool keepPageImages = false;              // --keep-images (measurements)
+  std::optional<std::string> dumpLayout;    // --dump-layout DIR: page layouts as JSON, no output
   bool help = false;
   bool version = false;
   std::vector<std::string> files;
