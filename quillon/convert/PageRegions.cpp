@@ -73,30 +73,79 @@ struct Band {
 
 struct PieceLines {
   std::int32_t lines = 0;
-  std::int32_t filling = 0;  // lines that span most of the piece
+  std::int32_t filling = 0;      // lines that span most of the piece
+  std::int32_t rows = 0;         // lines chained by vertical overlap
+  std::int32_t fillingRows = 0;  // rows whose lines together span most of the piece
+  std::int32_t levelRows = 0;    // rows level with a line of a neighbouring piece
 };
+
+bool inside(const LineBox& line, const Interval& piece) {
+  return line.left >= piece.lo && line.right <= piece.hi;
+}
 
 std::vector<PieceLines> linesPerPiece(const std::vector<LineBox>& lines,
                                       const std::vector<std::int32_t>& members,
                                       const std::vector<Interval>& pieces) {
-  std::vector<PieceLines> out(pieces.size());
+  std::vector<std::vector<std::int32_t>> of(pieces.size());
   for (std::int32_t i : members) {
     for (std::size_t k = 0; k < pieces.size(); ++k) {
-      if (lines[i].left < pieces[k].lo || lines[i].right > pieces[k].hi) continue;
-      ++out[k].lines;
-      if (lines[i].right - lines[i].left >= kFillingLine * (pieces[k].hi - pieces[k].lo)) {
-        ++out[k].filling;
-      }
+      if (inside(lines[i], pieces[k])) of[k].push_back(i);
     }
+  }
+  const auto levelWith = [&](float top, std::size_t k) {
+    for (std::int32_t i : of[k]) {
+      if (std::fabs(lines[i].top - top) <= kLevelRows) return true;
+    }
+    return false;
+  };
+  std::vector<PieceLines> out(pieces.size());
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    const float width = pieces[k].hi - pieces[k].lo;
+    std::vector<std::int32_t>& members_k = of[k];
+    std::stable_sort(members_k.begin(), members_k.end(),
+                     [&](std::int32_t a, std::int32_t b) { return lines[a].top < lines[b].top; });
+    PieceLines& c = out[k];
+    Interval row{0, 0};
+    float rowTop = 0;
+    float rowBottom = 0;
+    const auto closeRow = [&] {
+      ++c.rows;
+      if (row.hi - row.lo >= kFillingLine * width) ++c.fillingRows;
+      if ((k > 0 && levelWith(rowTop, k - 1)) || (k + 1 < pieces.size() && levelWith(rowTop, k + 1))) {
+        ++c.levelRows;
+      }
+    };
+    for (std::int32_t i : members_k) {
+      const LineBox& l = lines[i];
+      ++c.lines;
+      if (l.right - l.left >= kFillingLine * width) ++c.filling;
+      if (c.lines > 1 && l.top < rowBottom) {
+        row = {std::min(row.lo, l.left), std::max(row.hi, l.right)};
+        rowBottom = std::max(rowBottom, l.bottom);
+        continue;
+      }
+      if (c.lines > 1) closeRow();
+      row = {l.left, l.right};
+      rowTop = l.top;
+      rowBottom = l.bottom;
+    }
+    if (c.lines > 0) closeRow();
   }
   return out;
 }
 
-// Columns of a band: pieces of its X-projection. A piece too narrow for running text, or whose
-// lines mostly stop far short of its width (a table's cells, a form's labels), is merged into
-// the neighbour across the narrower gap until every piece is a column of text or one is left.
-// A column beside a figure holds many short labels, so enough filling lines make a column too.
-// A piece of a line or two is a running head's other half or the end of a formula, not a column.
+// Running text: most lines span the piece, or many do (the text beside a figure with many short
+// labels). Entries of two parts ("command  description") span it only row by row; a table's rows
+// do too, but each lies level with a row of the next piece, where a column's entries drift.
+bool holdsText(const PieceLines& c) {
+  if (c.lines < kMinColumnLines) return false;
+  if (c.filling >= kMinFillingLines || 2 * c.filling >= c.lines) return true;
+  return 2 * c.fillingRows >= c.rows && 2 * c.levelRows < c.rows;
+}
+
+// Columns of a band: pieces of its X-projection. A piece too narrow for running text, or that
+// holds none (a table's cells, a form's labels, a running head's other half), is merged into the
+// neighbour across the narrower gap until every piece is a column of text or one is left.
 std::vector<Interval> columnsOf(const std::vector<LineBox>& lines,
                                 const std::vector<std::int32_t>& members) {
   std::vector<Interval> pieces;
@@ -115,10 +164,7 @@ std::vector<Interval> columnsOf(const std::vector<LineBox>& lines,
       if (pieces[k].hi - pieces[k].lo < kMinColumnWidth) weak = k;
     }
     for (std::size_t k = 0; k < pieces.size() && weak == pieces.size(); ++k) {
-      if (counts[k].lines < kMinColumnLines ||
-          (counts[k].filling < kMinFillingLines && 2 * counts[k].filling < counts[k].lines)) {
-        weak = k;
-      }
+      if (!holdsText(counts[k])) weak = k;
     }
     if (weak == pieces.size()) break;
     std::size_t into = weak == 0 ? 1 : weak - 1;

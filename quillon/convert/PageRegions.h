@@ -21,6 +21,8 @@ constexpr float kMinColumnWidth = 100.0f;
 // table's column of cells rarely has either.
 constexpr float kFillingLine = 0.6f;
 constexpr std::int32_t kMinFillingLines = 8;
+// Rows whose tops lie this close are level: a table's cells across its columns.
+constexpr float kLevelRows = 1.0f;
 // Every column holds at least this many lines: a row or two side by side (a form's fields, a
 // running head's two halves, a formula's end on the right) reads the same either way, and
 // keeping it whole keeps such a row in one paragraph.

@@ -110,6 +110,28 @@ TEST(PageRegions, FullWidthTitleFigureAndFooterAreBandsBetweenColumns) {
                                   Joined(Range(lower + 8, 8)) + " B4:" + Joined({footer}));
 }
 
+TEST(PageRegions, ReferenceCardOfTwoPartEntriesIsReadInItsThreeColumns) {
+  // Each column: entries of a short command and its description, split into two lines by the
+  // gap between them; headings put the columns' rows out of step with each other.
+  Page p;
+  std::vector<std::vector<int>> expected(3);
+  const float lefts[] = {36, 288, 540};
+  const float starts[] = {72, 79, 75};
+  for (int c = 0; c < 3; ++c) {
+    for (int k = 0; k < 12; ++k) {
+      const float top = starts[c] + 13 * k;
+      expected[c].push_back(p.line(lefts[c], top, lefts[c] + 40, top + 10));
+      expected[c].push_back(p.line(lefts[c] + 60, top, lefts[c] + 150 + 5 * (k % 4), top + 10));
+    }
+  }
+  const std::vector<PageRegion> r = splitRegions(p.lines, 0, 792, ReadingDirection::LeftToRight);
+  ASSERT_EQ(r.size(), 3u);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(r[c].kind, RegionKind::Column);
+    EXPECT_EQ(r[c].lines, expected[c]);
+  }
+}
+
 TEST(PageRegions, ColumnThatEndsShortKeepsItsLinesAndTheLongOneContinues) {
   Page p;
   p.column(72, 300, 72, 30);
