@@ -248,6 +248,33 @@ std::vector<Band> bandsOf(const std::vector<LineBox>& lines, std::vector<std::in
     if (!groups[g - 1].empty()) columns[g - 1] = columnsOf(lines, membersOf(groups[g - 1]));
   }
 
+  // A page number or footnote line standing well below every column is read after them, as a
+  // band of its own, not as the end of the column it happens to sit in.
+  std::vector<std::vector<std::size_t>> peeled;
+  std::vector<std::vector<Interval>> peeledColumns;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    std::vector<std::vector<std::size_t>> below;
+    while (columns[g].size() > 1 && groups[g].size() > 1) {
+      float above = -INFINITY;
+      for (std::size_t k = 0; k + 1 < groups[g].size(); ++k) {
+        for (std::int32_t i : rows[groups[g][k]]) above = std::max(above, lines[i].bottom);
+      }
+      const std::vector<std::int32_t>& last = rows[groups[g].back()];
+      if (lines[last[0]].top - above < kFooterGap) break;
+      below.insert(below.begin(), {groups[g].back()});
+      groups[g].pop_back();
+      columns[g] = columnsOf(lines, membersOf(groups[g]));
+    }
+    peeled.push_back(std::move(groups[g]));
+    peeledColumns.push_back(std::move(columns[g]));
+    for (std::vector<std::size_t>& row : below) {
+      peeledColumns.push_back(columnsOf(lines, membersOf(row)));
+      peeled.push_back(std::move(row));
+    }
+  }
+  groups = std::move(peeled);
+  columns = std::move(peeledColumns);
+
   std::vector<Band> bands;
   for (std::size_t g = 0; g < groups.size(); ++g) {
     if (groups[g].empty()) continue;

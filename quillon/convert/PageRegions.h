@@ -21,6 +21,8 @@ constexpr float kMinColumnWidth = 100.0f;
 // table's column of cells rarely has either.
 constexpr float kFillingLine = 0.6f;
 constexpr std::int32_t kMinFillingLines = 8;
+// A last row of a band this far below all its other lines is a footer, not a column's end.
+constexpr float kFooterGap = 24.0f;
 // Rows whose tops lie this close are level: a table's cells across its columns.
 constexpr float kLevelRows = 1.0f;
 // Every column holds at least this many lines: a row or two side by side (a form's fields, a

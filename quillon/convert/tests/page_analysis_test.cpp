@@ -202,7 +202,7 @@ TEST(PageAnalysis, ColumnsAreReadOneAfterTheOtherWithTheirOwnEdges) {
 TEST(PageAnalysis, ColumnsUnderATitleCountTheirSpaceFromTheTitleAndTheirMarginFromThemselves) {
   TwoColumns page(6, 200);
   page.f.textLine(150, 100, 450, 120, u"A title across the gutter");
-  stPdfLine* note = page.f.line(330, 300, 400, 310);  // one line of the right column, 26 in
+  stPdfLine* note = page.f.line(330, 290, 400, 300);  // one line of the right column, 26 in
   page.f.text(note, 332, u"note");
   const LayoutBlockList blocks = analysePage(&page.f.page);
   const auto b = Blocks(blocks);
@@ -210,7 +210,7 @@ TEST(PageAnalysis, ColumnsUnderATitleCountTheirSpaceFromTheTitleAndTheirMarginFr
   EXPECT_EQ(b[0]->spaceBefore, 0);
   EXPECT_EQ(b[1]->spaceBefore, 80);  // 200 - the title's bottom
   EXPECT_EQ(b[2]->spaceBefore, 80);  // the right column starts level with the left one
-  EXPECT_EQ(b[3]->spaceBefore, 30);  // 300 - the right column's block above it
+  EXPECT_EQ(b[3]->spaceBefore, 20);  // 290 - the right column's block above it
   EXPECT_EQ(b[3]->offset, 26);       // 332 - 306, the column's own margin
 }
 

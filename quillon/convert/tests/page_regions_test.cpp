@@ -206,17 +206,21 @@ TEST(PageRegions, PagesThatAreOnePieceGiveOneBandWithThePageEdgesAndEveryLine) {
   }
 }
 
-TEST(PageRegions, OneLineFooterUnderBothColumnsIsItsOwnBand) {
-  Page p;
-  p.column(72, 300, 72, 20);
-  p.column(312, 540, 72, 20);
-  const int footer = p.line(72, 740, 540, 750);
-  const std::vector<PageRegion> r = p.split();
-  ASSERT_EQ(r.size(), 3u);
-  EXPECT_EQ(r[2].kind, RegionKind::Band);
-  EXPECT_EQ(r[2].lines, std::vector<int>{footer});
-  EXPECT_FLOAT_EQ(r[2].left, 0);
-  EXPECT_FLOAT_EQ(r[2].right, kPageRight);
+TEST(PageRegions, OneLineFooterUnderTheColumnsIsItsOwnBand) {
+  // Across both columns, or a page number that falls within the left column's width.
+  for (const LineBox footer : {LineBox{72, 740, 540, 750}, LineBox{280, 740, 290, 750}}) {
+    Page p;
+    p.column(72, 300, 72, 20);
+    p.column(312, 540, 72, 20);
+    p.lines.push_back(footer);
+    const std::vector<PageRegion> r = p.split();
+    ASSERT_EQ(r.size(), 3u) << footer.left;
+    EXPECT_EQ(r[2].kind, RegionKind::Band);
+    EXPECT_EQ(r[2].lines, std::vector<int>{40});
+    EXPECT_FLOAT_EQ(r[2].left, 0);
+    EXPECT_FLOAT_EQ(r[2].right, kPageRight);
+    EXPECT_EQ(r[0].lines, Range(0, 20));
+  }
 }
 
 TEST(PageRegions, HeadingBesideTheFirstLinesOfTheColumnsStaysWithTheColumns) {
