@@ -214,6 +214,29 @@ TEST(PageAnalysis, ColumnsUnderATitleCountTheirSpaceFromTheTitleAndTheirMarginFr
   EXPECT_EQ(b[3]->offset, 26);       // 332 - 306, the column's own margin
 }
 
+TEST(PageAnalysis, RightToLeftPageTakesItsRightColumnFirst) {
+  // Most letters Arabic: right column first. A few Arabic words on a Latin page change nothing.
+  struct Case {
+    std::u16string text;
+    bool rightFirst;
+  };
+  for (const Case& c : {Case{u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629 abc", true},
+                        Case{u"Latin text \u0627\u0644", false}}) {
+    PageFixture f;
+    std::vector<stPdfLine*> left;
+    std::vector<stPdfLine*> right;
+    for (int k = 0; k < 5; ++k) {
+      left.push_back(f.textLine(72, 100 + 12 * k, 290, 110 + 12 * k, c.text));
+      right.push_back(f.textLine(306, 100 + 12 * k, 524, 110 + 12 * k, c.text));
+    }
+    const LayoutBlockList blocks = analysePage(&f.page);
+    const auto b = Blocks(blocks);
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(std::vector<stPdfLine*>(b[0]->lines, b[0]->lines + b[0]->lineCount),
+              c.rightFirst ? right : left);
+  }
+}
+
 TEST(PageAnalysis, NullEntriesOfAColumnPageLoseNoLine) {
   TwoColumns page(5);
   page.f.nullLine();
