@@ -68,7 +68,8 @@ std::string box(float left, float top, float right, float bottom) {
 // One page as a JSON object; runs the analysis, which reorders the page record.
 std::string pageJson(int number1, stPdfPage& page) {
   std::vector<page_regions::PageRegion> regions;
-  const LayoutBlockList blocks = page_analysis::analysePage(&page, page_analysis::defaultBlockAllocator, &regions);
+  const LayoutBlockList blocks =
+      page_analysis::analysePage(&page, page_analysis::defaultBlockAllocator, &regions);
   std::string out = "{\"page\": " + std::to_string(number1) + ", " +
                     box(page.left, page.top, page.right, page.bottom) + ",\n   \"regions\": [";
   for (std::size_t r = 0; r < regions.size(); ++r) {
@@ -114,14 +115,14 @@ std::string pageJson(int number1, stPdfPage& page) {
 
 bool dumpFile(const std::string& path, const std::filesystem::path& folder,
               const std::string& password) {
-  vel_IPdfDoc* raw = nullptr;
+  vel_IPdfDoc* opened = nullptr;
   std::int32_t status = 0;
-  if (!LoadDocEx(platform::ToUtf16(path).c_str(), password.c_str(), &raw, &status)) {
+  if (!LoadDocEx(platform::ToUtf16(path).c_str(), password.c_str(), &opened, &status)) {
     std::fprintf(stderr, "quillon-cli: %s: cannot open (folium status %d)\n", path.c_str(),
                  static_cast<int>(status));
     return false;
   }
-  const DocumentPtr doc(raw);
+  const DocumentPtr doc(opened);
   const std::filesystem::path target =
       folder / (std::filesystem::path(path).stem().string() + ".layout.json");
   std::ofstream file(target, std::ios::binary | std::ios::trunc);
@@ -129,13 +130,14 @@ bool dumpFile(const std::string& path, const std::filesystem::path& folder,
   const int pages = doc->GetPageCount();
   for (int p = 1; p <= pages; ++p) {
     file << (p == 1 ? "\n  " : ",\n  ");
-    stPdfPage* page = nullptr;
-    if (!doc->LoadPage(p, &page) || page == nullptr) {
+    stPdfPage* raw = nullptr;
+    if (!doc->LoadPage(p, &raw) || raw == nullptr) {
       file << "{\"page\": " << p << ", \"error\": \"not loaded\"}";
       continue;
     }
+    const auto release = [&doc](stPdfPage* page) { doc->ReleasePage(page); };
+    const std::unique_ptr<stPdfPage, decltype(release)> page(raw, release);
     file << pageJson(p, *page);
-    doc->ReleasePage(page);
   }
   file << "]}\n";
   file.close();

@@ -87,23 +87,24 @@ std::vector<PieceLines> linesPerPiece(const std::vector<LineBox>& lines,
                                       const std::vector<std::int32_t>& members,
                                       const std::vector<Interval>& pieces) {
   std::vector<std::vector<std::int32_t>> of(pieces.size());
+  std::vector<std::vector<float>> tops(pieces.size());  // sorted, for the level test
   for (std::int32_t i : members) {
     for (std::size_t k = 0; k < pieces.size(); ++k) {
       if (inside(lines[i], pieces[k])) of[k].push_back(i);
     }
   }
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    std::stable_sort(of[k].begin(), of[k].end(),
+                     [&](std::int32_t a, std::int32_t b) { return lines[a].top < lines[b].top; });
+    for (std::int32_t i : of[k]) tops[k].push_back(lines[i].top);
+  }
   const auto levelWith = [&](float top, std::size_t k) {
-    for (std::int32_t i : of[k]) {
-      if (std::fabs(lines[i].top - top) <= kLevelRows) return true;
-    }
-    return false;
+    const auto it = std::lower_bound(tops[k].begin(), tops[k].end(), top - kLevelRows);
+    return it != tops[k].end() && *it <= top + kLevelRows;
   };
   std::vector<PieceLines> out(pieces.size());
   for (std::size_t k = 0; k < pieces.size(); ++k) {
     const float width = pieces[k].hi - pieces[k].lo;
-    std::vector<std::int32_t>& members_k = of[k];
-    std::stable_sort(members_k.begin(), members_k.end(),
-                     [&](std::int32_t a, std::int32_t b) { return lines[a].top < lines[b].top; });
     PieceLines& c = out[k];
     Interval row{0, 0};
     float rowTop = 0;
@@ -115,7 +116,7 @@ std::vector<PieceLines> linesPerPiece(const std::vector<LineBox>& lines,
         ++c.levelRows;
       }
     };
-    for (std::int32_t i : members_k) {
+    for (std::int32_t i : of[k]) {
       const LineBox& l = lines[i];
       ++c.lines;
       if (l.right - l.left >= kFillingLine * width) ++c.filling;
@@ -156,17 +157,8 @@ std::vector<Interval> columnsOf(const std::vector<LineBox>& lines,
       pieces.push_back(c);
     }
   }
-  while (pieces.size() > 1) {
-    const std::vector<PieceLines> counts = linesPerPiece(lines, members, pieces);
-    // Narrow pieces first: a table's cells join up before any piece is judged by its lines.
-    std::size_t weak = pieces.size();
-    for (std::size_t k = 0; k < pieces.size() && weak == pieces.size(); ++k) {
-      if (pieces[k].hi - pieces[k].lo < kMinColumnWidth) weak = k;
-    }
-    for (std::size_t k = 0; k < pieces.size() && weak == pieces.size(); ++k) {
-      if (!holdsText(counts[k])) weak = k;
-    }
-    if (weak == pieces.size()) break;
+  // Merges piece `weak` into its neighbour across the narrower gap.
+  const auto merge = [&](std::size_t weak) {
     std::size_t into = weak == 0 ? 1 : weak - 1;
     if (weak > 0 && weak + 1 < pieces.size() &&
         pieces[weak + 1].lo - pieces[weak].hi < pieces[weak].lo - pieces[weak - 1].hi) {
@@ -176,6 +168,24 @@ std::vector<Interval> columnsOf(const std::vector<LineBox>& lines,
     pieces[first] = {std::min(pieces[weak].lo, pieces[into].lo),
                      std::max(pieces[weak].hi, pieces[into].hi)};
     pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(first + 1));
+  };
+  // Narrow pieces first: a table's cells join up before any piece is judged by its lines.
+  for (std::size_t k = 0; k < pieces.size() && pieces.size() > 1;) {
+    if (pieces[k].hi - pieces[k].lo < kMinColumnWidth) {
+      merge(k);
+      k = 0;
+    } else {
+      ++k;
+    }
+  }
+  while (pieces.size() > 1) {
+    const std::vector<PieceLines> counts = linesPerPiece(lines, members, pieces);
+    std::size_t weak = pieces.size();
+    for (std::size_t k = 0; k < pieces.size() && weak == pieces.size(); ++k) {
+      if (!holdsText(counts[k])) weak = k;
+    }
+    if (weak == pieces.size()) break;
+    merge(weak);
   }
   return pieces;
 }
@@ -355,11 +365,9 @@ std::vector<PageRegion> splitRegions(const std::vector<LineBox>& lines, float pa
     if (regionOf[i] >= 0) continue;
     const LineBox& l = lines[i];
     std::size_t b = bands.size() - 1;
-    for (std::size_t k = 0; k < bands.size(); ++k) {
-      const PageRegion& first = regions[static_cast<std::size_t>(firstRegionOfBand[k])];
-      if (centreY(l) <= first.bottom) {
-        b = k;
-        break;
+    for (std::size_t k = 0; k < bands.size() && b == bands.size() - 1; ++k) {
+      for (const PageRegion& r : regions) {
+        if (r.band == static_cast<std::int32_t>(k) && centreY(l) <= r.bottom) b = k;
       }
     }
     std::int32_t best = firstRegionOfBand[b];

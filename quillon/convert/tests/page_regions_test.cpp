@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include <string>
 #include <vector>
@@ -266,6 +267,45 @@ TEST(PageRegions, BlankAndDamagedLinesGoToTheRegionAroundThemAndShapeNothing) {
   int places = 0;
   for (const PageRegion& region : r) places += holds(region, wideBlank) + holds(region, nan);
   EXPECT_EQ(places, 2);  // each in exactly one region
+}
+
+TEST(PageRegions, EveryLineLandsInExactlyOneRegionOnAnyPage) {
+  // Random pages of text rows, narrow cells, blank and damaged lines: whatever the split, no line
+  // is lost or read twice, and each region keeps the input order.
+  std::mt19937 random(20261216);
+  std::uniform_real_distribution<float> x(-20, 640);
+  std::uniform_real_distribution<float> width(1, 300);
+  std::uniform_real_distribution<float> y(-20, 860);
+  for (int pageNo = 0; pageNo < 300; ++pageNo) {
+    Page p;
+    const int count = static_cast<int>(random() % 120);
+    for (int k = 0; k < count; ++k) {
+      const float left = x(random);
+      const float top = y(random);
+      const int kind = static_cast<int>(random() % 20);
+      if (kind == 0) {
+        p.line(NAN, top, left, top + 10);
+      } else {
+        p.line(left, top, left + width(random), top + 4 + static_cast<float>(random() % 20), kind == 1);
+      }
+    }
+    if (pageNo % 3 == 0) {  // some pages with real columns among the noise
+      p.column(72, 300, 100, 25);
+      p.column(312, 540, 100, 25);
+    }
+    const std::vector<PageRegion> r = p.split(pageNo % 2 ? ReadingDirection::RightToLeft
+                                                          : ReadingDirection::LeftToRight);
+    std::vector<int> seen(p.lines.size(), 0);
+    for (const PageRegion& region : r) {
+      for (std::size_t k = 0; k < region.lines.size(); ++k) {
+        ++seen[static_cast<std::size_t>(region.lines[k])];
+        if (k > 0) {
+          EXPECT_LT(region.lines[k - 1], region.lines[k]);
+        }
+      }
+    }
+    for (std::size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], 1) << "page " << pageNo << " line " << i;
+  }
 }
 
 }  // namespace
