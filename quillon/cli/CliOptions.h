@@ -1,5 +1,6 @@
 // The command line of quillon-cli:
 //   quillon-cli [-t docx|txt|jpg] [-o DIR] [-j N] [--dpi N] [--password PW] [-q] FILE.pdf...
+//   quillon-cli --dump-layout DIR [--password PW] FILE.pdf...
 // Parsing only; nothing here touches files or settings.
 #pragma once
 
