@@ -1,0 +1,20 @@
+#include "common/UpdateFiles.h"
+
+#include "platform/known_folders.h"
+
+std::u16string UpdateFolder() {
+  const std::u16string data = platform::AppDataFolder();
+  if (data.empty()) return {};
+  return data + u"/Wrenfield/Quillon/Update/";
+}
+
+std::u16string UpdateIniPath() {
+  const std::u16string folder = UpdateFolder();
+  return folder.empty() ? folder : folder + std::u16string(kUpdateIniName);
+}
+
+bool IsPlainFileName(std::u16string_view name) {
+  if (name.empty() || name == u"." || name == u"..") return false;
+  return name.find(u'/') == std::u16string_view::npos &&
+         name.find(u'\0') == std::u16string_view::npos;
+}
