@@ -15,6 +15,8 @@ std::u16string UpdateIniPath() {
 
 bool IsPlainFileName(std::u16string_view name) {
   if (name.empty() || name == u"." || name == u"..") return false;
-  return name.find(u'/') == std::u16string_view::npos &&
-         name.find(u'\0') == std::u16string_view::npos;
+  for (const char16_t c : name) {
+    if (c == u'/' || c < 0x20 || c == 0x7F) return false;
+  }
+  return true;
 }

@@ -15,6 +15,6 @@ std::u16string UpdateFolder();
 // UpdateFolder() + "update.ini"; empty when no data folder is known.
 std::u16string UpdateIniPath();
 
-// True for a name that stays inside a folder when appended to it: not empty, not "." or "..", and
-// free of '/' and zero characters.
+// True for a name that stays inside a folder when appended to it and reads back unchanged from an
+// INI line: not empty, not "." or "..", free of '/' and of control characters.
 bool IsPlainFileName(std::u16string_view name);
