@@ -47,10 +47,12 @@ const UpdateSecretKey& TestSecretKey();
 // The detached signature of `bytes` under `key` (the test key by default).
 std::string Sign(const std::string& bytes, const UpdateSecretKey& key = TestSecretKey());
 
-// Runs `program` with `args` and the current environment changed by `env` ("NAME=value"), in
-// `cwd` when given; waits for it and returns its exit status (128 + signal when killed).
+// Runs `program` with `args` and the current environment changed by `env` (NAME → value) and
+// without the variables named in `unset`; waits for it and returns its exit status (128 + signal
+// when killed).
 int RunProgram(const std::string& program, const std::vector<std::string>& args,
-        const std::map<std::string, std::string>& env = {}, const std::string& cwd = "");
+               const std::map<std::string, std::string>& env = {},
+               const std::vector<std::string>& unset = {});
 
 // Names in `folder` (not recursive), sorted.
 std::vector<std::string> Names(const fs::path& folder);

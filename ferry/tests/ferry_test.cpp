@@ -145,3 +145,18 @@ TEST(Ferry, RefusalsLeaveNoUpdateBehind) {
   EXPECT_EQ(server.requests().size(), before);
   EXPECT_FALSE(fs::exists(home.dataHome() / "elsewhere.bin"));
 }
+
+TEST(Ferry, FirstRunWithAFreshHomeAndNoXdgVariables) {
+  TempFolder home("home");
+  const std::string payload = "first update";
+  TestHttpServer server(TestHttpServer::Files({{"a.bin", payload}, {"a.bin.sig", Sign(payload)}}));
+  const fs::path update = home.path() / ".local" / "share" / "Wrenfield" / "Quillon" / "Update";
+  const std::string savePath = (update / "a.bin").string();
+  EXPECT_EQ(RunProgram(kFerry, {"-sav" + savePath, "-url" + server.url("a.bin"), "-md5" + Md5Hex(payload)},
+                       {{"HOME", home.path().string()}},
+                       {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"}),
+            0);
+  EXPECT_EQ(ReadBytes(update / "a.bin"), payload);
+  EXPECT_EQ(ReadBytes(update / "update.ini"),
+            "[update]\nfile=\"" + savePath + "\"\nmd5=" + Md5Hex(payload) + "\n");
+}

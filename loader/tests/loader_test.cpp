@@ -90,14 +90,20 @@ class LoaderRun : public ::testing::Test {
   }
 
   // Runs the launcher; returns the record, including the main program's line once it has started.
-  std::vector<std::string> runLoader(const std::string& answer = "no", const std::string& shell = "") {
+  std::vector<std::string> runLoader(const std::string& answer = "no", const std::string& shell = "",
+                                     const std::string& freshHome = "") {
     const fs::path record = m_install.path() / "record";
     fs::remove(record);
-    const int rc = RunProgram((m_install.path() / "loader").string(), {},
-                              {{"XDG_DATA_HOME", m_home.dataHome().string()},
-                               {"LOADER_RECORD", record.string()},
-                               {"LOADER_ANSWER", answer},
-                               {"LOADER_SHELL", shell}});
+    std::map<std::string, std::string> env{{"XDG_DATA_HOME", m_home.dataHome().string()},
+                                           {"LOADER_RECORD", record.string()},
+                                           {"LOADER_ANSWER", answer},
+                                           {"LOADER_SHELL", shell}};
+    std::vector<std::string> unset;
+    if (!freshHome.empty()) {
+      env["HOME"] = freshHome;
+      unset = {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"};
+    }
+    const int rc = RunProgram((m_install.path() / "loader").string(), {}, env, unset);
     EXPECT_EQ(rc, 0);
     std::vector<std::string> out = lines(ReadBytes(record));
     const auto hasMain = [&] {
@@ -169,6 +175,20 @@ TEST_F(LoaderRun, NoNoteStartsTheMainProgramWithDefaultSignalsInItsFolder) {
   pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
   sigaction(SIGUSR2, &previous, nullptr);
   EXPECT_EQ(record, (std::vector<std::string>{"END|main started", mainLine()}));
+}
+
+TEST_F(LoaderRun, FirstRunWithAFreshHomeAndNoXdgVariables) {
+  TempFolder home("home");
+  EXPECT_EQ(runLoader("yes", "", home.path().string()),
+            (std::vector<std::string>{"END|main started", mainLine()}));
+  // An update left under the default data folder is found there.
+  const fs::path update = home.path() / ".local/share/Wrenfield/Quillon/Update/u.bin";
+  WriteBytes(update, "update");
+  WriteBytes(update.string() + ".sig", Sign("update"));
+  WriteBytes(update.parent_path() / "update.ini",
+             "[update]\nfile=" + update.string() + "\nmd5=" + Md5Hex("update") + "\n");
+  EXPECT_EQ(runLoader("yes", "", home.path().string()),
+            (std::vector<std::string>{boxLine(), "OPEN|" + update.string(), "END|update opened"}));
 }
 
 TEST_F(LoaderRun, ACheckedUpdateIsOfferedAndOpenedOnYes) {

@@ -50,12 +50,9 @@ bool StartUpdateDownload(const char* downloadAddress, const char* digest) {
   const std::string_view address = bounded(downloadAddress, kDownloadBytes);
   const std::string_view md5 = bounded(digest, kDigestBytes);
 
-  std::u16string savePath;
   const std::u16string folder = UpdateFolder();
-  if (!folder.empty() && !UpdateSavePath(address, folder).empty() &&
-      CreateFolderPath(folder.c_str()) == kPathOk) {
-    savePath = UpdateSavePath(address, folder);
-  }
+  std::u16string savePath = folder.empty() ? std::u16string() : UpdateSavePath(address, folder);
+  if (!savePath.empty() && CreateFolderPath(folder.c_str()) != kPathOk) savePath.clear();
 
   char16_t programFolder[kMaxPath] = {};
   if (GetProgramFolder(programFolder) == 0) return false;
