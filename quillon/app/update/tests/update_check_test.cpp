@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,27 @@ struct MessageBoxHookScope {
 // has ended.
 bool waitForEnd(const std::weak_ptr<void>& alive) {
   return QTest::qWaitFor([&] { return alive.expired(); }, 30000);
+}
+
+// Processes whose parent is this one, zombies included.
+int childProcesses() {
+  int count = 0;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator("/proc", ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const fs::directory_entry& entry = *it;
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = ReadBytes(entry.path() / "stat");
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(stat.substr(close + 2));
+    char state = 0;
+    int parent = 0;
+    fields >> state >> parent;
+    if (parent == ::getpid()) ++count;
+  }
+  return count;
 }
 
 // The child run of the exit test: start a check against a server that never answers, wait until
@@ -296,6 +318,8 @@ TEST(UpdateCheck, FromTheVersionPageToAnOfferedUpdate) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(note); }, 30000)) << "ferry left no note";
   const fs::path update = home.updateFolder() / "Quillon-1.2.bin";
   EXPECT_EQ(ReadBytes(update), payload);
+  // Nobody waits for ferry, yet once it has ended it leaves no zombie behind.
+  EXPECT_TRUE(QTest::qWaitFor([] { return childProcesses() == 0; }, 20000));
   const auto requests = fileServer.requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_TRUE(requests[0].starts_with("GET /d/Quillon-1.2.bin HTTP/1.1\r\n"));
