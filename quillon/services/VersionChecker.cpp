@@ -48,10 +48,13 @@ std::int32_t ParseHexVersion(std::string_view text) {
       isHexDigit(text[i + 2], &digit)) {
     i += 2;
   }
-  std::uint32_t value = 0;
-  for (; i < text.size() && isHexDigit(text[i], &digit); ++i) value = value * 16u + digit;
-  if (negative) value = 0u - value;
-  return static_cast<std::int32_t>(value);
+  constexpr std::int64_t kLimit = std::int64_t{1} << 31;
+  std::int64_t value = 0;
+  for (; i < text.size() && isHexDigit(text[i], &digit); ++i) {
+    value = std::min<std::int64_t>(value * 16 + digit, kLimit);
+  }
+  if (negative) return static_cast<std::int32_t>(-value);
+  return static_cast<std::int32_t>(std::min(value, kLimit - 1));
 }
 
 void ReadVersionReply(VersionChecker& checker, std::string_view response) {

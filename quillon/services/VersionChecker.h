@@ -38,9 +38,9 @@ const TaggedPattern& VersionPattern();
 const TaggedPattern& DownloadPattern();
 const TaggedPattern& DigestPattern();
 
-// A hexadecimal number read the usual way: leading white space, an optional sign, an optional
-// "0x", digits up to the first non-hexadecimal character; 0 when there is no digit. Wraps like a
-// 32-bit number.
+// A hexadecimal number read the usual way (strtol with base 16 and a 32-bit long): leading white
+// space, an optional sign, an optional "0x", digits up to the first non-hexadecimal character; 0
+// when there is no digit; a value beyond the 32-bit range gives the nearest limit.
 std::int32_t ParseHexVersion(std::string_view text);
 
 // Reads the tagged values of `response` into the checker: the version (0 when absent), and the

@@ -105,6 +105,9 @@ TEST(VersionReply, TaggedValues) {
       {"<ver>  0x1F</ver>", 0x1F, "", ""},
       {"<ver>zz</ver>", 0, "", ""},
       {"<ver>-1</ver>", -1, "", ""},
+      {"<ver>FFFFFFFF</ver>", 0x7FFFFFFF, "", ""},  // beyond the range: the nearest limit
+      {"<ver>-80000001</ver>", static_cast<std::int32_t>(0x80000000u), "", ""},
+      {"<ver>0xg</ver>", 0, "", ""},
       {"<ver>7</ver><md5>" + std::string(261, 'a') + "</md5>", 7, "", ""},
       {"<md5>" + std::string(260, 'a') + "</md5>", 0, "", std::string(260, 'a')},
       {"<dwn>" + std::string(5121, 'd') + "</dwn>", 0, "", ""},
