@@ -113,8 +113,8 @@ int childProcesses() {
 
 // The child run of the exit test: start a check against a server that never answers, wait until
 // the parent says the request has arrived, close and destroy the window and end the program.
-int exitChild(const char* spec) {
-  const std::string value = spec;
+int exitChild(const char* childSetting) {
+  const std::string value = childSetting;
   const std::string url = value.substr(0, value.find('|'));
   const int fd = std::stoi(value.substr(value.find('|') + 1));
   auto* owner = new QWidget;
@@ -268,9 +268,9 @@ TEST(UpdateCheck, ProgramExitIsNotHeldByACheckWaitingForItsReply) {
     return TestHttpServer::After::Close;
   });
   const std::string self = QCoreApplication::applicationFilePath().toStdString();
-  const std::string spec = std::string(kExitChildVariable) + "=" + server.url("gover.html") + "|" +
+  const std::string childSetting = std::string(kExitChildVariable) + "=" + server.url("gover.html") + "|" +
                            std::to_string(toChild[0]);
-  std::vector<std::string> envStrings{spec, "QT_QPA_PLATFORM=offscreen"};
+  std::vector<std::string> envStrings{childSetting, "QT_QPA_PLATFORM=offscreen"};
   for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
   std::vector<char*> envp;
   for (std::string& s : envStrings) envp.push_back(s.data());
@@ -344,8 +344,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ResourceClient::StartUp();
   int rc = 0;
-  if (const char* spec = std::getenv(kExitChildVariable)) {
-    rc = exitChild(spec);
+  if (const char* childSetting = std::getenv(kExitChildVariable)) {
+    rc = exitChild(childSetting);
   } else {
     ::testing::InitGoogleTest(&argc, argv);
     rc = RUN_ALL_TESTS();
