@@ -121,8 +121,8 @@ bool StartMainProgram(const std::u16string& folder) {
   return rc == 0;
 }
 
-LoaderOutcome RunLoader(const UpdatePublicKey& key) {
-  if (OfferUpdate(UpdateIniPath(), key)) return LoaderOutcome::UpdateOpened;
+LoaderOutcome RunLoader(const std::optional<UpdatePublicKey>& key) {
+  if (key && OfferUpdate(UpdateIniPath(), *key)) return LoaderOutcome::UpdateOpened;
   char16_t folder[kMaxPath] = {};
   if (GetProgramFolder(folder) == 0) return LoaderOutcome::MainNotStarted;
   return StartMainProgram(folder) ? LoaderOutcome::MainStarted : LoaderOutcome::MainNotStarted;

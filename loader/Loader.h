@@ -4,6 +4,7 @@
 // is opened through its shell seam, so the program decides how both look and tests answer them.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "common/UpdateSignature.h"
@@ -31,5 +32,5 @@ bool OfferUpdate(const std::u16string& updateIni, const UpdatePublicKey& key);
 bool StartMainProgram(const std::u16string& folder);
 
 // The whole run: the update in the per-user Update folder, else the main program beside the
-// launcher.
-LoaderOutcome RunLoader(const UpdatePublicKey& key);
+// launcher. Without a key no update is offered.
+LoaderOutcome RunLoader(const std::optional<UpdatePublicKey>& key);

@@ -24,7 +24,6 @@ bool haveDisplay() {
 
 int main(int argc, char** argv) {
   const auto key = ParsePublicKeyHex(QUILLON_UPDATE_PUBLIC_KEY);
-  if (!key) return 0;
 #ifdef QUILLON_LOADER_QT
   std::unique_ptr<QApplication> app;
   QTranslator translator;
@@ -44,6 +43,6 @@ int main(int argc, char** argv) {
     return box.exec() == QMessageBox::Yes ? platform::mb::kIdYes : platform::mb::kIdNo;
   });
 #endif
-  RunLoader(*key);
+  RunLoader(key);
   return 0;
 }

@@ -35,7 +35,7 @@ int main() {
     record("OPEN|" + platform::ToUtf8(target));
     return !envIs("LOADER_SHELL", "fail");
   });
-  const LoaderOutcome outcome = RunLoader(*ParsePublicKeyHex(QUILLON_UPDATE_PUBLIC_KEY));
+  const LoaderOutcome outcome = RunLoader(ParsePublicKeyHex(QUILLON_UPDATE_PUBLIC_KEY));
   const char* names[] = {"update opened", "main started", "main not started"};
   record(std::string("END|") + names[static_cast<int>(outcome)]);
   return 0;
