@@ -87,6 +87,7 @@ bool sendAll(int fd, const std::string& request, Clock::time_point deadline) {
     if (remaining(deadline).count() == 0) return false;
     setTimeout(fd, SO_SNDTIMEO, remaining(deadline));
     const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     sent += static_cast<std::size_t>(n);
   }
@@ -163,6 +164,8 @@ std::optional<HttpResponse> HttpGet(std::u16string_view address, const HttpLimit
     std::vector<char> block(kHttpChunkBytes);
     const std::size_t want = std::min(kHttpChunkBytes, limits.maxBytes - total);
     const ssize_t n = ::recv(socket.fd(), block.data(), want, 0);
+    // A signal meant for another part of the program is no reason to end the exchange.
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     block.resize(static_cast<std::size_t>(n));
     total += block.size();
