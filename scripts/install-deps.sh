@@ -20,6 +20,8 @@ packages=(
   fonts-noto-cjk fonts-wqy-microhei
   # tests
   libgtest-dev libgmock-dev xvfb xauth imagemagick
+  # real-window runs: pointer and keyboard, window lookup, the desktop's opener
+  xdotool x11-utils xdg-utils
   libreoffice-writer-nogui python3-docx
   # peers of the benchmarks and reference outputs of the tests
   mupdf-tools poppler-utils poppler-data time
