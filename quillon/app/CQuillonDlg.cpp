@@ -319,8 +319,10 @@ void CQuillonDlg::EndSession() {
     if (w == this || !w->isVisible() || !w->isModal()) continue;
     if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->reject();
   }
-  if (m_job.IsRunning()) {
-    m_job.RequestStop();  // the window closes on the job's end event
+  if (m_job.IsRunning() || m_pDlgPrgs) {
+    // The window closes on the job's end event (one waiting for the stop question's answer is
+    // handled once the question is gone).
+    m_job.RequestStop();
   } else {
     EndDialog(IDCANCEL);
   }
