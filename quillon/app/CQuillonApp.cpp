@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QSessionManager>
 #include <chrono>
@@ -16,6 +15,7 @@
 #include "platform/message_box.h"
 #include "quillon/app/CQuillonDlg.h"
 #include "quillon/app/QtMessageBox.h"
+#include "quillon/app/QtTranslation.h"
 #include "quillon/app/ResText.h"
 #include "quillon/services/ConfigFile.h"
 #include "quillon/services/ResourceClient.h"
@@ -57,19 +57,6 @@ int CQuillonApp::Run() {
 void CQuillonApp::OpenFirstRunPage() {
   const std::u16string address = ResourceClient::BuildWebAddress(0x00000007);
   if (!address.empty()) platform::ShellOpen(address);
-}
-
-bool CQuillonApp::LoadQtTranslation(const QLocale& locale) {
-  if (m_bTranslatorInstalled) {
-    QCoreApplication::removeTranslator(&m_qtTranslator);
-    m_bTranslatorInstalled = false;
-  }
-  if (!m_qtTranslator.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    return false;
-  }
-  m_bTranslatorInstalled = QCoreApplication::installTranslator(&m_qtTranslator);
-  return m_bTranslatorInstalled;
 }
 
 bool CQuillonApp::InitInstance() {

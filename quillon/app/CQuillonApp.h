@@ -10,7 +10,6 @@
 
 #include <QObject>
 #include <QSocketNotifier>
-#include <QTranslator>
 #include <memory>
 #include <string>
 
@@ -33,10 +32,6 @@ class CQuillonApp : public QObject, public vel_InstWnd {
 
   std::int32_t OnInstWndMessage(QWindow*, int, std::intptr_t, std::intptr_t) override { return 0; }
 
-  // Loads Qt's own translation for `locale` (qtbase_<name>), so standard buttons follow the
-  // user's language. True when one was found.
-  bool LoadQtTranslation(const QLocale& locale);
-
   char16_t m_szAppName[260] = {};
   // 0 after a normal run; 2 when the resource pack could not be loaded.
   int m_nExitCode = 0;
@@ -48,8 +43,6 @@ class CQuillonApp : public QObject, public vel_InstWnd {
   CQuillonDlg* m_pMainDlg = nullptr;  // while the main window runs
   bool m_bEndRequested = false;
   std::unique_ptr<QSocketNotifier> m_signalNotifier;
-  QTranslator m_qtTranslator;
-  bool m_bTranslatorInstalled = false;
   bool m_bResourcesUp = false;
   bool m_bDocxUp = false;
 };

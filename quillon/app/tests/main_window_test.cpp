@@ -8,6 +8,8 @@
 #include <QEventLoop>
 #include <QThread>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -17,10 +19,12 @@
 #include "common/format.h"
 #include "platform/message_box.h"
 #include "platform/utf.h"
+#include "quillon/app/CAboutDlg.h"
 #include "quillon/app/CDlgConvPrgs.h"
 #include "quillon/app/CQuillonDlg.h"
 #include "quillon/app/JobEvent.h"
 #include "quillon/app/QtMessageBox.h"
+#include "quillon/app/QtTranslation.h"
 #include "quillon/app/ResText.h"
 #include "quillon/app/tests/app_test_support.h"
 #include "quillon/services/ResourceClient.h"
@@ -137,6 +141,68 @@ class MainWindowTest : public ::testing::Test {
   std::vector<QString> m_status;
   std::function<void(int)> m_onEvent;
 };
+
+// --- the window itself ---
+
+TEST_F(MainWindowTest, WindowIsBuiltFromItsTemplateAndTheResourcePack) {
+  EXPECT_EQ(m_dlg->size(), QSize(700, 450));
+  EXPECT_EQ(m_dlg->windowTitle(), "BrennockPDF转换成WORD转换器 - www.wrenfield.com");
+  EXPECT_FALSE(m_dlg->windowIcon().isNull());
+  EXPECT_EQ(m_dlg->m_btnAdd.pos(), QPoint(10, 40));
+  EXPECT_EQ(m_dlg->m_btnService.pos(), QPoint(545, 85));
+  EXPECT_EQ(m_dlg->m_btnClose.pos(), QPoint(700 - 37, 0));
+  EXPECT_EQ(skin::ToolTipText(&m_dlg->m_btnAdd), "把PDF文件导入到转换队列");
+  EXPECT_EQ(skin::ToolTipText(&m_dlg->m_btnClose), "关闭");
+  const QStringList titles = {"文件名", "文件大小", "页数", "转换范围", "转换状态"};
+  const int widths[] = {300, 80, 80, 80, 160};
+  ASSERT_EQ(m_dlg->m_list.GetColumnCount(), 5);
+  for (int c = 0; c < 5; ++c) {
+    EXPECT_EQ(m_dlg->m_list.headerItem()->text(c), titles[c]);
+    EXPECT_EQ(m_dlg->m_list.GetColumnWidth(c), widths[c]);
+  }
+  EXPECT_EQ(QString::fromUtf16(m_dlg->m_szFilter), "PDF文件 (*.pdf)|*.pdf|所有文件 (*.*)|*.*||");
+}
+
+TEST_F(MainWindowTest, CaptionMenuOpensTheAboutBox) {
+  EXPECT_EQ(CAboutDlg::VersionText(0x00010001), "1.1");
+  EXPECT_EQ(CAboutDlg::VersionText(0x0002000a), "2.10");
+  QString entry, head, libraries;
+  QTimer::singleShot(50, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || menu->actions().isEmpty()) return;  // the expectations below fail
+    entry = menu->actions()[0]->text();
+    QTimer::singleShot(50, [&] {
+      auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+      if (!about) return;
+      head = about->findChild<QLabel*>("aboutTitle")->text();
+      libraries = about->findChild<QLabel*>("aboutLibraries")->text();
+      about->accept();
+    });
+    menu->setActiveAction(menu->actions()[0]);
+    QTest::keyClick(menu, Qt::Key_Return);
+    if (menu->isVisible()) menu->close();
+  });
+  // A right click in the caption band.
+  QTest::mouseClick(m_dlg.get(), Qt::RightButton, Qt::NoModifier, QPoint(200, 10));
+  EXPECT_EQ(entry, "&About Quillon...");
+  EXPECT_TRUE(head.contains("BrennockPDF转换成WORD转换器")) << head.toStdString();
+  EXPECT_TRUE(head.contains("Version 1.1")) << head.toStdString();
+  EXPECT_TRUE(libraries.contains("MuPDF")) << libraries.toStdString();
+  EXPECT_TRUE(libraries.contains("AGPL"));
+  // The licence texts the box points to lie beside the program.
+  const std::string agpl = [] {
+    std::ifstream in(QUILLON_BIN_DIR "/licenses/mupdf.txt");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  EXPECT_NE(agpl.find("GNU AFFERO GENERAL PUBLIC LICENSE"), std::string::npos);
+}
+
+TEST(QtTranslationTest, QtsOwnButtonsFollowTheLanguage) {
+  ASSERT_TRUE(LoadQtTranslation(QLocale(QLocale::Chinese, QLocale::China)));
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "是(&Y)");
+  EXPECT_FALSE(LoadQtTranslation(QLocale(QLocale::English, QLocale::UnitedStates)));
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Yes");
+}
 
 // --- the queue and its list ---
 
