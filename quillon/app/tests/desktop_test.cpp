@@ -425,7 +425,16 @@ TEST_F(DesktopTest, APersonQueuesConvertsStopsAndOpensTheOutputFolder) {
   ASSERT_TRUE(answer(box, "Return"));
   const std::string progress = x.FindNew(before);
   ASSERT_FALSE(progress.empty());
-  std::this_thread::sleep_for(1200ms);
+  // Stop once pages are being written (a stop while loading leaves no page converted).
+  auto countJpegs = [&] {
+    int n = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(outDir())) {
+      n += entry.path().extension() == ".jpg" ? 1 : 0;
+    }
+    return n;
+  };
+  for (int i = 0; i < 600 && countJpegs() == 0; ++i) std::this_thread::sleep_for(100ms);
+  ASSERT_GT(countJpegs(), 0);
   x.Shot("window-progress.png");
   // The stop button of the progress dialog, which stands centred over the main window.
   before = x.Visible();
