@@ -197,6 +197,22 @@ TEST_F(MainWindowTest, CaptionMenuOpensTheAboutBox) {
   EXPECT_NE(agpl.find("GNU AFFERO GENERAL PUBLIC LICENSE"), std::string::npos);
 }
 
+TEST_F(MainWindowTest, EndSessionClosesAnOpenMenuAndTheWindow) {
+  bool menuWasOpen = false;
+  QTimer::singleShot(50, [&] {
+    menuWasOpen = QApplication::activePopupWidget() != nullptr;
+    m_dlg->EndSession();
+  });
+  // Should the menu stay open, this ends it so that the test fails instead of hanging.
+  QTimer::singleShot(5000, [] {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  });
+  QTest::mouseClick(m_dlg.get(), Qt::RightButton, Qt::NoModifier, QPoint(200, 10));
+  EXPECT_TRUE(menuWasOpen);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_FALSE(m_dlg->isVisible());
+}
+
 TEST(QtTranslationTest, QtsOwnButtonsFollowTheLanguage) {
   ASSERT_TRUE(LoadQtTranslation(QLocale(QLocale::Chinese, QLocale::China)));
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "是(&Y)");
