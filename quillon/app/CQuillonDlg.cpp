@@ -313,11 +313,8 @@ int CQuillonDlg::ConfirmStop() {
 
 void CQuillonDlg::EndSession() {
   m_bEnding = true;
-  // Dismiss an open menu and every modal box and dialog opened above this window; their runs
-  // return their escape answers.
-  while (QWidget* popup = QApplication::activePopupWidget()) {
-    if (!popup->close()) break;
-  }
+  // Dismiss every modal box and dialog opened above this window; their runs return their
+  // escape answers.
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w == this || !w->isVisible() || !w->isModal()) continue;
     if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->reject();
