@@ -346,6 +346,7 @@ TEST_F(DesktopTest, APersonQueuesConvertsStopsAndOpensTheOutputFolder) {
   const std::string main = x.FindWindow("wrenfield");
   ASSERT_FALSE(main.empty()) << readFile(m_dir / "run.log");
   const auto [mx, my] = x.Position(main);
+  std::this_thread::sleep_for(500ms);  // mapped; let it paint and take input
   auto answer = [&](const std::string& id, const char* key) {
     x.Sh("xdotool windowfocus --sync " + id + " key " + key);
     return x.Gone(id);
@@ -356,6 +357,7 @@ TEST_F(DesktopTest, APersonQueuesConvertsStopsAndOpensTheOutputFolder) {
   x.Click(mx + 70, my + 90);
   const std::string dialog = x.FindNew(before);
   ASSERT_FALSE(dialog.empty());
+  std::this_thread::sleep_for(500ms);  // the name field takes the focus once the dialog is up
   x.Type(kCorpus.string() + "/");
   x.Keys("Return");
   std::this_thread::sleep_for(700ms);
@@ -412,10 +414,12 @@ TEST_F(DesktopTest, APersonQueuesConvertsStopsAndOpensTheOutputFolder) {
   const std::string main2 = x.FindWindow("wrenfield");
   ASSERT_FALSE(main2.empty());
   const auto [nx, ny] = x.Position(main2);
+  std::this_thread::sleep_for(500ms);
   before = x.Visible();
   x.Click(nx + 70, ny + 90);
   const std::string dialog2 = x.FindNew(before);
   ASSERT_FALSE(dialog2.empty());
+  std::this_thread::sleep_for(500ms);
   x.Type(manual.string());
   x.Keys("Return");
   ASSERT_TRUE(x.Gone(dialog2));
