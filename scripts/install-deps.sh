@@ -19,7 +19,9 @@ packages=(
   qt6-base-dev qt6-translations-l10n
   fonts-noto-cjk fonts-wqy-microhei
   # tests
-  libgtest-dev libgmock-dev xvfb xauth imagemagick xdotool
+  libgtest-dev libgmock-dev xvfb xauth imagemagick
+  # real-window runs: pointer and keyboard, window lookup, the desktop's opener
+  xdotool x11-utils xdg-utils
   libreoffice-writer-nogui python3-docx
   # peers of the benchmarks and reference outputs of the tests
   mupdf-tools poppler-utils poppler-data time

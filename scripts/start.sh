@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs whatever is missing, builds Quillon and starts it. Arguments go to the program; until
-# the window program exists they go to the command-line converter (try --help).
+# Installs whatever is missing, builds Quillon and starts the desktop program. Once the launcher is
+# built it starts the program through it (it offers a downloaded update first), as the installed
+# copy does. Arguments are passed on; the program ignores them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,8 +9,11 @@ bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j "$(nproc)"
 
-# The launcher offers a pending, verified update, else starts the program named in loader.ini.
-if [ -x build/bin/quillon ] && [ -x build/bin/loader ]; then
-  exec build/bin/loader
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "start.sh: no display (DISPLAY is not set): the program needs a desktop or an X server" >&2
+  exit 1
 fi
-exec build/bin/quillon-cli "$@"
+if [ -x build/bin/loader ]; then
+  exec build/bin/loader "$@"
+fi
+exec build/bin/quillon "$@"

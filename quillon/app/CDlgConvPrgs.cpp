@@ -1,0 +1,106 @@
+#include "quillon/app/CDlgConvPrgs.h"
+
+#include "quillon/app/CQuillonDlg.h"
+#include "quillon/app/ResText.h"
+#include "quillon/skin/DlgTemplate.h"
+#include "quillon/skin/SkinToolTip.h"
+#include "quillon/skin/SkinWindow.h"
+
+namespace {
+
+void addTip(QWidget* dlg, int ctrlId, std::int32_t textId) {
+  const std::u16string text = ResText(textId, 260);
+  skin::AddToolTip(dlg, text.c_str(), ctrlId);
+}
+
+}  // namespace
+
+CDlgConvPrgs::CDlgConvPrgs(QWidget* pParent) : vel_SkinDlg(0, pParent) {
+  m_nTitleX = 55;
+  m_nTitleY = 13;
+  m_crCtlText = RGB(64, 64, 64);
+  m_hCtlBrush = QBrush(QColor(241, 241, 241));
+  BindControl(1013, &m_btnClose);
+  BindControl(1022, &m_progress);
+  BindControl(1027, &m_stcStatus);
+  BindControl(IDCANCEL, &m_btnCancel);
+  BindControl(1025, &m_stcProgressLabel);
+  BindControl(1026, &m_stcStatusLabel);
+}
+
+CDlgConvPrgs::~CDlgConvPrgs() { DestroyWindow(); }
+
+QPoint CDlgConvPrgs::CentredOver(const QRect& parent, const QSize& own) {
+  // Integer division rounds toward zero, also for a dialog larger than its parent.
+  return {parent.left() + (parent.width() - own.width()) / 2,
+          parent.top() + (parent.height() - own.height()) / 2};
+}
+
+void CDlgConvPrgs::ShowProgress(bool show) {
+  QWidget* parent = GetParentWnd();
+  QWidget* main = skin::AppMainWnd();
+  if (show) {
+    if (parent) {
+      move(CentredOver(parent->frameGeometry(), size()));
+    }
+    QWidget::show();
+    raise();
+    activateWindow();
+    if (main) main->setEnabled(false);
+    if (parent) parent->setEnabled(false);
+  } else {
+    if (main) main->setEnabled(true);
+    if (parent) parent->setEnabled(true);
+    hide();
+  }
+}
+
+int CDlgConvPrgs::LoadSkin() {
+  m_imgBack.Attach(LoadSkinBitmap(0x1000000d));
+  AttachButtonStrip(m_btnClose, 0x10000004);
+  AttachButtonStrip(m_btnCancel, 0x10000010);
+  return 0;
+}
+
+int CDlgConvPrgs::FreeSkin() {
+  FreeSkinBitmap(m_imgBack);
+  FreeSkinBitmap(m_btnClose.m_img);
+  FreeSkinBitmap(m_btnCancel.m_img);
+  return 0;
+}
+
+int CDlgConvPrgs::LayoutControls() {
+  m_btnClose.move(width() - 37, 0);
+  m_progress.setGeometry(100, 80, 377, 28);
+  m_stcProgressLabel.setGeometry(23, 86, 76, 16);
+  m_stcStatusLabel.setGeometry(23, 126, 76, 16);
+  m_stcStatus.setGeometry(100, 126, 377, 16);
+  m_btnCancel.move(392, 182);
+  return 1;
+}
+
+bool CDlgConvPrgs::OnInitDialog() {
+  vel_SkinDlg::OnInitDialog();
+  for (vel_SkinStatic* s : {&m_stcStatus, &m_stcProgressLabel, &m_stcStatusLabel}) {
+    s->m_crText = RGB(64, 64, 64);
+    s->m_crBack = RGB(241, 241, 241);
+    s->m_hBackBrush = QBrush(QColor(241, 241, 241));
+  }
+  addTip(this, 1013, 0x20000003);
+  addTip(this, IDCANCEL, 0x20000005);
+  m_strTitle = ResQText(0x30000003, 1024);
+  return true;
+}
+
+bool CDlgConvPrgs::OnCommand(int id, int code, QWidget* sender) {
+  if (id == 1013 || id == IDCANCEL) {
+    emit commandReceived(id, code);
+    onStop();
+    return true;
+  }
+  return vel_SkinDlg::OnCommand(id, code, sender);
+}
+
+void CDlgConvPrgs::onStop() {
+  if (auto* main = qobject_cast<CQuillonDlg*>(GetParentWnd())) main->ConfirmStop();
+}

@@ -1,0 +1,156 @@
+#include "quillon/app/CQuillonApp.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLocale>
+#include <QSessionManager>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+
+#include "common/paths.h"
+#include "platform/known_folders.h"
+#include "platform/message_box.h"
+#include "quillon/app/CQuillonDlg.h"
+#include "quillon/app/QtMessageBox.h"
+#include "quillon/app/QtTranslation.h"
+#include "quillon/app/ResText.h"
+#include "quillon/services/ConfigFile.h"
+#include "quillon/services/ResourceClient.h"
+#include "quillon/skin/SkinToolTip.h"
+#include "quillon/skin/SkinWindow.h"
+#include "scriba/scriba.h"
+
+namespace {
+
+// The signal handler only writes one byte; the window's thread reads it through a notifier.
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+}  // namespace
+
+CQuillonApp::CQuillonApp() = default;
+
+CQuillonApp::~CQuillonApp() {
+  DestroyHiddenWindow();
+  if (g_signalPipe[0] >= 0) {
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
+    m_signalNotifier.reset();
+    ::close(g_signalPipe[0]);
+    ::close(g_signalPipe[1]);
+    g_signalPipe[0] = g_signalPipe[1] = -1;
+  }
+}
+
+int CQuillonApp::Run() {
+  InitInstance();
+  return ExitInstance();
+}
+
+void CQuillonApp::OpenFirstRunPage() {
+  const std::u16string address = ResourceClient::BuildWebAddress(0x00000007);
+  if (!address.empty()) platform::ShellOpen(address);
+}
+
+bool CQuillonApp::InitInstance() {
+  watchTerminationSignals();
+  InstallQtMessageBoxes();
+
+  // Instance markers: the named marker exists since construction; now the hidden window.
+  const std::u16string title = quillon::kInstanceWindowTitle;
+  title.copy(m_szTitle, title.size());
+  CreateHiddenWindow();
+
+  std::srand(static_cast<unsigned>(
+      std::chrono::steady_clock::now().time_since_epoch() / std::chrono::milliseconds(1)));
+
+  // Per-user data folder and the settings path.
+  std::u16string folder = platform::AppDataFolder() + u"/Wrenfield/Quillon/";
+  if (folder.size() > 259) folder.clear();
+  if (!folder.empty()) CreateFolderPath(folder.c_str());
+  const std::u16string configPath = folder.empty() ? std::u16string() : folder + u"quillon.cfg";
+
+  // Registration, pub.ini path, resource manager and kernel data.
+  m_bResourcesUp = true;
+  if (ResourceClient::StartUp() != 1) {
+    // Every window takes its look and texts from the pack: without it the program could only show
+    // blank windows, so it says so once and ends.
+    platform::ShowMessageBox(
+        u"The resource pack tessel.dat beside the program is missing or damaged. "
+        u"Please reinstall the program.",
+        u"Quillon", platform::mb::kOk | platform::mb::kIconError);
+    m_nExitCode = 2;
+    return false;
+  }
+
+  ConfigFile::SetProcessPath(configPath);
+  if (!ConfigFile::IsInitialised(configPath)) {
+    ConfigFile::ApplyFirstRunDefaults(configPath);
+    OpenFirstRunPage();
+  }
+
+  // The application name: every message box's caption.
+  ResourceClient::QueryText(0x0000000c, m_szAppName, 260);
+  QGuiApplication::setApplicationDisplayName(QString::fromUtf16(m_szAppName));
+  LoadQtTranslation(QLocale::system());
+
+  skin::CreateToolTipWnd();
+  Docx_Init();
+  m_bDocxUp = true;
+
+  if (!m_bEndRequested) {
+    CQuillonDlg dlg;
+    skin::SetAppMainWnd(&dlg);
+    m_pMainDlg = &dlg;
+    dlg.DoModalEx(nullptr);
+    m_pMainDlg = nullptr;
+    // Normally idle by now; a window ended by other means still has the worker's last calls to
+    // serve before it may go.
+    dlg.WaitForJobEnd();
+    skin::SetAppMainWnd(nullptr);
+  }
+  return false;
+}
+
+int CQuillonApp::ExitInstance() {
+  if (m_bDocxUp) Docx_Fini();
+  m_bDocxUp = false;
+  ConfigFile::SetProcessPath(u"");
+  if (m_bResourcesUp) ResourceClient::ShutDown();
+  m_bResourcesUp = false;
+  DestroyHiddenWindow();
+  return m_nExitCode;
+}
+
+void CQuillonApp::watchTerminationSignals() {
+  if (g_signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
+    m_signalNotifier =
+        std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+    connect(m_signalNotifier.get(), &QSocketNotifier::activated, this, [this] {
+      char byte = 0;
+      [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
+      onTerminationSignal();
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+  }
+  // The desktop session's end arrives as a commit request; the program ends as on SIGTERM.
+  connect(qApp, &QGuiApplication::commitDataRequest, this,
+          [this](QSessionManager&) { onTerminationSignal(); });
+}
+
+void CQuillonApp::onTerminationSignal() {
+  m_bEndRequested = true;
+  if (m_pMainDlg) m_pMainDlg->EndSession();
+}

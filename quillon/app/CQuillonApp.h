@@ -1,0 +1,48 @@
+// CQuillonApp: brings the program up and down. InitInstance prepares the process-wide services in
+// a fixed order (instance markers, per-user data folder, resource pack, settings file, first run,
+// application name, tooltips, the DOCX library, Qt's translation), runs the main window modally
+// and returns false; ExitInstance tears the services down in the reverse order. The command line
+// is not read.
+//
+// A QApplication must exist before the object. SIGTERM and SIGHUP, and the end of the desktop
+// session, end the program as a stop of the conversion followed by the close button would.
+#pragma once
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <memory>
+#include <string>
+
+#include "quillon/app/vel_InstWnd.h"
+
+class CQuillonDlg;
+
+class CQuillonApp : public QObject, public vel_InstWnd {
+  Q_OBJECT
+
+ public:
+  CQuillonApp();
+  ~CQuillonApp() override;
+
+  // Start-up, the main window's run, shutdown; returns the process's exit code.
+  int Run();
+  bool InitInstance();
+  int ExitInstance();
+  static void OpenFirstRunPage();
+
+  std::int32_t OnInstWndMessage(QWindow*, int, std::intptr_t, std::intptr_t) override { return 0; }
+
+  char16_t m_szAppName[260] = {};
+  // 0 after a normal run; 2 when the resource pack could not be loaded.
+  int m_nExitCode = 0;
+
+ private:
+  void watchTerminationSignals();
+  void onTerminationSignal();
+
+  CQuillonDlg* m_pMainDlg = nullptr;  // while the main window runs
+  bool m_bEndRequested = false;
+  std::unique_ptr<QSocketNotifier> m_signalNotifier;
+  bool m_bResourcesUp = false;
+  bool m_bDocxUp = false;
+};

@@ -1,0 +1,505 @@
+#include "quillon/app/CQuillonDlg.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QThread>
+#include <chrono>
+#include <thread>
+
+#include "common/format.h"
+#include "folium/folium.h"
+#include "platform/message_box.h"
+#include "platform/shared_file.h"
+#include "quillon/app/CAboutDlg.h"
+#include "quillon/app/FileFilter.h"
+#include "quillon/app/JobEvent.h"
+#include "quillon/app/OpenFileDialog.h"
+#include "quillon/app/QtMessageBox.h"
+#include "quillon/app/ResText.h"
+#include "quillon/app/TextFormat.h"
+#include "quillon/app/settings/CDlgSetting.h"
+#include "quillon/services/ConfigFile.h"
+#include "quillon/services/ConfigFileFormat.h"
+#include "quillon/services/ResourceClient.h"
+#include "quillon/skin/DlgTemplate.h"
+#include "quillon/skin/SkinToolTip.h"
+
+namespace mb = platform::mb;
+
+namespace {
+
+constexpr std::size_t kPathUnits = 260;
+
+// Column 0 shows the part of the path after its last separator.
+QString fileNameOf(const std::u16string& path) {
+  const std::size_t slash = path.find_last_of(u'/');
+  return QString::fromStdU16String(slash == std::u16string::npos ? path : path.substr(slash + 1));
+}
+
+// The size text of column 1; empty when the file cannot be opened for reading.
+QString fileSizeText(const std::u16string& path) {
+  platform::File file;
+  if (file.Open(path, platform::FileAccess::Read, platform::ShareMode::SharedRead,
+                platform::Disposition::OpenExisting) != platform::OpenStatus::Ok) {
+    return {};
+  }
+  const std::int64_t size = file.Size();
+  if (size < 0) return {};
+  char16_t text[130] = {};
+  FormatFileSize(text, static_cast<std::uint64_t>(size));
+  return QString::fromUtf16(text);
+}
+
+std::int32_t readSetting(std::uint32_t id, std::int32_t fallback) {
+  std::int32_t value = fallback;
+  ConfigFile::ReadRecord(ConfigFile::ProcessPath(), id, &value, sizeof value);
+  return value;
+}
+
+}  // namespace
+
+template <class F>
+auto CQuillonDlg::onWindowThread(F f) -> decltype(f()) {
+  using R = decltype(f());
+  if (QThread::currentThread() == thread()) return f();
+  if constexpr (std::is_void_v<R>) {
+    QMetaObject::invokeMethod(this, f, Qt::BlockingQueuedConnection);
+  } else {
+    R result{};
+    QMetaObject::invokeMethod(this, [&] { result = f(); }, Qt::BlockingQueuedConnection);
+    return result;
+  }
+}
+
+CQuillonDlg::CQuillonDlg(QWidget* pParent)
+    : vel_SkinDlg(skin::IDD_QUILLON_DIALOG, pParent),
+      m_hIcon(QStringLiteral(":/quillon/quillon.png")) {
+  m_fontList = QFont(QStringLiteral("Tahoma"));
+  m_fontList.setPixelSize(11);
+  m_fontList.setWeight(QFont::Normal);
+  BindControl(1007, &m_list);
+  BindControl(1018, &m_btnHelp);
+  BindControl(1015, &m_btnMin);
+  BindControl(1013, &m_btnClose);
+  BindControl(1000, &m_btnAdd);
+  BindControl(1001, &m_btnConvert);
+  BindControl(1005, &m_btnRemove);
+  BindControl(1008, &m_btnEmpty);
+  BindControl(1006, &m_btnSetting);
+  BindControl(1002, &m_btnService);
+}
+
+CQuillonDlg::~CQuillonDlg() {
+  WaitForJobEnd();
+  destroyProgressDialog();
+  DestroyWindow();
+}
+
+int CQuillonDlg::LoadSkin() {
+  ResourceClient::QueryText(0x10000002, m_szFilter, 260);
+  m_imgBack.Attach(LoadSkinBitmap(0x10000001));
+  AttachButtonStrip(m_btnHelp, 0x10000002);
+  AttachButtonStrip(m_btnMin, 0x10000003);
+  AttachButtonStrip(m_btnClose, 0x10000004);
+  AttachButtonStrip(m_btnAdd, 0x10000005);
+  AttachButtonStrip(m_btnConvert, 0x10000006);
+  AttachButtonStrip(m_btnRemove, 0x10000007);
+  AttachButtonStrip(m_btnEmpty, 0x10000008);
+  AttachButtonStrip(m_btnSetting, 0x10000009);
+  AttachButtonStrip(m_btnService, 0x1000000a);
+  return 0;
+}
+
+int CQuillonDlg::FreeSkin() {
+  FreeSkinBitmap(m_imgBack);
+  for (vel_SkinBtn* b : {static_cast<vel_SkinBtn*>(&m_btnHelp), static_cast<vel_SkinBtn*>(&m_btnMin),
+                         static_cast<vel_SkinBtn*>(&m_btnClose), &m_btnAdd, &m_btnConvert,
+                         &m_btnRemove, &m_btnEmpty, &m_btnSetting, &m_btnService}) {
+    FreeSkinBitmap(b->m_img);
+  }
+  return 0;
+}
+
+int CQuillonDlg::LayoutControls() {
+  const int w = width();
+  m_btnHelp.move(w - 95, 0);
+  m_btnMin.move(w - 66, 0);
+  m_btnClose.move(w - 37, 0);
+  m_btnAdd.move(10, 40);
+  m_btnConvert.move(145, 40);
+  m_btnRemove.move(305, 85);
+  m_btnEmpty.move(385, 85);
+  m_btnSetting.move(465, 85);
+  m_btnService.move(545, 85);
+  m_list.setGeometry(12, 152, 692, 286);
+  return 1;
+}
+
+bool CQuillonDlg::OnInitDialog() {
+  vel_SkinDlg::OnInitDialog();
+  // The frameless window has no system menu of the window system: the about entry lives in the
+  // menu that the caption band's right click and Alt+Space open (showSystemMenu).
+  setWindowIcon(m_hIcon);
+  setWindowTitle(ResQText(0x0000000d, 260));
+  initList();
+  const std::pair<int, std::int32_t> tips[] = {{1018, 0x20000001}, {1015, 0x20000002},
+                                               {1013, 0x20000003}, {1000, 0x20000004},
+                                               {1001, 0x20000007}, {1005, 0x20000008},
+                                               {1008, 0x20000006}, {1006, 0x2000000c},
+                                               {1002, 0x20000009}};
+  for (auto [id, textId] : tips) {
+    const std::u16string text = ResText(textId, 260);
+    skin::AddToolTip(this, text.c_str(), id);
+  }
+  // The background version check starts here, once the window is complete.
+  return true;
+}
+
+void CQuillonDlg::initList() {
+  const stListStyle style = {0x7, RGB(238, 237, 237), RGB(183, 184, 183), RGB(64, 64, 64),
+                             0xF, 1, 0, 0, RGB(231, 241, 254)};
+  m_list.InitSkin(&style);
+  m_list.m_pHeader->m_hFont = m_fontList;
+  m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+  const std::u16string titles = ResText(0x10000001, 1024);
+  const int widths[] = {300, 80, 80, 80, 160};
+  int column = 0;
+  std::size_t start = 0;
+  for (std::size_t lf = titles.find(u'\n'); lf != std::u16string::npos && column < 5;
+       start = lf + 1, lf = titles.find(u'\n', start), ++column) {
+    m_list.InsertColumn(column, QString::fromStdU16String(titles.substr(start, lf - start)),
+                        column == 0 ? LVCFMT_LEFT : LVCFMT_CENTER, widths[column]);
+  }
+}
+
+bool CQuillonDlg::OnCommand(int id, int code, QWidget* sender) {
+  switch (id) {
+    case 1000: OnAddFiles(); break;
+    case 1001: OnStartConvert(); break;
+    case 1005: OnRemove(); break;
+    case 1008: OnEmpty(); break;
+    case 1006: OnSetting(); break;
+    case 1002: OpenServicePage(); break;
+    case 1018: OpenHelpPage(); break;
+    case 1015: OnMinimize(); break;
+    case 1013: OnClose(); break;
+    default: return vel_SkinDlg::OnCommand(id, code, sender);
+  }
+  emit commandReceived(id, code);
+  return true;
+}
+
+// --- the queue ---
+
+void CQuillonDlg::OnAddFiles() {
+  if (m_job.IsRunning()) {
+    AppMessageBox(ResText(0x10000004), mb::kOk);
+    return;
+  }
+  const QString filter = QString::fromStdU16String(QtFilterFromPipeFilter(m_szFilter));
+  AddFiles(GetOpenFileNames(this, filter));
+}
+
+void CQuillonDlg::AddFiles(const QStringList& paths) {
+  if (m_job.IsRunning()) return;
+  for (const QString& qpath : paths) {
+    const std::u16string path = qpath.toStdU16String();
+    // The queue keeps paths in fixed 260-unit fields: a longer one is skipped like a file that
+    // cannot be opened, instead of being queued cut short.
+    if (path.empty() || path.size() >= kPathUnits) continue;
+    vel_IPdfDoc* doc = nullptr;
+    if (LoadDoc(path.c_str(), &doc) == 0 || doc == nullptr) continue;
+    ConvertItem item;
+    path.copy(item.path, path.size());
+    item.pageCount = doc->GetPageCount();
+    item.firstPage = 1;
+    item.lastPage = item.pageCount;
+    const std::int32_t index = m_job.AddItem(item);
+    if (index >= 0) {
+      const QString size = fileSizeText(path);
+      const QString pages = QString::number(item.pageCount);
+      const QString range = QStringLiteral("%1 - %2").arg(item.firstPage).arg(item.lastPage);
+      const int row = m_list.InsertItem(0, fileNameOf(path));
+      m_list.SetItemText(row, 1, size);
+      m_list.SetItemText(row, 2, pages);
+      m_list.SetItemText(row, 3, range);
+      m_list.SetItemData(row, static_cast<std::uintptr_t>(index));
+    }
+    FreeDoc(doc);
+  }
+}
+
+void CQuillonDlg::OnRemove() {
+  const int row = m_list.GetNextSelectedItem(-1);
+  if (m_job.IsRunning()) {
+    AppMessageBox(ResText(0x10000004), mb::kOk);
+    return;
+  }
+  if (row < 0) {
+    AppMessageBox(ResText(0x10000011), mb::kOk);
+    return;
+  }
+  const auto removed = static_cast<std::int32_t>(m_list.GetItemData(row));
+  m_job.RemoveItem(removed);
+  m_list.DeleteItem(row);
+  for (int r = 0; r < m_list.GetItemCount(); ++r) {
+    const auto data = static_cast<std::int32_t>(m_list.GetItemData(r));
+    if (data > removed) m_list.SetItemData(r, static_cast<std::uintptr_t>(data - 1));
+  }
+}
+
+void CQuillonDlg::OnEmpty() {
+  if (m_job.IsRunning()) {
+    AppMessageBox(ResText(0x10000004), mb::kOk);
+    return;
+  }
+  m_job.Clear();
+  m_list.DeleteAllItems();
+}
+
+// --- starting and stopping ---
+
+int CQuillonDlg::ConfirmConvertSettings() {
+  if (readSetting(ConfigFile::kRecPrompt, 1) == 0) return 1;
+  const std::int32_t type = readSetting(ConfigFile::kRecOutputType, 0);
+  const std::u16string typeName = type >= 0 ? ResListItem(0x1000000d, type) : std::u16string();
+  char16_t folder[512] = {};
+  ConfigFile::ReadOutputFolder(ConfigFile::ProcessPath(), folder, 1024);
+  const std::u16string text =
+      FormatText(ResText(0x1000000f), {std::u16string_view(typeName), std::u16string_view(folder)},
+                 1024);
+  QApplication::beep();
+  return AppMessageBox(text, mb::kYesNo) == mb::kIdYes ? 1 : 0;
+}
+
+void CQuillonDlg::OnStartConvert() {
+  const std::int32_t type = readSetting(ConfigFile::kRecOutputType, 0);
+  if (ConfirmConvertSettings() == 0) return;
+  if (m_job.Count() == 0) {
+    AppMessageBox(ResText(0x10000006), mb::kOk);
+    return;
+  }
+  if (m_pDlgPrgs || m_job.IsRunning()) return;
+  auto dlg = std::make_unique<CDlgConvPrgs>(this);
+  // Without its dialog nobody could stop the run or see its end: nothing starts, and the window
+  // stays usable.
+  if (!dlg->Create(skin::IDD_DLG_CONVPRGS, this)) return;
+  m_pDlgPrgs = std::move(dlg);
+  m_pDlgPrgs->ShowProgress(true);
+  m_bJobBegun = false;
+  m_job.Start(type, this);
+  // A worker that ran already has reported its begin; an idle job that never began had no thread.
+  if (!m_job.IsRunning() && !m_bJobBegun) destroyProgressDialog();
+}
+
+int CQuillonDlg::ConfirmStop() {
+  // While the question is open the worker's events keep arriving; an end among them waits until
+  // the question is answered, since the progress dialog that asked must outlive the question.
+  const bool nested = m_bInConfirmStop;
+  m_bInConfirmStop = true;
+  QApplication::beep();
+  const int answer = AppMessageBox(ResText(0x10000008), mb::kYesNo | mb::kIconQuestion);
+  if (answer == mb::kIdYes) m_job.RequestStop();
+  m_bInConfirmStop = nested;
+  if (!m_bInConfirmStop && m_nPendingEnd >= 0) {
+    const int stopped = std::exchange(m_nPendingEnd, -1);
+    // Leave the progress dialog's handler before the dialog goes.
+    QCoreApplication::postEvent(this, new JobEvent(WM_JOB_END, stopped, 0));
+  }
+  return answer;
+}
+
+void CQuillonDlg::EndSession() {
+  m_bEnding = true;
+  // Dismiss every modal box and dialog opened above this window; their runs return their
+  // escape answers.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == this || !w->isVisible() || !w->isModal()) continue;
+    if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->reject();
+  }
+  if (m_job.IsRunning() || m_pDlgPrgs) {
+    // The window closes on the job's end event (one waiting for the stop question's answer is
+    // handled once the question is gone).
+    m_job.RequestStop();
+  } else {
+    EndDialog(IDCANCEL);
+  }
+}
+
+void CQuillonDlg::WaitForJobEnd() {
+  if (!m_job.IsRunning()) return;
+  m_bEnding = true;
+  m_job.RequestStop();
+  // The worker may be inside a blocking call onto this thread: serve it instead of joining.
+  while (m_job.IsRunning()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  QCoreApplication::removePostedEvents(this, WM_JOB_BEGIN);
+  QCoreApplication::removePostedEvents(this, WM_JOB_STEP);
+  QCoreApplication::removePostedEvents(this, WM_JOB_END);
+}
+
+// --- the job's events, on the worker thread ---
+
+void CQuillonDlg::OnJobBegin(std::int32_t total) {
+  m_bJobBegun = true;
+  QCoreApplication::postEvent(this, new JobEvent(WM_JOB_BEGIN, total, 0));
+}
+
+void CQuillonDlg::OnJobEnd(std::int32_t stopped) {
+  QCoreApplication::postEvent(this, new JobEvent(WM_JOB_END, stopped, 0));
+}
+
+void CQuillonDlg::OnJobStep(std::int32_t item, std::int32_t phase, std::int32_t value) {
+  const int rows = onWindowThread([this] { return m_list.GetItemCount(); });
+  int row = -1;
+  for (int r = 0; r < rows; ++r) {
+    const std::uintptr_t data = onWindowThread([this, r] { return m_list.GetItemData(r); });
+    if (data == static_cast<std::uintptr_t>(item)) {
+      row = r;
+      break;
+    }
+  }
+  if (row >= 0) {
+    const std::u16string name = CutToBuffer(
+        onWindowThread([this, row] { return m_list.GetItemText(row, 0).toStdU16String(); }),
+        kPathUnits);
+    if (phase == 2) {
+      const QString done = QString::fromStdU16String(ResListItem(0x10000003, 2));
+      onWindowThread([this, row, done] {
+        if (m_pDlgPrgs) m_pDlgPrgs->m_stcStatus.setText(done);
+        m_list.SetItemText(row, 4, done);
+      });
+    } else if (phase == 0 || phase == 1) {
+      std::int64_t n = 1;
+      if (item >= 0 && item < m_job.Count()) {
+        const ConvertItem& queued = m_job.ItemAt(item);
+        n = static_cast<std::int64_t>(queued.lastPage) - queued.firstPage + 1;
+      }
+      const double share = static_cast<double>(value) / static_cast<double>(n) * 100.0;
+      const QString text = QString::fromStdU16String(
+          FormatText(ResListItem(0x10000003, phase), {std::u16string_view(name), share}, 260));
+      onWindowThread([this, text] {
+        if (m_pDlgPrgs) m_pDlgPrgs->m_stcStatus.setText(text);
+      });
+    }
+  }
+  QCoreApplication::postEvent(this, new JobEvent(WM_JOB_STEP, phase, value));
+}
+
+// --- the job's events, on the window's thread ---
+
+void CQuillonDlg::customEvent(QEvent* e) {
+  const int type = static_cast<int>(e->type());
+  if (type != WM_JOB_BEGIN && type != WM_JOB_STEP && type != WM_JOB_END) {
+    vel_SkinDlg::customEvent(e);
+    return;
+  }
+  const auto* job = static_cast<JobEvent*>(e);
+  const std::intptr_t w = job->WParam();
+  const std::intptr_t l = job->LParam();
+  if (type == WM_JOB_BEGIN) onJobBeginMessage(static_cast<int>(w));
+  if (type == WM_JOB_STEP) onJobStepMessage();
+  emit jobEventHandled(type, w, l);
+  if (type == WM_JOB_END) onJobEndMessage(static_cast<int>(w));
+}
+
+void CQuillonDlg::onJobBeginMessage(int total) {
+  if (!m_pDlgPrgs) return;
+  m_pDlgPrgs->m_progress.m_nRange = total;
+  m_pDlgPrgs->m_progress.update();
+}
+
+void CQuillonDlg::onJobStepMessage() {
+  if (!m_pDlgPrgs) return;
+  m_pDlgPrgs->m_progress.m_nPos += 1;
+  m_pDlgPrgs->m_progress.update();
+}
+
+void CQuillonDlg::onJobEndMessage(int stopped) {
+  if (m_bInConfirmStop) {
+    m_nPendingEnd = stopped;
+    return;
+  }
+  destroyProgressDialog();
+  if (m_bEnding) {
+    EndDialog(IDCANCEL);
+    return;
+  }
+  if (stopped == 0) {
+    QApplication::beep();
+    if (AppMessageBox(ResListItem(0x10000007, 0), mb::kYesNo | mb::kIconQuestion) == mb::kIdYes) {
+      OpenOutputFolder();
+    }
+  } else if (stopped == 1) {
+    AppMessageBox(ResListItem(0x10000007, 1), mb::kOk);
+  }
+}
+
+void CQuillonDlg::destroyProgressDialog() {
+  if (!m_pDlgPrgs) return;
+  m_pDlgPrgs->ShowProgress(false);
+  m_pDlgPrgs->DestroyWindow();
+  m_pDlgPrgs.reset();
+}
+
+// --- pages, folder, window ---
+
+void CQuillonDlg::OnSetting() {
+  CDlgSetting dlg;
+  dlg.DoModalEx(nullptr);
+}
+
+void CQuillonDlg::OpenServicePage() {
+  const std::u16string address = ResourceClient::BuildWebAddress(0x00000008);
+  if (!address.empty()) platform::ShellOpen(address);
+}
+
+void CQuillonDlg::OpenHelpPage() {
+  const std::u16string address = ResourceClient::BuildWebAddress(0x00000003);
+  if (!address.empty()) platform::ShellOpen(address);
+}
+
+void CQuillonDlg::OpenOutputFolder() {
+  char16_t folder[260] = {};
+  ConfigFile::ReadOutputFolder(ConfigFile::ProcessPath(), folder, 520);
+  if (folder[0] != u'\0') platform::ShellOpen(folder);
+}
+
+void CQuillonDlg::OnMinimize() { showMinimized(); }
+
+void CQuillonDlg::OnClose() { EndDialog(IDCANCEL); }
+
+void CQuillonDlg::OnSysCommand(int id) {
+  if (id >= 0x10 && id <= 0x1F) {
+    CAboutDlg about(this);
+    about.exec();
+  }
+}
+
+void CQuillonDlg::showSystemMenu(const QPoint& globalPos) {
+  QMenu menu(this);
+  QAction* about = menu.addAction(QString::fromUtf16(kAboutEntryText));
+  if (menu.exec(globalPos) == about) OnSysCommand(IDM_ABOUTBOX);
+}
+
+void CQuillonDlg::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::RightButton && e->position().y() < m_nCaptionHeight) {
+    showSystemMenu(e->globalPosition().toPoint());
+    e->accept();
+    return;
+  }
+  vel_SkinDlg::mousePressEvent(e);
+}
+
+void CQuillonDlg::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Space && e->modifiers() == Qt::AltModifier) {
+    showSystemMenu(mapToGlobal(QPoint(0, m_nCaptionHeight)));
+    e->accept();
+    return;
+  }
+  vel_SkinDlg::keyPressEvent(e);
+}

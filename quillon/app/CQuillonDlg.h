@@ -1,0 +1,121 @@
+// CQuillonDlg: the program's main window (template 102). It shows the conversion queue as a list,
+// keeps the list and its ConvertJob in step, runs the commands of its buttons, and receives the
+// job's events (IP2DMsgSink) on the worker thread.
+//
+// Queue invariant: every row's item data is the current queue index of the row's item and every
+// queued item has exactly one row. Rows are inserted at the top, so the top row is the last item,
+// the first one the job converts.
+//
+// Threads: everything runs on the window's thread except the IP2DMsgSink calls. OnJobStep reaches
+// the list and the progress dialog through blocking queued calls onto the window's thread (served
+// also while a message box runs its loop there); all three events are then posted as JobEvents.
+// The window's thread never waits for the worker. The window must not be destroyed while its job
+// runs: WaitForJobEnd serves the worker's calls until the job is idle.
+#pragma once
+
+#include <QFont>
+#include <QIcon>
+#include <QStringList>
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "quillon/app/CDlgConvPrgs.h"
+#include "quillon/convert/ConvertJob.h"
+#include "quillon/convert/IP2DMsgSink.h"
+#include "quillon/skin/vel_SkinBtn.h"
+#include "quillon/skin/vel_SkinDlg.h"
+#include "quillon/skin/vel_SkinList.h"
+#include "quillon/skin/vel_SkinSysBtn.h"
+
+class QMenu;
+
+class CQuillonDlg : public vel_SkinDlg, public IP2DMsgSink {
+  Q_OBJECT
+
+ public:
+  explicit CQuillonDlg(QWidget* pParent = nullptr);
+  ~CQuillonDlg() override;
+
+  // vel_SkinDlg
+  int LoadSkin() override;
+  int FreeSkin() override;
+  int LayoutControls() override;
+  bool OnInitDialog() override;
+  bool OnCommand(int id, int code, QWidget* sender) override;
+
+  // Commands.
+  void OnAddFiles();
+  // Adds the files the open-file dialog returned, in its order (what OnAddFiles does after it).
+  void AddFiles(const QStringList& paths);
+  void OnStartConvert();
+  void OnRemove();
+  void OnEmpty();
+  void OnSetting();
+  void OpenServicePage();
+  void OpenHelpPage();
+  void OnMinimize();
+  void OnClose();
+  // The window menu's commands (the about entry is 0x10).
+  void OnSysCommand(int id);
+  void OpenOutputFolder();
+  // 1: go ahead; 0: the user declined.
+  int ConfirmConvertSettings();
+  // The stop question of the progress dialog; Yes requests the stop. Returns the answer.
+  int ConfirmStop();
+
+  // The end of the session or SIGTERM: a running conversion is stopped as a Yes to the stop
+  // question would, open boxes and dialogs are dismissed, and the window closes after the job's
+  // last event (at once when idle).
+  void EndSession();
+  // Serves the worker's calls until the job is idle; for the owner before destroying the window.
+  void WaitForJobEnd();
+
+  // IP2DMsgSink, on the worker thread.
+  void OnJobBegin(std::int32_t total) override;
+  void OnJobEnd(std::int32_t stopped) override;
+  void OnJobStep(std::int32_t item, std::int32_t phase, std::int32_t value) override;
+
+  ConvertJob& Job() { return m_job; }
+  CDlgConvPrgs* ProgressDlg() const { return m_pDlgPrgs.get(); }
+
+  // Members, in the window's order.
+  QFont m_fontList;
+  char16_t m_szFilter[260] = {};
+  ConvertJob m_job;
+  std::unique_ptr<CDlgConvPrgs> m_pDlgPrgs;
+  vel_SkinList m_list;
+  vel_SkinSysBtn m_btnHelp, m_btnMin, m_btnClose;
+  vel_SkinBtn m_btnAdd, m_btnConvert, m_btnRemove, m_btnEmpty, m_btnSetting, m_btnService;
+  QIcon m_hIcon;
+
+ signals:
+  // After a JobEvent was handled (tests and the benchmark watch the window's pace with it).
+  void jobEventHandled(int message, qintptr wParam, qintptr lParam);
+
+ protected:
+  void customEvent(QEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  void onJobBeginMessage(int total);
+  void onJobStepMessage();
+  void onJobEndMessage(int stopped);
+  void destroyProgressDialog();
+  void showSystemMenu(const QPoint& globalPos);
+  void initList();
+  // Runs `f` on the window's thread and waits for it (directly when already there).
+  template <class F>
+  auto onWindowThread(F f) -> decltype(f());
+
+  std::atomic<bool> m_bJobBegun{false};
+  bool m_bInConfirmStop = false;
+  int m_nPendingEnd = -1;  // a job end that arrived while the stop question was open
+  bool m_bEnding = false;
+};
+
+// String resource 101 of the program: the window menu's about entry, command 0x10.
+constexpr int IDS_ABOUTBOX = 101;
+constexpr int IDM_ABOUTBOX = 0x10;
+inline constexpr char16_t kAboutEntryText[] = u"&About Quillon...";

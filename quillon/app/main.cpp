@@ -1,0 +1,48 @@
+// quillon: the desktop program. The command line is not read (the launcher passes -Loader).
+//
+// QUILLON_FIRST_PAINT_EXIT=1 (for bench/bench_startup.sh): once the main window has painted for the
+// first time, print "first-paint <wall clock in microseconds>" to standard output and end the program.
+#include <QApplication>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+
+#include "quillon/app/CQuillonApp.h"
+#include "quillon/app/CQuillonDlg.h"
+
+namespace {
+
+// Reports the first paint of the main window once painting is done, then ends the run.
+class FirstPaintProbe : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (!m_done && e->type() == QEvent::Paint && qobject_cast<CQuillonDlg*>(watched)) {
+      m_done = true;
+      auto* dlg = static_cast<CQuillonDlg*>(watched);
+      QTimer::singleShot(0, dlg, [dlg] {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        std::printf("first-paint %lld\n",
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+        std::fflush(stdout);
+        dlg->EndSession();
+      });
+    }
+    return false;
+  }
+
+ private:
+  bool m_done = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication qapp(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("quillon"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillon/quillon.png")));
+  FirstPaintProbe probe;
+  if (qEnvironmentVariableIntValue("QUILLON_FIRST_PAINT_EXIT") == 1) qapp.installEventFilter(&probe);
+  CQuillonApp app;
+  return app.Run();
+}

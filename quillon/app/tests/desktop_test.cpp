@@ -1,0 +1,483 @@
+// The program `quillon` as a person meets it: real processes from build/bin with a fresh HOME and
+// no XDG variables, on the offscreen platform or under a private Xvfb driven with xdotool (real
+// pointer and keyboard), the real file dialog and message boxes, outputs opened by python-docx and
+// libjpeg. BROWSER records what the desktop's opener was asked to show. With
+// QUILLON_SCREENSHOT_DIR set, the full-run test saves window-*.png shots of the screen there.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/utf.h"
+#include "quillon/services/ConfigFile.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const fs::path kBin = QUILLON_BIN_DIR;
+const fs::path kCorpus = QUILLON_CORPUS_DIR;
+const std::string kTitle = "BrennockPDF转换成WORD转换器";
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A child process with its own environment; killed if still running when the object goes.
+class Process {
+ public:
+  Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+          const fs::path& log) {
+    m_pid = fork();
+    if (m_pid == 0) {
+      const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, 1);
+      dup2(fd, 2);
+      std::vector<std::string> envStrings;
+      for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
+      std::vector<char*> envp, args;
+      for (auto& s : envStrings) envp.push_back(s.data());
+      envp.push_back(nullptr);
+      std::vector<std::string> a = argv;
+      for (auto& s : a) args.push_back(s.data());
+      args.push_back(nullptr);
+      execve(args[0], args.data(), envp.data());
+      _exit(127);
+    }
+  }
+  ~Process() {
+    if (m_pid > 0 && !m_done) {
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, nullptr, 0);
+    }
+  }
+  pid_t Pid() const { return m_pid; }
+  // The exit code, or -1 when the process did not end in time (or ended on a signal).
+  int Wait(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      int status = 0;
+      if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+        m_done = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return -1;
+  }
+  bool Running() {
+    int status = 0;
+    if (m_done) return false;
+    if (waitpid(m_pid, &status, WNOHANG) == m_pid) m_done = true;
+    return !m_done;
+  }
+
+ private:
+  pid_t m_pid = -1;
+  bool m_done = false;
+};
+
+// A private X server on a free display: the first display number from 120 on whose lock file is
+// absent and whose server then answers (another run taking the same number makes ours exit, and
+// the next number is tried).
+class Xvfb {
+ public:
+  Xvfb() {
+    for (int n = 120; n < 220 && m_display.empty(); ++n) {
+      if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+      const std::string display = ":" + std::to_string(n);
+      m_pid = fork();
+      if (m_pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      for (int i = 0; i < 100; ++i) {
+        if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+          m_pid = -1;  // lost the number to another server
+          break;
+        }
+        if (std::system(("xdpyinfo -display " + display + " >/dev/null 2>&1").c_str()) == 0) {
+          m_display = display;
+          break;
+        }
+        std::this_thread::sleep_for(50ms);
+      }
+      if (m_display.empty() && m_pid > 0) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+      }
+    }
+  }
+  ~Xvfb() {
+    if (m_pid > 0) {
+      kill(m_pid, SIGTERM);
+      waitpid(m_pid, nullptr, 0);
+    }
+  }
+  const std::string& Display() const { return m_display; }
+
+  // Runs a shell command against this display; returns its standard output.
+  std::string Sh(const std::string& command) const {
+    const std::string full = "DISPLAY=" + m_display + " " + command + " 2>/dev/null";
+    FILE* p = popen(full.c_str(), "r");
+    if (!p) return {};
+    std::string out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+    return out;
+  }
+  // The first visible window whose name matches the regular expression, waiting up to `limit`.
+  std::string FindWindow(const std::string& regex, std::chrono::milliseconds limit = 15000ms) const {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      std::istringstream ids(Sh("xdotool search --onlyvisible --name '" + regex + "'"));
+      std::string id;
+      if (ids >> id) return id;
+      std::this_thread::sleep_for(100ms);
+    }
+    return {};
+  }
+  // The visible windows of the program (Qt names the class after the program; WM_NAME, which
+  // xdotool's --name reads, is empty for untitled windows and garbled for Chinese ones).
+  std::set<std::string> Visible() const {
+    std::istringstream ids(Sh("xdotool search --onlyvisible --class '^quillon$'"));
+    std::set<std::string> out;
+    for (std::string id; ids >> id;) out.insert(id);
+    return out;
+  }
+  // A visible window that was not among `before`: the box or dialog an action opened.
+  std::string FindNew(const std::set<std::string>& before,
+                      std::chrono::milliseconds limit = 15000ms) const {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      for (const std::string& id : Visible()) {
+        if (!before.count(id)) return id;
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    return {};
+  }
+  bool Gone(const std::string& id, std::chrono::milliseconds limit = 15000ms) const {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      if (!Visible().count(id)) return true;
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+  std::pair<int, int> Position(const std::string& id) const {
+    std::istringstream in(Sh("xdotool getwindowgeometry --shell " + id));
+    std::string line;
+    int x = 0, y = 0;
+    while (std::getline(in, line)) {
+      if (line.rfind("X=", 0) == 0) x = std::stoi(line.substr(2));
+      if (line.rfind("Y=", 0) == 0) y = std::stoi(line.substr(2));
+    }
+    return {x, y};
+  }
+  void Click(int x, int y) const {
+    Sh("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.1 click 1");
+  }
+  void Keys(const std::string& keys) const { Sh("xdotool key --delay 30 " + keys); }
+  void Type(const std::string& text) const { Sh("xdotool type --delay 10 '" + text + "'"); }
+  void Shot(const std::string& name) const {
+    const char* dir = std::getenv("QUILLON_SCREENSHOT_DIR");
+    if (dir && *dir) Sh("import -window root '" + (fs::path(dir) / name).string() + "'");
+  }
+
+ private:
+  pid_t m_pid = -1;
+  std::string m_display;
+};
+
+class DesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/quillon-desktop-XXXXXX";
+    m_dir = mkdtemp(tmpl);
+    m_home = m_dir / "home";
+    fs::create_directories(m_home);
+    m_browserLog = m_dir / "browser.log";
+    std::ofstream(m_dir / "browser.sh") << "#!/bin/sh\necho \"$1\" >> '" << m_browserLog.string()
+                                        << "'\n";
+    fs::permissions(m_dir / "browser.sh", fs::perms::owner_all);
+  }
+  void TearDown() override { fs::remove_all(m_dir); }
+
+  // A fresh-home environment without any XDG variable.
+  std::map<std::string, std::string> env(const std::string& display) const {
+    std::map<std::string, std::string> e = {{"HOME", m_home.string()},
+                                            {"PATH", "/usr/bin:/bin"},
+                                            {"BROWSER", (m_dir / "browser.sh").string()},
+                                            {"LANG", "C.UTF-8"}};
+    if (display.empty()) {
+      e["QT_QPA_PLATFORM"] = "offscreen";
+    } else {
+      e["DISPLAY"] = display;
+      e["QT_QPA_PLATFORM"] = "xcb";
+    }
+    return e;
+  }
+  std::vector<std::string> browserCalls() const {
+    std::vector<std::string> out;
+    std::istringstream in(readFile(m_browserLog));
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  }
+  fs::path cfg() const { return m_home / ".local/share/Wrenfield/Quillon/quillon.cfg"; }
+  fs::path outDir() const { return m_home / "Documents/Quillon"; }
+  void writeSettings(int type) const {
+    const std::u16string path = platform::ToUtf16(cfg().string());
+    fs::create_directories(cfg().parent_path());
+    fs::create_directories(outDir());
+    ConfigFile::MarkInitialised(path);
+    ConfigFile::WriteOutputFolder(path, platform::ToUtf16(outDir().string()).c_str());
+    const std::int32_t t = type, prompt = 1;
+    ConfigFile::WriteRecord(path, 6, sizeof t, &t);
+    ConfigFile::WriteRecord(path, 7, sizeof prompt, &prompt);
+  }
+
+  fs::path m_dir, m_home, m_browserLog;
+};
+
+TEST_F(DesktopTest, FirstStartMakesTheDefaultsAndOpensTheWelcomePageOnce) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{(kBin / "quillon").string()},
+        std::vector<std::string>{(kBin / "quillon").string(), "-Loader"},
+        std::vector<std::string>{(kBin / "quillon").string(), "--anything", "x.pdf"}}) {
+    auto e = env("");
+    e["QUILLON_FIRST_PAINT_EXIT"] = "1";
+    Process p(args, e, m_dir / "run.log");
+    ASSERT_EQ(p.Wait(60s), 0) << readFile(m_dir / "run.log");
+    EXPECT_NE(readFile(m_dir / "run.log").find("first-paint "), std::string::npos);
+  }
+  EXPECT_TRUE(fs::exists(cfg()));
+  EXPECT_TRUE(fs::is_directory(outDir()));
+  // The welcome page opened on the first start only, with src 0 (no pub.ini beside the program).
+  ASSERT_EQ(browserCalls().size(), 1u);
+  EXPECT_NE(browserCalls()[0].find("/gonav.html?sid="), std::string::npos);
+  EXPECT_NE(browserCalls()[0].find("&src=0"), std::string::npos);
+}
+
+TEST_F(DesktopTest, AMissingOrDamagedResourcePackEndsWithOneMessage) {
+  Xvfb x;
+  ASSERT_FALSE(x.Display().empty());
+  const fs::path copy = m_dir / "bin";
+  fs::create_directories(copy);
+  for (const auto& entry : fs::directory_iterator(kBin)) {
+    if (entry.path().filename() != "tessel.dat") {
+      fs::create_symlink(entry.path(), copy / entry.path().filename());
+    }
+  }
+  for (const bool damaged : {false, true}) {
+    if (damaged) {
+      std::ofstream(copy / "tessel.dat", std::ios::binary) << std::string(4096, '\x7f');
+    }
+    // A symlinked program still finds its folder by its own path: copy the program itself.
+    fs::remove(copy / "quillon");
+    fs::copy_file(kBin / "quillon", copy / "quillon");
+    Process p({(copy / "quillon").string()}, env(x.Display()), m_dir / "run.log");
+    const std::string box = x.FindWindow("^Quillon$");
+    ASSERT_FALSE(box.empty()) << "damaged=" << damaged << " " << readFile(m_dir / "run.log");
+    x.Sh("xdotool windowfocus --sync " + box + " key Return");
+    EXPECT_EQ(p.Wait(20s), 2);
+    EXPECT_TRUE(x.FindWindow("wrenfield", 500ms).empty());
+  }
+}
+
+TEST_F(DesktopTest, TwoCopiesRunSideBySideAndEndOnSigterm) {
+  Xvfb x;
+  ASSERT_FALSE(x.Display().empty());
+  Process a({(kBin / "quillon").string()}, env(x.Display()), m_dir / "a.log");
+  ASSERT_FALSE(x.FindWindow("wrenfield").empty()) << readFile(m_dir / "a.log");
+  Process b({(kBin / "quillon").string()}, env(x.Display()), m_dir / "b.log");
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  std::string visible;
+  while (std::chrono::steady_clock::now() < deadline) {
+    visible = x.Sh("xdotool search --onlyvisible --name 'wrenfield'");
+    if (std::count(visible.begin(), visible.end(), '\n') == 2) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_EQ(std::count(visible.begin(), visible.end(), '\n'), 2);
+  // Each copy has its hidden marker window: it exists, titled by the fixed name, and is not shown.
+  const std::string hidden = x.Sh("xdotool search --name '^A9D4F2C7-1E6B-4C83-8F5A-6B2D9E1C7F30$'");
+  EXPECT_EQ(std::count(hidden.begin(), hidden.end(), '\n'), 2) << hidden;
+  EXPECT_TRUE(x.Sh("xdotool search --onlyvisible --name '^A9D4F2C7'").empty());
+  EXPECT_TRUE(a.Running());
+  EXPECT_TRUE(b.Running());
+  kill(a.Pid(), SIGTERM);
+  kill(b.Pid(), SIGTERM);
+  EXPECT_EQ(a.Wait(20s), 0);
+  EXPECT_EQ(b.Wait(20s), 0);
+}
+
+// Queue two PDFs through the real file dialog, convert, answer the questions; then stop a long
+// JPEG conversion midway; then end the program with SIGTERM while a conversion runs and the stop
+// question is open.
+TEST_F(DesktopTest, APersonQueuesConvertsStopsAndOpensTheOutputFolder) {
+  Xvfb x;
+  ASSERT_FALSE(x.Display().empty());
+  writeSettings(0);
+  auto e = env(x.Display());
+  e["LANG"] = "zh_CN.UTF-8";  // Qt's own buttons follow the user's language
+  auto p = std::make_unique<Process>(std::vector<std::string>{(kBin / "quillon").string()}, e,
+                                     m_dir / "run.log");
+  const std::string main = x.FindWindow("wrenfield");
+  ASSERT_FALSE(main.empty()) << readFile(m_dir / "run.log");
+  const auto [mx, my] = x.Position(main);
+  std::this_thread::sleep_for(500ms);  // mapped; let it paint and take input
+  auto answer = [&](const std::string& id, const char* key) {
+    x.Sh("xdotool windowfocus --sync " + id + " key " + key);
+    return x.Gone(id);
+  };
+
+  // Add: the real dialog; go to the corpus folder, then pick two files.
+  auto before = x.Visible();
+  x.Click(mx + 70, my + 90);
+  const std::string dialog = x.FindNew(before);
+  ASSERT_FALSE(dialog.empty());
+  std::this_thread::sleep_for(500ms);  // the name field takes the focus once the dialog is up
+  x.Type(kCorpus.string() + "/");
+  x.Keys("Return");
+  std::this_thread::sleep_for(700ms);
+  x.Type("\"tracemonkey.pdf\" \"multicolumn.pdf\"");
+  x.Keys("Return");
+  ASSERT_TRUE(x.Gone(dialog));
+  std::this_thread::sleep_for(500ms);
+  x.Shot("window-main-queue.png");
+
+  // Start: the confirmation (Yes is the default button), the run, then the completion question,
+  // whose Yes opens the output folder.
+  before = x.Visible();
+  x.Click(mx + 205, my + 90);
+  std::string box = x.FindNew(before);
+  ASSERT_FALSE(box.empty());
+  std::this_thread::sleep_for(300ms);
+  x.Shot("window-confirmation.png");
+  ASSERT_TRUE(answer(box, "Return"));
+  before.insert(box);
+  // The progress dialog stands over the window until the end; then the completion question.
+  const std::string progress1 = x.FindNew(before);
+  ASSERT_FALSE(progress1.empty());
+  before.insert(progress1);
+  const std::string completion = x.FindNew(before, 120s);
+  ASSERT_FALSE(completion.empty());
+  x.Shot("window-completion-question.png");
+  ASSERT_TRUE(answer(completion, "Return"));
+  std::this_thread::sleep_for(1s);
+  for (const char* name : {"tracemonkey.docx", "multicolumn.docx"}) {
+    const fs::path out = outDir() / name;
+    ASSERT_TRUE(fs::exists(out)) << name;
+    const std::string words = x.Sh(
+        "/usr/bin/python3 -c \"import docx,sys; d=docx.Document(sys.argv[1]); "
+        "print(sum(len(p.text.split()) for p in d.paragraphs))\" '" + out.string() + "'");
+    EXPECT_GT(std::atoi(words.c_str()), 100) << name;
+  }
+  const auto calls = browserCalls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), outDir().string());
+
+  // Close with the caption button: the program ends.
+  x.Click(mx + 700 - 37 + 12, my + 9);
+  EXPECT_EQ(p->Wait(20s), 0);
+
+  // A long JPEG conversion (freeculture.pdf three times over, 1056 pages) stopped midway with the
+  // stop button.
+  writeSettings(2);
+  const fs::path manual = m_dir / "manual.pdf";
+  const std::string free = (kCorpus / "freeculture.pdf").string();
+  x.Sh("mutool merge -o '" + manual.string() + "' '" + free + "' '" + free + "' '" + free + "'");
+  ASSERT_TRUE(fs::exists(manual));
+  p = std::make_unique<Process>(std::vector<std::string>{(kBin / "quillon").string()}, e,
+                                m_dir / "run2.log");
+  const std::string main2 = x.FindWindow("wrenfield");
+  ASSERT_FALSE(main2.empty());
+  const auto [nx, ny] = x.Position(main2);
+  std::this_thread::sleep_for(500ms);
+  before = x.Visible();
+  x.Click(nx + 70, ny + 90);
+  const std::string dialog2 = x.FindNew(before);
+  ASSERT_FALSE(dialog2.empty());
+  std::this_thread::sleep_for(500ms);
+  x.Type(manual.string());
+  x.Keys("Return");
+  ASSERT_TRUE(x.Gone(dialog2));
+  before = x.Visible();
+  x.Click(nx + 205, ny + 90);
+  box = x.FindNew(before);
+  ASSERT_TRUE(answer(box, "Return"));
+  const std::string progress = x.FindNew(before);
+  ASSERT_FALSE(progress.empty());
+  // Stop once pages are being written (a stop while loading leaves no page converted).
+  auto countJpegs = [&] {
+    int n = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(outDir())) {
+      n += entry.path().extension() == ".jpg" ? 1 : 0;
+    }
+    return n;
+  };
+  for (int i = 0; i < 600 && countJpegs() == 0; ++i) std::this_thread::sleep_for(100ms);
+  ASSERT_GT(countJpegs(), 0);
+  x.Shot("window-progress.png");
+  // The stop button of the progress dialog, which stands centred over the main window.
+  before = x.Visible();
+  x.Click(nx + 100 + 392 + 30, ny + 110 + 182 + 12);
+  box = x.FindNew(before);
+  ASSERT_FALSE(box.empty());
+  std::this_thread::sleep_for(300ms);
+  x.Shot("window-stop-question.png");
+  ASSERT_TRUE(answer(box, "Return"));  // Yes
+  box = x.FindNew(before, 60s);        // "转换过程被终止!" with OK only
+  ASSERT_FALSE(box.empty());
+  ASSERT_TRUE(answer(box, "Return"));
+  EXPECT_TRUE(x.Gone(progress));
+  int jpegs = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(outDir())) {
+    if (entry.path().extension() != ".jpg") continue;
+    ++jpegs;
+    if (jpegs <= 3) {
+      // libjpeg (through ImageMagick) reads it whole.
+      EXPECT_NE(x.Sh("identify -regard-warnings '" + entry.path().string() + "'").find("JPEG"),
+                std::string::npos);
+    }
+  }
+  EXPECT_GT(jpegs, 0);
+  EXPECT_LT(jpegs, 1056);
+  EXPECT_TRUE(p->Running());
+
+  // SIGTERM while converting, with the stop question open: the program ends without a hang.
+  before = x.Visible();
+  x.Click(nx + 205, ny + 90);
+  box = x.FindNew(before);
+  ASSERT_TRUE(answer(box, "Return"));
+  ASSERT_FALSE(x.FindNew(before).empty());  // the progress dialog
+  before = x.Visible();
+  std::this_thread::sleep_for(1000ms);
+  x.Click(nx + 100 + 392 + 30, ny + 110 + 182 + 12);
+  ASSERT_FALSE(x.FindNew(before).empty());
+  kill(p->Pid(), SIGTERM);
+  EXPECT_EQ(p->Wait(30s), 0) << readFile(m_dir / "run2.log");
+}
+
+}  // namespace

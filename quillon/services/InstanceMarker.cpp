@@ -1,0 +1,40 @@
+#include "quillon/services/InstanceMarker.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "common/paths.h"
+#include "platform/known_folders.h"
+#include "platform/utf.h"
+
+namespace quillon {
+
+std::u16string InstanceMarker::Folder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/') return platform::ToUtf16(runtime);
+  std::u16string data = platform::AppDataFolder();
+  if (data.empty()) return {};
+  data += u"/Wrenfield/Quillon";
+  CreateFolderPath(data.c_str());
+  return data;
+}
+
+InstanceMarker::InstanceMarker(std::u16string name) {
+  try {
+    const std::u16string folder = Folder();
+    if (folder.empty() || name.empty()) return;
+    m_path = folder + u"/" + name;
+    // No O_EXCL and no lock: a second copy opens the first one's marker and both run.
+    m_fd = ::open(platform::ToUtf8(m_path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  } catch (...) {
+    m_fd = -1;
+  }
+}
+
+InstanceMarker::~InstanceMarker() {
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+}  // namespace quillon

@@ -1,0 +1,85 @@
+// The named marker: two holders share one file, it lives in $XDG_RUNTIME_DIR or, without it, in
+// the per-user data folder of a fresh home.
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/utf.h"
+#include "quillon/services/InstanceMarker.h"
+
+namespace fs = std::filesystem;
+using quillon::InstanceMarker;
+
+namespace {
+
+class InstanceMarkerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/marker-XXXXXX";
+    m_dir = mkdtemp(tmpl);
+    for (const char* v : {"XDG_RUNTIME_DIR", "XDG_DATA_HOME", "HOME"}) {
+      const char* old = std::getenv(v);
+      m_saved.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
+    }
+  }
+  void TearDown() override {
+    for (auto& [name, value] : m_saved) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+    fs::remove_all(m_dir);
+  }
+  fs::path m_dir;
+  std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+TEST_F(InstanceMarkerTest, TwoCopiesShareOneMarkerInTheRuntimeFolder) {
+  setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
+  InstanceMarker first(quillon::kInstanceEventName);
+  ASSERT_TRUE(first.IsOpen());
+  EXPECT_EQ(platform::ToUtf8(first.Path()), (m_dir / "5C1E8A3F-7B2D-4E69-9A1C-3D8F6B2E4A71").string());
+  // A second process opens the same marker while the first holds it, and nothing is locked.
+  const pid_t child = fork();
+  if (child == 0) {
+    InstanceMarker second(quillon::kInstanceEventName);
+    const int fd = open(platform::ToUtf8(second.Path()).c_str(), O_RDONLY);
+    const bool unlocked = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    _exit(second.IsOpen() && unlocked ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(first.IsOpen());
+}
+
+TEST_F(InstanceMarkerTest, WithoutARuntimeFolderTheDataFolderOfAFreshHomeHoldsIt) {
+  unsetenv("XDG_RUNTIME_DIR");
+  unsetenv("XDG_DATA_HOME");
+  setenv("HOME", m_dir.c_str(), 1);
+  InstanceMarker marker(quillon::kInstanceEventName);
+  ASSERT_TRUE(marker.IsOpen());
+  EXPECT_TRUE(fs::exists(m_dir / ".local/share/Wrenfield/Quillon/5C1E8A3F-7B2D-4E69-9A1C-3D8F6B2E4A71"));
+  // A relative runtime folder is not trusted either.
+  setenv("XDG_RUNTIME_DIR", "relative/run", 1);
+  EXPECT_EQ(platform::ToUtf8(InstanceMarker::Folder()), (m_dir / ".local/share/Wrenfield/Quillon").string());
+}
+
+TEST_F(InstanceMarkerTest, AnUnwritableFolderLeavesTheMarkerClosed) {
+  setenv("XDG_RUNTIME_DIR", "/proc/self", 1);  // not writable, even for root
+  InstanceMarker marker(quillon::kInstanceEventName);
+  EXPECT_FALSE(marker.IsOpen());
+}
+
+}  // namespace
