@@ -153,7 +153,12 @@ bool CQuillonDlg::OnInitDialog() {
     const std::u16string text = ResText(textId, 260);
     skin::AddToolTip(this, text.c_str(), id);
   }
-  // The background version check starts here, once the window is complete.
+  // The background version check, once the window is complete: a newer major version is fetched
+  // at once, a newer minor one after the question (asked on this thread).
+  const _stKernelHead* kernel = ResourceClient::KernelData();
+  m_verChecker = std::make_unique<UpdateCheck>(this);
+  m_verChecker->start(ResourceClient::BuildWebAddress(0x00000002),
+                      kernel != nullptr ? kernel->stVerInfo.nAppVer : 0);
   return true;
 }
 

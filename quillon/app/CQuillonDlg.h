@@ -21,6 +21,7 @@
 #include <string>
 
 #include "quillon/app/CDlgConvPrgs.h"
+#include "quillon/app/update/UpdateCheck.h"
 #include "quillon/convert/ConvertJob.h"
 #include "quillon/convert/IP2DMsgSink.h"
 #include "quillon/skin/vel_SkinBtn.h"
@@ -84,6 +85,9 @@ class CQuillonDlg : public vel_SkinDlg, public IP2DMsgSink {
   char16_t m_szFilter[260] = {};
   ConvertJob m_job;
   std::unique_ptr<CDlgConvPrgs> m_pDlgPrgs;
+  // The run's one version check. Its thread is never waited for: destroying the window cancels
+  // what is left of it (no question, no download).
+  std::unique_ptr<UpdateCheck> m_verChecker;
   vel_SkinList m_list;
   vel_SkinSysBtn m_btnHelp, m_btnMin, m_btnClose;
   vel_SkinBtn m_btnAdd, m_btnConvert, m_btnRemove, m_btnEmpty, m_btnSetting, m_btnService;

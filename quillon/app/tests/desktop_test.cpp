@@ -21,8 +21,10 @@
 #include <thread>
 #include <vector>
 
+#include "common/md5.h"
 #include "platform/utf.h"
 #include "quillon/services/ConfigFile.h"
+#include "quillon/services/tests/TestHttpServer.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -230,7 +232,9 @@ class DesktopTest : public ::testing::Test {
     std::map<std::string, std::string> e = {{"HOME", m_home.string()},
                                             {"PATH", "/usr/bin:/bin"},
                                             {"BROWSER", (m_dir / "browser.sh").string()},
-                                            {"LANG", "C.UTF-8"}};
+                                            {"LANG", "C.UTF-8"},
+                                            // no update server: a closed local port
+                                            {"QUILLON_UPDATE_BASE_URL", "http://127.0.0.1:9"}};
     if (display.empty()) {
       e["QT_QPA_PLATFORM"] = "offscreen";
     } else {
@@ -330,6 +334,57 @@ TEST_F(DesktopTest, TwoCopiesRunSideBySideAndEndOnSigterm) {
   kill(b.Pid(), SIGTERM);
   EXPECT_EQ(a.Wait(20s), 0);
   EXPECT_EQ(b.Wait(20s), 0);
+}
+
+// The window asks the update server once it is up; a newer major version goes to the downloader at
+// once, without a question. The downloader fetches the file the page names, finds its digest right,
+// fetches the signature beside it and refuses the file: it is not signed with the release key, so
+// nothing is left for the launcher to offer.
+TEST_F(DesktopTest, ANewerMajorVersionIsHandedToTheDownloaderWhichRefusesAnUnsignedFile) {
+  const std::string update(4096, 'u');
+  MD5_CTX md5;
+  md5.MD5Update(update.data(), update.size());
+  std::uint8_t digest[16];
+  md5.MD5Final(digest);
+  const std::string digestText = Md5Hex(digest);
+  TestHttpServer server([&](TestHttpServer& s, int fd, const std::string& request) {
+    std::string body;
+    if (request.rfind("GET /gover.html?", 0) == 0) {
+      body = "<VER>20000</VER><dwn>" + s.url("rel/Quillon-2.0.bin") + "</dwn><md5>" + digestText +
+             "</md5>";
+    } else if (request.rfind("GET /rel/Quillon-2.0.bin ", 0) == 0) {
+      body = update;
+    } else if (request.rfind("GET /rel/Quillon-2.0.bin.sig ", 0) == 0) {
+      body = std::string(64, 's');
+    } else {
+      TestHttpServer::WriteAll(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+      return TestHttpServer::After::Close;
+    }
+    TestHttpServer::WriteAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: " +
+                                     std::to_string(body.size()) + "\r\n\r\n" + body);
+    return TestHttpServer::After::Close;
+  });
+  writeSettings(0);
+  auto e = env("");
+  e["QUILLON_UPDATE_BASE_URL"] = "http://127.0.0.1:" + std::to_string(server.port());
+  Process p({(kBin / "quillon").string()}, e, m_dir / "run.log");
+  ASSERT_TRUE(server.waitForRequests(3, 30s)) << readFile(m_dir / "run.log");
+  const std::vector<std::string> requests = server.requests();
+  EXPECT_EQ(requests[0].rfind("GET /gover.html?sid=", 0), 0u) << requests[0];
+  EXPECT_NE(requests[0].find("&src=0 HTTP/1.1"), std::string::npos) << requests[0];
+  EXPECT_EQ(requests[1].rfind("GET /rel/Quillon-2.0.bin ", 0), 0u) << requests[1];
+  EXPECT_EQ(requests[2].rfind("GET /rel/Quillon-2.0.bin.sig ", 0), 0u) << requests[2];
+  // The refused download leaves the Update folder empty once the downloader has ended.
+  const fs::path updates = m_home / ".local/share/Wrenfield/Quillon/Update";
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < deadline && fs::exists(updates) &&
+         !fs::is_empty(updates)) {
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(!fs::exists(updates) || fs::is_empty(updates));
+  EXPECT_TRUE(p.Running()) << "the window stays up whatever the download does";
+  kill(p.Pid(), SIGTERM);
+  EXPECT_EQ(p.Wait(20s), 0);
 }
 
 // Queue two PDFs through the real file dialog, convert, answer the questions; then stop a long
