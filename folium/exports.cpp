@@ -74,6 +74,16 @@ FOLIUM_API std::int32_t GetPageWarningCount(const stPdfPage* pPage) {
   return record == nullptr ? 0 : record->warnings();
 }
 
+FOLIUM_API int GetPageFontPanose(const stPdfPage* pPage, const char* pszFont,
+                                 std::uint8_t* pPanose) {
+  const folium::PageRecord* record = folium::PageRecord::fromPage(pPage);
+  if (record == nullptr || pPanose == nullptr) return 0;
+  const auto* panose = record->panoseOf(pszFont);
+  if (panose == nullptr) return 0;
+  std::copy(panose->begin(), panose->end(), pPanose);
+  return 1;
+}
+
 FOLIUM_API void SetRenderResolution(std::int32_t nDpi) {
   folium::g_dpi.store(std::clamp(nDpi, folium::kMinDpi, folium::kMaxDpi));
 }

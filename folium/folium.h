@@ -54,13 +54,19 @@ struct stPdfItem {
 struct stPdfText {
   char szFont[32];       // font name without subset prefix, NUL-terminated
   double dSize;          // font size in points
-  std::uint32_t nFlags;  // kPdfTextBold | kPdfTextItalic, as the font itself declares
+  std::uint32_t nFlags;  // kPdfText* bits, as the font itself declares
   std::uint32_t nReserved;
   std::int32_t nChars;
   char16_t chars[1];  // nChars UTF-16 code units; no terminator is relied on
 };
 
-enum : std::uint32_t { kPdfTextBold = 1, kPdfTextItalic = 2 };
+enum : std::uint32_t {
+  kPdfTextBold = 1,
+  kPdfTextItalic = 2,
+  kPdfTextFixedPitch = 4,  // monospaced
+  kPdfTextSerif = 8,
+  kPdfTextHasPanose = 16,  // GetPageFontPanose has a number for this run's font
+};
 
 struct stPdfImage {
   std::int32_t width;   // pixels
@@ -122,6 +128,12 @@ FOLIUM_API void AbortDoc(vel_IPdfDoc* pDoc);
 FOLIUM_API std::int32_t GetDocWarningCount(vel_IPdfDoc* pDoc);
 // Warnings raised while loading this one page.
 FOLIUM_API std::int32_t GetPageWarningCount(const stPdfPage* pPage);
+
+// The PANOSE number (10 bytes, from the font program's OS/2 table) of the page's font named
+// `pszFont` (as an stPdfText of the page names it) into pPanose. Nonzero when the PDF embeds that
+// font and its program gives a number; otherwise zero and pPanose is left alone.
+FOLIUM_API int GetPageFontPanose(const stPdfPage* pPage, const char* pszFont,
+                                 std::uint8_t* pPanose);
 
 // Library settings, process-wide and safe to change from any thread. The resolution applies to
 // every later RenderPage (default 150, clamped to 18..1200), the image setting to every later

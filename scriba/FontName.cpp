@@ -300,13 +300,19 @@ ResolvedFont ResolveFont(std::string_view name, std::uint32_t traits) {
     family = name.substr(0, comma);
     ParseStyle(name.substr(comma + 1), out.bold, out.italic);
   } else {
-    const auto dash = name.rfind('-');
-    if (dash != std::string_view::npos && dash > 0 &&
-        ParseStyle(name.substr(dash + 1), out.bold, out.italic)) {
-      family = name.substr(0, dash);
+    // The style may span several dashes ("NimbusRomNo9L-Regu-Slant"): the first dash after which
+    // everything is style words ends the family.
+    for (auto dash = name.find('-', 1); dash != std::string_view::npos;
+         dash = name.find('-', dash + 1)) {
+      if (ParseStyle(name.substr(dash + 1), out.bold, out.italic)) {
+        family = name.substr(0, dash);
+        break;
+      }
     }
   }
   family = StripVendorTail(family);
+  const bool nameBold = out.bold;
+  const bool nameItalic = out.italic;
   out.bold = out.bold || (traits & kRunTraitBold) != 0;
   out.italic = out.italic || (traits & kRunTraitItalic) != 0;
 
@@ -322,6 +328,12 @@ ResolvedFont ResolveFont(std::string_view name, std::uint32_t traits) {
     out.family = f->word;
     out.fontClass = f->fontClass;
     out.pitch = f->pitch;
+    if (f->numbered) {
+      // A TeX face's name holds its whole style; the font's italic flag only follows a slanted
+      // design (the maths symbols of CMSY), which is no italic text.
+      out.bold = nameBold;
+      out.italic = nameItalic;
+    }
     out.bold = out.bold || f->bold;
     out.italic = out.italic || f->italic;
     out.known = true;

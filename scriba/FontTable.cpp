@@ -1,5 +1,5 @@
 // The PDF name goes in as the alternative name only for a face that stands for another (a clone,
-// a TeX face, a CJK face given a Latin partner); a face under its own name needs none.
+// a TeX face, a CJK face); a face under its own name needs none.
 #include "scriba/FontTable.h"
 
 #include <algorithm>
@@ -27,7 +27,8 @@ void FontTable::note(const ResolvedFont& font, std::string_view pdfName,
     // The PDF name and PANOSE number describe the PDF's own face: for a CJK font that is the
     // East-Asian face, not the Latin partner chosen for it.
     const bool own = font.eastAsia.empty() || name == &font.eastAsia;
-    if (own && f.altName.empty() && pdfName != *name) f.altName.assign(pdfName);
+    // A face under its own name ("Calibri-Bold" for Calibri) needs no alternative name.
+    if (own && f.altName.empty() && !pdfName.starts_with(*name)) f.altName.assign(pdfName);
     if (f.fontClass == FontClass::Auto) f.fontClass = font.fontClass;
     if (f.pitch == FontPitch::Default) f.pitch = font.pitch;
     if (hasPanose && own && !f.panose) {

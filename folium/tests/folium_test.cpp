@@ -374,6 +374,44 @@ TEST(FoliumPage, DingbatsGlyphsGiveTheirDingbatCharacters) {
   EXPECT_NE(text.find(u"zapfdingbats\u2701\u2702\u2703\u2704\u260E"), std::u16string::npos);
 }
 
+// The font's own traits reach each run; a font the PDF embeds gives its PANOSE number, one MuPDF
+// stands in for (the standard fonts left out of the file) gives none.
+TEST(FoliumPage, RunsCarryTheFontsTraitsAndEmbeddedFontsTheirPanose) {
+  std::map<std::string, std::uint32_t> flags;
+  std::map<std::string, std::vector<std::uint8_t>> panoses;
+  for (const char* file : {"standard_fonts.pdf", "pr20043.pdf"}) {
+    Doc doc(kCorpus / file);
+    ASSERT_NE(doc.doc, nullptr) << file;
+    for (int p = 1; p <= doc->GetPageCount(); ++p) {
+      stPdfPage* page = nullptr;
+      ASSERT_NE(doc->LoadPage(p, &page), 0) << file;
+      for (int l = 0; l < page->nLines; ++l) {
+        for (int k = 0; k < page->ppLines[l]->nItems; ++k) {
+          const stPdfItem* item = page->ppLines[l]->ppItems[k];
+          if (item->type != kPdfItemText) continue;
+          const auto* text = static_cast<const stPdfText*>(item->pData);
+          flags[text->szFont] |= text->nFlags;
+          std::vector<std::uint8_t> panose(10, 0);
+          if (GetPageFontPanose(page, text->szFont, panose.data()) != 0) {
+            panoses[text->szFont] = panose;
+          }
+        }
+      }
+      EXPECT_EQ(GetPageFontPanose(page, "NoSuchFont", nullptr), 0);
+      doc->ReleasePage(page);
+    }
+  }
+  const std::uint32_t kStyle = kPdfTextBold | kPdfTextItalic | kPdfTextFixedPitch;
+  EXPECT_EQ(flags["Courier"] & kStyle, kPdfTextFixedPitch);
+  EXPECT_EQ(flags["Courier-BoldOblique"] & kStyle, kStyle);
+  EXPECT_EQ(flags["Helvetica-Bold"] & kStyle, kPdfTextBold);
+  EXPECT_EQ(flags["Helvetica"] & (kStyle | kPdfTextHasPanose), 0u);
+  // Calibri's published PANOSE number, from the subset the Word-made file embeds.
+  EXPECT_NE(flags["Calibri"] & kPdfTextHasPanose, 0u);
+  EXPECT_EQ(panoses["Calibri"], (std::vector<std::uint8_t>{2, 15, 5, 2, 2, 2, 4, 3, 2, 4}));
+  EXPECT_EQ(panoses.size(), 1u);
+}
+
 // A form asking for fresh appearances (NeedAppearances) with empty stored ones: the field values
 // are drawn from /V, as other readers do, so "Alice" and "Bob" are part of the text.
 TEST(FoliumPage, UnmappedGlyphsThatDrawNothingAreSpaces) {

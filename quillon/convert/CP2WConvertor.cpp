@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/utf.h"
 #include "quillon/convert/OutputName.h"
@@ -51,13 +52,29 @@ const stPdfText* textOf(const stPdfItem* item) {
   return text->nChars > 0 ? text : nullptr;
 }
 
-stRunFormat runFormatOf(const stPdfText& text) {
+// What the font itself declares, in scriba's terms: its bold, italic, pitch and serif flags and,
+// for a font the PDF embeds, its PANOSE number. The font name stays as the PDF gives it; scriba
+// turns it into a face word processors know.
+void describeFontOf(const stPdfText& text, const stPdfPage& page, stRunFormat& format) {
+  constexpr std::pair<std::uint32_t, std::uint32_t> kTraits[] = {
+      {kPdfTextBold, kRunTraitBold},
+      {kPdfTextItalic, kRunTraitItalic},
+      {kPdfTextFixedPitch, kRunTraitFixedPitch},
+      {kPdfTextSerif, kRunTraitSerif}};
+  for (const auto& [flag, trait] : kTraits) {
+    if ((text.nFlags & flag) != 0) format.nTraits |= trait;
+  }
+  if ((text.nFlags & kPdfTextHasPanose) != 0) GetPageFontPanose(&page, format.szFont, format.panose);
+}
+
+stRunFormat runFormatOf(const stPdfText& text, const stPdfPage& page) {
   stRunFormat format{};
   const std::size_t n = strnlen(text.szFont, sizeof text.szFont);
   std::memcpy(format.szFont, text.szFont, std::min(n, sizeof format.szFont - 1));
   const double size = 2.0 * text.dSize;  // truncated toward zero; NaN and huge sizes clamped
   format.nSize = size > 0 && size < 1e6 ? static_cast<std::int32_t>(size) : 0;
   format.nColour = 0;
+  describeFontOf(text, page, format);
   return format;
 }
 
@@ -186,7 +203,7 @@ void CP2WConvertor::EmitBlock(const LayoutBlock& block, const stPdfPage& page, v
       }
     } else if (i >= 1) {
       if (const stPdfText* next = joinSpaceFormat(lastText, lastTextLine, *line)) {
-        const stRunFormat format = runFormatOf(*next);
+        const stRunFormat format = runFormatOf(*next, page);
         paragraph->AddRun(u" ", 1, &format);
       }
     }
@@ -199,7 +216,7 @@ void CP2WConvertor::EmitBlock(const LayoutBlock& block, const stPdfPage& page, v
       if (item == nullptr || item->pData == nullptr) continue;
       if (item->type == kPdfItemText) {
         const auto* text = static_cast<const stPdfText*>(item->pData);
-        const stRunFormat format = runFormatOf(*text);
+        const stRunFormat format = runFormatOf(*text, page);
         paragraph->AddRun(text->chars, text->nChars, &format);
       } else if (item->type == kPdfItemImage) {
         emitImage(*item, page, *paragraph, *pDocx);

@@ -181,6 +181,8 @@ TEST_F(ScribaTest, RunFontsBecomeKnownFacesDescribedInTheFontTable) {
       {"NimbusRomNo9L-ReguItal", 0, 0, "Times New Roman", "Times New Roman", false, true},
       {"NimbusMonL-Regu", 0, 0, "Courier New", "Courier New", false, false},
       {"CMBX12", 0, 0, "Times New Roman", "Times New Roman", true, false},
+      // TeX's family code holds the style: the slant of its maths symbols is no italic text.
+      {"CMSY10", kRunTraitItalic, 0, "Times New Roman", "Times New Roman", false, false},
       // The font's own traits: a bold face whose name says nothing, an unknown fixed-pitch face.
       {"Frutiger", kRunTraitBold | kRunTraitItalic, 0, "Frutiger", "Frutiger", true, true},
       {"Inconsolata", kRunTraitFixedPitch, 0, "Inconsolata", "Inconsolata", false, false},

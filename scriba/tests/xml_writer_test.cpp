@@ -102,6 +102,7 @@ TEST(FontName, FamilyAndStyleFromPdfNames) {
       {"Dingbats", "Zapf Dingbats", false, false},
       {"Garamond-Medium", "Garamond", false, false},  // "Medium" is not bold; URW's "Medi" is
       {"DejaVuSans-Oblique", "DejaVuSans", false, true},
+      {"NimbusRomNo9L-Regu-Slant", "Times New Roman", false, true},
       {"", "", false, false},
       {"-Bold", "-Bold", false, false},
   };

@@ -4,7 +4,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,58 @@ TEST(DocxCorpus, DocumentsOpenInPythonDocxAndLibreOffice) {
       EXPECT_GE(roundTrip, c.pages);
     }
   }
+  fs::remove_all(dir);
+}
+
+// A TeX paper set in URW's clones (NimbusRomNo9L-Regu/-Medi/-ReguItal, NimbusMonL, CM maths) and a
+// Word page with an embedded Calibri: every run names a face word processors have, the bold and
+// italic faces give bold and italic runs, and the font table keeps the PDF's names and Calibri's
+// PANOSE number.
+TEST(DocxCorpus, RunFontsAreFacesWordProcessorsHaveWithTheirBoldAndItalic) {
+  char tmpl[] = "/tmp/docx-fonts-XXXXXX";
+  const fs::path dir = mkdtemp(tmpl);
+  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  ASSERT_EQ(RunProcess({std::string(QUILLON_BIN_DIR) + "/quillon-cli", "-q", "-t", "docx", "-j",
+                        "1", "-o", (dir / "out").string(),
+                        std::string(QUILLON_CORPUS_DIR) + "/tracemonkey.pdf",
+                        std::string(QUILLON_CORPUS_DIR) + "/pr20043.pdf"}),
+            0);
+  const std::string paper = (dir / "out" / "tracemonkey.docx").string();
+  const std::string xml = ReadZipEntry(paper, "word/document.xml").value_or("");
+  ASSERT_FALSE(xml.empty());
+  std::map<std::string, int> faces;
+  for (const std::string& f : AttributeValues(xml, "w:rFonts", "w:ascii")) ++faces[f];
+  for (const auto& [face, runs] : faces) {
+    EXPECT_TRUE(face == "Times New Roman" || face == "Courier New" || face == "Arial" ||
+                face == "Calibri")
+        << face;
+  }
+  EXPECT_GT(faces["Times New Roman"], 1000);
+  EXPECT_GT(faces["Courier New"], 50);  // the code listings keep a fixed-pitch face
+  EXPECT_GT(faces["Arial"], 0);         // the figures' Helvetica labels
+  // The paper's section titles are bold, its emphasis and maths italic; most text is neither.
+  const std::size_t bold = CountOf(xml, "<w:b/>");
+  const std::size_t italic = CountOf(xml, "<w:i/>");
+  EXPECT_GT(bold, 20u);
+  EXPECT_GT(italic, 100u);
+  EXPECT_LT(bold + italic, CountOf(xml, "<w:r>") / 2);
+
+  const std::string table = ReadZipEntry(paper, "word/fontTable.xml").value_or("");
+  const std::vector<std::string> names = AttributeValues(table, "w:font", "w:name");
+  const std::vector<std::string> alt = AttributeValues(table, "w:altName", "w:val");
+  EXPECT_NE(std::find(names.begin(), names.end(), "Courier New"), names.end());
+  ASSERT_FALSE(alt.empty());
+  EXPECT_EQ(alt.front().rfind("NimbusRomNo9L-", 0), 0u) << alt.front();  // Times New Roman's
+  EXPECT_NE(table.find("<w:family w:val=\"modern\"/><w:pitch w:val=\"fixed\"/>"),
+            std::string::npos);
+
+  const std::string word = (dir / "out" / "pr20043.docx").string();
+  const std::string wordTable = ReadZipEntry(word, "word/fontTable.xml").value_or("");
+  EXPECT_NE(wordTable.find("<w:font w:name=\"Calibri\"><w:panose1 w:val=\"020F0502020204030204\"/>"
+                           "<w:family w:val=\"swiss\"/>"),
+            std::string::npos)
+      << wordTable;
+  EXPECT_EQ(LibreOfficePageCount(word, dir), 1);
   fs::remove_all(dir);
 }
 
