@@ -6,14 +6,19 @@
 # figure as the columns show it, and in the summary also as Unicode-equivalent text with CJK line
 # breaks ignored) and,
 # for Quillon's documents, that python-docx opens them and LibreOffice turns them into a PDF with
-# a page count close to the source's.
+# a page count close to the source's. The order column (q_ord) is the reading-order figure of
+# docx_fidelity.py: how far the words come in pdftotext's order, not merely all of them.
 #
-# Usage: bench/bench_docx.sh [BUILD_DIR] [CORPUS_DIR] [FILE.pdf...]
+# Usage: bench/bench_docx.sh [--no-peers] [BUILD_DIR] [CORPUS_DIR] [FILE.pdf...]
+#   --no-peers runs Quillon alone (its columns, the round trip and python-docx; the peers' columns
+#   show NA): for a quick look at Quillon's own figures, the reading order above all.
 #   BUILD_DIR defaults to build, CORPUS_DIR to ../shared/corpus (both relative to the repository).
 #   Files given after the corpus limit the run to them. Files needing a user password are skipped
 #   (LibreOffice's headless import cannot take one). Needs /usr/bin/python3 with python-docx,
 #   soffice, mutool, pdftotext, pdfinfo, GNU time.
 set -u
+peers=1
+if [ "${1:-}" = "--no-peers" ]; then peers=0; shift; fi
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
 corpus=$(cd "${2:-$here/../shared/corpus}" && pwd)
@@ -30,15 +35,15 @@ rt_profile="file://$work/lo-profile-rt"
 
 if [ $# -gt 0 ]; then files=("$@"); else files=("$corpus"/*.pdf); fi
 
-# fidelity PDF DOCX: sets FID (whitespace-normalised) and FID_CJK (NFKC, CJK line breaks ignored), NA
-# when there is no document or no reference text.
+# fidelity PDF DOCX: sets FID (whitespace-normalised), FID_CJK (NFKC, CJK line breaks ignored) and
+# ORD (reading order), NA when there is no document or no reference text.
 fidelity() {
-  FID=NA; FID_CJK=NA
+  FID=NA; FID_CJK=NA; ORD=NA
   [ -f "$2" ] || return
   local out
   out=$(/usr/bin/python3 "$here/bench/docx_fidelity.py" "$1" "$2" 2>/dev/null)
   [ -n "$out" ] || return
-  read -r FID _ _ FID_CJK <<<"$out"
+  read -r FID _ _ FID_CJK ORD <<<"$out"
 }
 
 manifest_field() {  # file column
@@ -57,13 +62,22 @@ timed() {
 
 # LibreOffice starts slowly the first time a profile is used: make both profiles before timing.
 warm=$(ls "$corpus"/*.pdf | head -1)
-timeout -k 10 "$limit" soffice -env:UserInstallation="$profile" --headless --norestore \
-  --infilter=writer_pdf_import --convert-to 'docx:MS Word 2007 XML' --outdir "$work/warm" "$warm" >/dev/null 2>&1
+if [ $peers -eq 1 ]; then
+  timeout -k 10 "$limit" soffice -env:UserInstallation="$profile" --headless --norestore \
+    --infilter=writer_pdf_import --convert-to 'docx:MS Word 2007 XML' --outdir "$work/warm" "$warm" >/dev/null 2>&1
+else
+  "$cli" -q -t docx -j 1 -o "$work/warm" "$warm" >/dev/null 2>&1
+fi
 timeout -k 10 "$limit" soffice -env:UserInstallation="$rt_profile" --headless --norestore \
   --convert-to pdf --outdir "$work/warm" "$work/warm/"*.docx >/dev/null 2>&1
 
-printf '%-26s %5s | %8s %8s %6s %6s | %8s %8s %6s %6s | %8s %8s %6s %6s | %5s %5s %s\n' \
-  file pages q_wall q_cpu q_MB q_fid lo_wall lo_cpu lo_MB lo_fid mu_wall mu_cpu mu_MB mu_fid \
+# skipped TAG: the timing and fidelity of a peer left out by --no-peers.
+skipped() {
+  T_WALL=NA; T_CPU=NA; T_RSS_MB=NA; T_RC=0; FID=NA; FID_CJK=NA; ORD=NA
+}
+
+printf '%-26s %5s | %8s %8s %6s %6s %6s | %8s %8s %6s %6s | %8s %8s %6s %6s | %5s %5s %s\n' \
+  file pages q_wall q_cpu q_MB q_fid q_ord lo_wall lo_cpu lo_MB lo_fid mu_wall mu_cpu mu_MB mu_fid \
   rt_pg pydoc note
 results="$work/results.tsv"
 : > "$results"
@@ -80,9 +94,9 @@ for pdf in "${files[@]}"; do
 
   timed q "$cli" -q -t docx -j 1 -o "$work/q" "$pdf"
   q=("$T_WALL" "$T_CPU" "$T_RSS_MB")
-  q_fid=NA; q_cjk=NA; pydoc=NA; rt=NA
+  q_fid=NA; q_cjk=NA; q_ord=NA; pydoc=NA; rt=NA
   if [ -f "$work/q/$stem.docx" ]; then
-    fidelity "$pdf" "$work/q/$stem.docx"; q_fid=$FID; q_cjk=$FID_CJK
+    fidelity "$pdf" "$work/q/$stem.docx"; q_fid=$FID; q_cjk=$FID_CJK; q_ord=$ORD
     if /usr/bin/python3 "$here/scriba/tests/read_docx.py" "$work/q/$stem.docx" >/dev/null 2>&1; then pydoc=ok; else pydoc=FAIL; fi
     rm -f "$work/rt/$stem.pdf"
     timeout -k 10 "$limit" soffice -env:UserInstallation="$rt_profile" --headless --norestore \
@@ -93,21 +107,29 @@ for pdf in "${files[@]}"; do
     note="quillon: $(head -c 80 "$work/q.err" | tr '\n' ' ')"
   fi
 
-  timed lo soffice -env:UserInstallation="$profile" --headless --norestore \
-    --infilter=writer_pdf_import --convert-to 'docx:MS Word 2007 XML' --outdir "$work/lo" "$pdf"
-  lo=("$T_WALL" "$T_CPU" "$T_RSS_MB")
-  fidelity "$pdf" "$work/lo/$stem.docx"; lo_fid=$FID; lo_cjk=$FID_CJK
+  if [ $peers -eq 1 ]; then
+    timed lo soffice -env:UserInstallation="$profile" --headless --norestore \
+      --infilter=writer_pdf_import --convert-to 'docx:MS Word 2007 XML' --outdir "$work/lo" "$pdf"
+    fidelity "$pdf" "$work/lo/$stem.docx"
+  else
+    skipped
+  fi
+  lo=("$T_WALL" "$T_CPU" "$T_RSS_MB"); lo_fid=$FID; lo_cjk=$FID_CJK
   { [ $T_RC -eq 124 ] || [ $T_RC -eq 137 ]; } && note="$note lo: timeout"
 
-  timed mu mutool convert -o "$work/mu/$stem.docx" "$pdf"
-  mu=("$T_WALL" "$T_CPU" "$T_RSS_MB")
-  fidelity "$pdf" "$work/mu/$stem.docx"; mu_fid=$FID; mu_cjk=$FID_CJK
+  if [ $peers -eq 1 ]; then
+    timed mu mutool convert -o "$work/mu/$stem.docx" "$pdf"
+    fidelity "$pdf" "$work/mu/$stem.docx"
+  else
+    skipped
+  fi
+  mu=("$T_WALL" "$T_CPU" "$T_RSS_MB"); mu_fid=$FID; mu_cjk=$FID_CJK
 
-  printf '%-26s %5s | %8s %8s %6s %6s | %8s %8s %6s %6s | %8s %8s %6s %6s | %5s %5s %s\n' \
-    "$name" "$pages" "${q[@]}" "$q_fid" "${lo[@]}" "$lo_fid" "${mu[@]}" "$mu_fid" "$rt" "$pydoc" "$note"
-  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' \
+  printf '%-26s %5s | %8s %8s %6s %6s %6s | %8s %8s %6s %6s | %8s %8s %6s %6s | %5s %5s %s\n' \
+    "$name" "$pages" "${q[@]}" "$q_fid" "$q_ord" "${lo[@]}" "$lo_fid" "${mu[@]}" "$mu_fid" "$rt" "$pydoc" "$note"
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' \
     "$name" "$pages" "${q[@]}" "$q_fid" "${lo[@]}" "$lo_fid" "${mu[@]}" "$mu_fid" "$rt" "$pydoc" \
-    "$q_cjk" "$lo_cjk" "$mu_cjk" >> "$results"
+    "$q_cjk" "$lo_cjk" "$mu_cjk" "$q_ord" >> "$results"
 done
 
 /usr/bin/python3 - "$results" <<'PY'
@@ -123,6 +145,8 @@ print("files timed: %d (Quillon converted %d)" % (len(rows), sum(1 for r in rows
 for label, idx in (("wall", 2), ("cpu", 3)):
     q, lo, mu = col(idx, both), col(idx + 4, both), col(idx + 8, both)
     print("total %-4s  quillon %8.2f s   libreoffice %8.2f s   mutool %8.2f s" % (label, sum(q), sum(lo), sum(mu)))
+    if not lo or not mu:
+        continue  # --no-peers: nothing to compare with
     print("  ratio libreoffice/quillon %.1fx   quillon/mutool %.2fx" % (sum(lo) / sum(q), sum(q) / sum(mu)))
     per = [l / q_ for q_, l in zip(q, lo) if q_ > 0]
     print("  per-file libreoffice/quillon: median %.1fx, min %.1fx" % (statistics.median(per), min(per)))
@@ -138,6 +162,10 @@ for title, cols in (("text fidelity", (5, 9, 13)), ("text fidelity as text (NFKC
     if paired:
         print("  files where both made a docx: %d; quillon median %.4f vs libreoffice median %.4f" %
               (len(paired), statistics.median(p[0] for p in paired), statistics.median(p[1] for p in paired)))
+order = col(19)
+if order:
+    print("reading order (quillon): median %.4f  mean %.4f  min %.4f  (%d files)" %
+          (statistics.median(order), statistics.mean(order), min(order), len(order)))
 rt = [(r[0], int(r[1]), r[14]) for r in rows if r[14] not in ("NA",)]
 bad = [x for x in rt if x[2] == "FAIL"]
 close = [x for x in rt if x[2] != "FAIL" and abs(int(x[2]) - x[1]) <= max(1, round(0.25 * x[1]))]

@@ -2,7 +2,8 @@
 """Text fidelity of a .docx against the PDF's own text (pdftotext), for bench_docx.sh.
 
 Usage: docx_fidelity.py FILE.pdf FILE.docx [PASSWORD]
-Prints one line: "<similarity> <docx_chars> <pdf_chars> <text_similarity>", similarities in 0..1.
+Prints one line: "<similarity> <docx_chars> <pdf_chars> <text_similarity> <order>", similarities
+and order in 0..1.
 
 Both texts are whitespace-normalised (every run of whitespace becomes one space). The similarity
 is 2*M/(len(a)+len(b)) over characters, where M is the number of characters that a common-
@@ -22,7 +23,13 @@ characters is dropped: Chinese and Japanese put no space between words, and a li
 sentence carries none either; pdftotext prints one at every line end (even inside a word), so a
 converter that flows a Japanese paragraph into one correctly loses a character per line in the
 first figure.
+
+The order figure shows whether the words come in reading order rather than whether they are all
+there: difflib's SequenceMatcher ratio over the first 8000 tokens of each side (NFKC, whitespace-
+separated words, each CJK character a token of its own). Two columns read across, line by line,
+keep every word and score far lower than the same words read column after column.
 """
+import difflib
 import os
 import subprocess
 import sys
@@ -119,13 +126,38 @@ def similarity(a, b):
     return 2.0 * matched / (len(ca) + len(cb))
 
 
+ORDER_TOKENS = 8000
+
+
+def tokens(text):
+    out = []
+    for word in unicodedata.normalize("NFKC", text).split():
+        piece = ""
+        for c in word:
+            if is_cjk(c):
+                if piece:
+                    out.append(piece)
+                    piece = ""
+                out.append(c)
+            else:
+                piece += c
+        if piece:
+            out.append(piece)
+    return out[:ORDER_TOKENS]
+
+
+def order(a, b):
+    return difflib.SequenceMatcher(None, tokens(a), tokens(b)).ratio()
+
+
 def main():
     pdf, docx_path = sys.argv[1], sys.argv[2]
     password = sys.argv[3] if len(sys.argv) > 3 else ""
     a = docx_text(docx_path)
     b = pdf_text(pdf, password)
-    print("%.4f %d %d %.4f" % (similarity(a, b), len(" ".join(a.split())), len(" ".join(b.split())),
-                               similarity(as_text(a), as_text(b))))
+    print("%.4f %d %d %.4f %.4f" % (similarity(a, b), len(" ".join(a.split())),
+                                    len(" ".join(b.split())), similarity(as_text(a), as_text(b)),
+                                    order(a, b)))
 
 
 if __name__ == "__main__":

@@ -13,8 +13,8 @@ packages=(
   libjpeg62-turbo-dev
   # scriba: the zip container of .docx
   libzip-dev
-  # ferry and the HTTP client
-  libcurl4-openssl-dev
+  # ferry and the HTTP client; signatures of updates
+  libcurl4-openssl-dev libsodium-dev
   # windows
   qt6-base-dev qt6-translations-l10n
   fonts-noto-cjk fonts-wqy-microhei

@@ -8,7 +8,8 @@ bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j "$(nproc)"
 
-if [ -x build/bin/quillon ]; then
-  exec build/bin/quillon "$@"
+# The launcher offers a pending, verified update, else starts the program named in loader.ini.
+if [ -x build/bin/quillon ] && [ -x build/bin/loader ]; then
+  exec build/bin/loader
 fi
 exec build/bin/quillon-cli "$@"

@@ -71,7 +71,8 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options, std
       haveValue = true;
     }
     if (name != "-t" && name != "-o" && name != "-j" && name != "--dpi" && name != "--password" &&
-        name != "--type" && name != "--output" && name != "--jobs" && name != "--timeout") {
+        name != "--type" && name != "--output" && name != "--jobs" && name != "--timeout" &&
+        name != "--dump-layout") {
       *error = "unknown option '" + arg + "'";
       return false;
     }
@@ -112,6 +113,12 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options, std
         *error = "--timeout wants a number of seconds from 0 (none) to 604800";
         return false;
       }
+    } else if (name == "--dump-layout") {
+      if (value.empty()) {
+        *error = "empty layout folder";
+        return false;
+      }
+      options->dumpLayout = value;
     } else {
       options->password = value;
     }
@@ -137,6 +144,8 @@ std::string CliUsage() {
          "                           (default 1800; 0: no limit)\n"
          "  -q, --quiet              no progress, only the files that failed\n"
          "      --keep-images        load page images even when the output does not use them\n"
+         "      --dump-layout DIR    write each file's page layout (regions, lines, paragraph\n"
+         "                           blocks) as DIR/NAME.layout.json instead of converting\n"
          "  -h, --help               show this text\n"
          "      --version            show the version\n"
          "\n"

@@ -1,6 +1,7 @@
 // The command line of quillon-cli:
 //   quillon-cli [-t docx|txt|jpg] [-o DIR] [-j N] [--dpi N] [--password PW] [--timeout S] [-q]
 //               FILE.pdf...
+//   quillon-cli --dump-layout DIR [--password PW] FILE.pdf...
 // Parsing only; nothing here touches files or settings.
 #pragma once
 
@@ -24,6 +25,7 @@ struct CliOptions {
   int timeoutSeconds = kDefaultTimeoutSeconds;  // --timeout; 0: no ceiling
   bool quiet = false;                       // -q
   bool keepPageImages = false;              // --keep-images (measurements)
+  std::optional<std::string> dumpLayout;    // --dump-layout DIR: page layouts as JSON, no output
   bool help = false;
   bool version = false;
   std::vector<std::string> files;

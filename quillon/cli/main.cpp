@@ -16,6 +16,7 @@
 #include "platform/utf.h"
 #include "quillon/cli/BatchConverter.h"
 #include "quillon/cli/CliOptions.h"
+#include "quillon/cli/LayoutDump.h"
 #include "quillon/services/ConfigFile.h"
 
 #ifndef QUILLON_VERSION
@@ -124,6 +125,9 @@ int main(int argc, char** argv) {
   if (options.version) {
     std::printf("quillon-cli %s\n", QUILLON_VERSION);
     return kExitOk;
+  }
+  if (options.dumpLayout) {
+    return DumpLayouts(options.files, *options.dumpLayout, options.password) ? kExitOk : kExitFailed;
   }
 
   BatchSettings settings;

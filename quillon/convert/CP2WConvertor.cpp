@@ -178,6 +178,8 @@ int CP2WConvertor::ConvertPage(int, stPdfPage* pPage, int bIsLast) {
 
 void CP2WConvertor::EmitBlock(const LayoutBlock& block, const stPdfPage& page, vel_IDocx* pDocx) {
   const char* align = page_analysis::countBreaks(block, page) >= 1 ? "left" : nullptr;
+  // Breaks and lead-ins measure from the block's region: a column's own edges, not the page's.
+  const stPdfPage region = page_analysis::regionView(page, block);
   const stParaIndent indent{scaled(block.indent, kIndentFactor),
                             scaled(block.offset, kOffsetFactor), 0};
   stParaSpacing spacing{};
@@ -190,10 +192,10 @@ void CP2WConvertor::EmitBlock(const LayoutBlock& block, const stPdfPage& page, v
   const stPdfLine* lastTextLine = nullptr;
   for (std::int32_t i = 0; i < block.lineCount; ++i) {
     const stPdfLine* line = block.lines[i];
-    if (i >= 1 && BreaksAfter(block.lines, i - 1, page)) {
+    if (i >= 1 && BreaksAfter(block.lines, i - 1, region)) {
       lastText = nullptr;
       paragraph->AddLineBreak();
-      const float lead = line->left - page.left;
+      const float lead = line->left - region.left;
       if (itemCount(*line) >= 1 && lead > kLeadRunsFrom) {
         stRunFormat format{};
         format.nSize = kLeadRunSize;

@@ -15,6 +15,11 @@ struct LayoutBlock {
   std::int32_t lineCount;
   stPdfLine** lines;         // top to bottom; room for as many lines as the page has
   float bottom;              // greatest bottom among the lines, at least 0
+  // The region the block lies in (PageRegions.h), whose edges stand in for the page's in the
+  // block's indent, breaks and lead-in: the page's own edges unless the block is in a column.
+  std::int32_t region;
+  float left;
+  float right;
 
   // One allocation holding the record and room for `capacity` line pointers, all fields 0.
   // Null when memory cannot be obtained from `allocate`.

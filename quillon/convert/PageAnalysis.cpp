@@ -3,9 +3,11 @@
 // pointer crosses, so a page the library delivered with holes keeps the order around each hole.
 #include "quillon/convert/PageAnalysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
+#include <numeric>
 #include <utility>
 
 LayoutBlock* LayoutBlock::create(std::int32_t capacity, void* (*allocate)(std::size_t)) {
@@ -62,6 +64,45 @@ void appendLine(LayoutBlock& block, stPdfLine* line) {
   if (line->bottom > block.bottom) block.bottom = line->bottom;
 }
 
+// A run of the page's line array read as one region: [begin, end), the region's edges and its
+// text margin (the smallest left of its lines, at most its right).
+struct Segment {
+  std::int32_t begin;
+  std::int32_t end;
+  float left;
+  float right;
+  float margin;
+};
+
+bool isRightToLeft(char16_t c) {
+  return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+}
+
+bool isLeftToRightLetter(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= 0x00C0 && c <= 0x058F) ||
+         (c >= 0x2E80 && c <= 0xD7AF);
+}
+
+// A page is read right to left when most of its letters belong to right-to-left scripts.
+bool readsRightToLeft(const stPdfPage& page) {
+  std::int64_t rtl = 0;
+  std::int64_t ltr = 0;
+  for (std::int32_t i = 0; i < lineCount(page); ++i) {
+    const stPdfLine* line = page.ppLines[i];
+    if (line == nullptr) continue;
+    for (std::int32_t k = 0; k < itemCount(*line); ++k) {
+      const stPdfItem* item = line->ppItems[k];
+      if (item == nullptr || item->type != kPdfItemText || item->pData == nullptr) continue;
+      const auto* text = static_cast<const stPdfText*>(item->pData);
+      for (std::int32_t c = 0; c < text->nChars; ++c) {
+        if (isRightToLeft(text->chars[c])) ++rtl;
+        else if (isLeftToRightLetter(text->chars[c])) ++ltr;
+      }
+    }
+  }
+  return rtl > ltr;
+}
+
 }  // namespace
 
 std::int32_t truncateToInt(float value) {
@@ -83,41 +124,115 @@ float textMargin(const stPdfPage& page) {
   return margin;
 }
 
-LayoutBlockList analysePage(stPdfPage* page, BlockAllocator allocate) {
+std::vector<page_regions::PageRegion> pageRegions(const stPdfPage& page) {
+  using page_regions::LineBox;
+  const std::int32_t n = lineCount(page);
+  std::vector<LineBox> boxes;
+  std::vector<std::int32_t> indexOf;  // box -> line index; null entries have no box
+  boxes.reserve(static_cast<std::size_t>(n));
+  for (std::int32_t i = 0; i < n; ++i) {
+    const stPdfLine* line = page.ppLines[i];
+    if (line == nullptr) continue;
+    boxes.push_back({line->left, line->top, line->right, line->bottom, IsBlankLine(line)});
+    indexOf.push_back(i);
+  }
+  std::vector<page_regions::PageRegion> regions = page_regions::splitRegions(
+      boxes, page.left, page.right,
+      readsRightToLeft(page) ? page_regions::ReadingDirection::RightToLeft
+                             : page_regions::ReadingDirection::LeftToRight);
+  if (regions.size() == 1) {
+    // The whole page, null entries included: they keep their place as barriers of the sort.
+    regions[0].lines.resize(static_cast<std::size_t>(n));
+    std::iota(regions[0].lines.begin(), regions[0].lines.end(), 0);
+    return regions;
+  }
+  for (page_regions::PageRegion& r : regions) {
+    for (std::int32_t& k : r.lines) k = indexOf[static_cast<std::size_t>(k)];
+  }
+  return regions;
+}
+
+LayoutBlockList analysePage(stPdfPage* page, BlockAllocator allocate,
+                            std::vector<page_regions::PageRegion>* regionsOut) {
   LayoutBlockList blocks;
   if (page == nullptr) return blocks;
   const std::int32_t n = lineCount(*page);
+  std::vector<page_regions::PageRegion> regions = pageRegions(*page);
 
-  // 1. Lines by top.
-  bubbleSort(page->ppLines, n, [](const stPdfLine* l) { return l->top; });
-
-  // 2. Group.
-  LayoutBlock* current = nullptr;
-  for (std::int32_t i = 0; i < n; ++i) {
-    stPdfLine* line = page->ppLines[i];
-    if (line == nullptr || IsBlankLine(line)) continue;
-    if (current != nullptr && line->top - current->bottom < kBlockGap) {
-      appendLine(*current, line);
-      continue;
+  // The lines region after region in reading order; on a page of several regions the null
+  // entries go to the end, where they separate nothing.
+  std::vector<Segment> segments;
+  if (regions.size() == 1) {
+    segments.push_back({0, n, page->left, page->right, textMargin(*page)});
+  } else {
+    std::vector<stPdfLine*> ordered;
+    ordered.reserve(static_cast<std::size_t>(n));
+    for (const page_regions::PageRegion& r : regions) {
+      Segment segment{static_cast<std::int32_t>(ordered.size()), 0, r.left, r.right, r.right};
+      for (std::int32_t k : r.lines) {
+        stPdfLine* line = page->ppLines[k];
+        ordered.push_back(line);
+        if (line->left < segment.margin) segment.margin = line->left;
+      }
+      segment.end = static_cast<std::int32_t>(ordered.size());
+      segments.push_back(segment);
     }
-    LayoutBlock* block = LayoutBlock::create(n, allocate);
-    if (block == nullptr) continue;  // the line is lost; later lines meet the last block made
-    appendLine(*block, line);
-    if (current == nullptr) {
-      blocks.reset(block);
-    } else {
-      current->next = block;
-    }
-    current = block;
+    std::fill(page->ppLines, page->ppLines + n, nullptr);
+    std::copy(ordered.begin(), ordered.end(), page->ppLines);
   }
 
-  // 3. Text margin.
-  const float margin = textMargin(*page);
+  LayoutBlock* current = nullptr;
+  for (std::size_t s = 0; s < segments.size(); ++s) {
+    const Segment& segment = segments[s];
+    stPdfLine** lines = page->ppLines + segment.begin;
+    const std::int32_t count = segment.end - segment.begin;
+    // 1. Lines by top.
+    bubbleSort(lines, count, [](const stPdfLine* l) { return l->top; });
+    // 2. Group; a block never reaches into the next region.
+    LayoutBlock* open = nullptr;
+    for (std::int32_t i = 0; i < count; ++i) {
+      stPdfLine* line = lines[i];
+      if (line == nullptr || IsBlankLine(line)) continue;
+      if (open != nullptr && line->top - open->bottom < kBlockGap) {
+        appendLine(*open, line);
+        continue;
+      }
+      LayoutBlock* block = LayoutBlock::create(n, allocate);
+      if (block == nullptr) continue;  // the line is lost; later lines meet the last block made
+      appendLine(*block, line);
+      block->region = static_cast<std::int32_t>(s);
+      block->left = segment.left;
+      block->right = segment.right;
+      if (current == nullptr) {
+        blocks.reset(block);
+      } else {
+        current->next = block;
+      }
+      current = open = block;
+    }
+  }
 
-  // 4. Numbers of each block, then its items by left.
+  // 4. Numbers of each block, then its items by left. Within a region the space before counts
+  // from the block above; the first block of a region counts from the bottom of everything above
+  // its band (so each column of a band starts from the same line), and a band at the top of the
+  // page has nothing above it.
   float previousBottom = 0.0f;
+  float aboveBand = 0.0f;     // greatest bottom of the blocks of the bands above
+  float throughBand = 0.0f;   // greatest bottom of the blocks so far
+  bool anythingAbove = false;  // some block lies in a band above
+  std::int32_t band = -1;
+  std::int32_t region = -1;
   for (LayoutBlock* block = blocks.get(); block != nullptr; block = block->next) {
-    if (block != blocks.get()) {
+    const std::int32_t blockBand = regions[static_cast<std::size_t>(block->region)].band;
+    const bool firstOfRegion = block->region != region;
+    if (blockBand != band) {
+      anythingAbove = block != blocks.get();
+      aboveBand = throughBand;
+      band = blockBand;
+    }
+    region = block->region;
+    if (firstOfRegion) previousBottom = aboveBand;
+    if (!firstOfRegion || anythingAbove) {
       float top = block->lines[0]->top;
       for (std::int32_t k = 1; k < block->lineCount; ++k) {
         if (block->lines[k]->top < top) top = block->lines[k]->top;
@@ -125,11 +240,13 @@ LayoutBlockList analysePage(stPdfPage* page, BlockAllocator allocate) {
       block->spaceBefore = truncateToInt(top - previousBottom);
     }
     previousBottom = block->bottom;
+    throughBand = std::max(throughBand, block->bottom);
     const stPdfLine* first = block->lines[0];
     if (block->lineCount >= 2) {
-      const std::int32_t d = truncateToInt(first->left - page->left);
+      const std::int32_t d = truncateToInt(first->left - block->left);
       block->indent = d >= kIndentStart ? d - kIndentStart : 0;
     } else if (itemCount(*first) > 0 && first->ppItems[0] != nullptr) {
+      const float margin = segments[static_cast<std::size_t>(block->region)].margin;
       block->offset = truncateToInt(first->ppItems[0]->left - margin);
     }
     for (std::int32_t k = 0; k < block->lineCount; ++k) {
@@ -137,13 +254,22 @@ LayoutBlockList analysePage(stPdfPage* page, BlockAllocator allocate) {
       bubbleSort(line->ppItems, itemCount(*line), [](const stPdfItem* it) { return it->left; });
     }
   }
+  if (regionsOut != nullptr) *regionsOut = std::move(regions);
   return blocks;
 }
 
+stPdfPage regionView(const stPdfPage& page, const LayoutBlock& block) {
+  stPdfPage view = page;
+  view.left = block.left;
+  view.right = block.right;
+  return view;
+}
+
 std::int32_t countBreaks(const LayoutBlock& block, const stPdfPage& page) {
+  const stPdfPage view = regionView(page, block);
   std::int32_t breaks = 0;
   for (std::int32_t i = 0; i < block.lineCount - 1; ++i) {
-    if (BreaksAfter(block.lines, i, page)) ++breaks;
+    if (BreaksAfter(block.lines, i, view)) ++breaks;
   }
   return breaks;
 }

@@ -7,9 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "folium/folium.h"
 #include "quillon/convert/LayoutBlock.h"
+#include "quillon/convert/PageRegions.h"
 
 namespace page_analysis {
 
@@ -28,14 +30,26 @@ std::int32_t truncateToInt(float value);
 using BlockAllocator = void* (*)(std::size_t);
 void* defaultBlockAllocator(std::size_t size);
 
-// Runs the analysis on `page` (null gives no blocks). A block that cannot be allocated drops the
-// line that would have started it; grouping goes on with the last block that exists.
-LayoutBlockList analysePage(stPdfPage* page, BlockAllocator allocate = defaultBlockAllocator);
+// The regions of `page` in reading order (PageRegions.h), their line indices into page.ppLines as
+// it stands. Columns go right to left when most letters of the page are right-to-left. A page
+// without columns gives one region with the page's edges holding every entry, null ones included.
+std::vector<page_regions::PageRegion> pageRegions(const stPdfPage& page);
+
+// Runs the analysis on `page` (null gives no blocks), region by region: the rules below apply in
+// each region with its edges in place of the page's, and no block spans two regions. A block
+// that cannot be allocated drops the line that would have started it; grouping goes on with the
+// last block that exists. `regions`, when given, receives the regions the blocks' `region`
+// indices refer to (their line indices are those of the array before the analysis reordered it).
+LayoutBlockList analysePage(stPdfPage* page, BlockAllocator allocate = defaultBlockAllocator,
+                            std::vector<page_regions::PageRegion>* regions = nullptr);
+
+// The page as a block's region sees it: the region's left and right in place of the page's.
+stPdfPage regionView(const stPdfPage& page, const LayoutBlock& block);
 
 // The page's text margin: the smallest left of its lines (blank ones included), at most its right.
 float textMargin(const stPdfPage& page);
 
-// How many lines i (i < lineCount - 1) of the block have BreaksAfter true.
+// How many lines i (i < lineCount - 1) of the block have BreaksAfter true, within its region.
 std::int32_t countBreaks(const LayoutBlock& block, const stPdfPage& page);
 
 }  // namespace page_analysis

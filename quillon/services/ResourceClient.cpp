@@ -9,7 +9,7 @@
 
 #include "common/paths.h"
 #include "kestrel/Kestrel.h"
-#include "quillon/services/IniFile.h"
+#include "common/IniFile.h"
 
 namespace ResourceClient {
 namespace {

@@ -196,6 +196,30 @@ TEST_F(CP2WConvertorTest, PageBreakAfterEveryPageHandedOverButTheLast) {
   EXPECT_NE(paras.back().find(pageBreak), std::string::npos);
 }
 
+TEST_F(CP2WConvertorTest, TwoColumnsBecomeOneParagraphEachMeasuredFromTheColumnsEdges) {
+  // Lines come row by row, left and right interleaved, as a content stream draws them.
+  PageFixture f;
+  f.textLine(306, 100, 380, 110, u"Heading");  // short: breaks before the next right-hand line
+  for (int k = 0; k < 6; ++k) {
+    const float top = 100 + 12 * k;
+    f.textLine(72, top, 290, top + 10, u"left" + std::u16string(1, u'0' + k));
+    f.textLine(306, top + 12, 524, top + 22, u"right" + std::u16string(1, u'0' + k));
+  }
+  const std::string xml = convert({&f});
+  const auto paras = Paragraphs(xml);
+  ASSERT_EQ(paras.size(), 2u);
+  EXPECT_EQ(CountOf(paras[0], "<w:br/>"), 0u);  // full column lines flow
+  EXPECT_EQ(CountOf(paras[1], "<w:br/>"), 1u);  // only after the heading
+  // The right column's lines start at its own left: no indent, no lead-in runs.
+  EXPECT_EQ(AttributeValues(paras[1], "w:ind", "w:firstLine"), std::vector<std::string>{});
+  EXPECT_EQ(CountOf(xml, "<w:t xml:space=\"preserve\">  </w:t>"), 0u);
+
+  const DocxReading r = ReadWithPythonDocx(docxPath());
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.paragraphs[0], "left0 left1 left2 left3 left4 left5");
+  EXPECT_EQ(r.paragraphs[1], "Heading\nright0 right1 right2 right3 right4 right5");
+}
+
 TEST_F(CP2WConvertorTest, BeginDocReplacesTheOldFileAndAMissingFolderWritesNothing) {
   std::ofstream(m_dir / "report.docx") << "an old, unrelated file";
   PageFixture f;

@@ -159,6 +159,94 @@ TEST(PageAnalysis, HugeAndInvalidCoordinatesTruncateWithoutOverflow) {
   EXPECT_EQ(page_analysis::truncateToInt(-7.9f), -7);
 }
 
+// A two-column page of 595.3 x 841.9: `rows` lines of running text in each column (72-290 and
+// 306-524), 12 apart, so each column is one block; the right column's lines follow the left's in
+// the record, as a library reading the content stream row by row would not give them.
+struct TwoColumns {
+  explicit TwoColumns(int rows, float top = 100) {
+    for (int k = 0; k < rows; ++k) {
+      left.push_back(f.textLine(72, top + 12 * k, 290, top + 12 * k + 10, u"left"));
+      right.push_back(f.textLine(306, top + 12 * k, 524, top + 12 * k + 10, u"right"));
+    }
+  }
+  PageFixture f;
+  std::vector<stPdfLine*> left;
+  std::vector<stPdfLine*> right;
+};
+
+TEST(PageAnalysis, ColumnsAreReadOneAfterTheOtherWithTheirOwnEdges) {
+  TwoColumns page(6);
+  std::vector<page_regions::PageRegion> regions;
+  const LayoutBlockList blocks = analysePage(&page.f.page, page_analysis::defaultBlockAllocator, &regions);
+  const auto b = Blocks(blocks);
+  ASSERT_EQ(regions.size(), 2u);
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_EQ(std::vector<stPdfLine*>(b[0]->lines, b[0]->lines + b[0]->lineCount), page.left);
+  EXPECT_EQ(std::vector<stPdfLine*>(b[1]->lines, b[1]->lines + b[1]->lineCount), page.right);
+  // Against the page's edges every line would end 305 before its right and break, and the right
+  // column would start 306 in: an indent of 206.
+  for (const LayoutBlock* block : b) {
+    EXPECT_EQ(countBreaks(*block, page.f.page), 0);
+    EXPECT_EQ(block->indent, 0);
+    EXPECT_EQ(block->spaceBefore, 0);  // both columns start the page
+  }
+  EXPECT_EQ(b[1]->region, 1);
+  EXPECT_FLOAT_EQ(b[1]->left, 306);
+  EXPECT_FLOAT_EQ(b[1]->right, 524);
+  // The record's array now holds the lines in reading order.
+  std::vector<stPdfLine*> order = page.left;
+  order.insert(order.end(), page.right.begin(), page.right.end());
+  EXPECT_EQ(std::vector<stPdfLine*>(page.f.page.ppLines, page.f.page.ppLines + 12), order);
+}
+
+TEST(PageAnalysis, ColumnsUnderATitleCountTheirSpaceFromTheTitleAndTheirMarginFromThemselves) {
+  TwoColumns page(6, 200);
+  page.f.textLine(150, 100, 450, 120, u"A title across the gutter");
+  stPdfLine* note = page.f.line(330, 290, 400, 300);  // one line of the right column, 26 in
+  page.f.text(note, 332, u"note");
+  const LayoutBlockList blocks = analysePage(&page.f.page);
+  const auto b = Blocks(blocks);
+  ASSERT_EQ(b.size(), 4u);
+  EXPECT_EQ(b[0]->spaceBefore, 0);
+  EXPECT_EQ(b[1]->spaceBefore, 80);  // 200 - the title's bottom
+  EXPECT_EQ(b[2]->spaceBefore, 80);  // the right column starts level with the left one
+  EXPECT_EQ(b[3]->spaceBefore, 20);  // 290 - the right column's block above it
+  EXPECT_EQ(b[3]->offset, 26);       // 332 - 306, the column's own margin
+}
+
+TEST(PageAnalysis, RightToLeftPageTakesItsRightColumnFirst) {
+  // Most letters Arabic: right column first. A few Arabic words on a Latin page change nothing.
+  struct Case {
+    std::u16string text;
+    bool rightFirst;
+  };
+  for (const Case& c : {Case{u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629 abc", true},
+                        Case{u"Latin text \u0627\u0644", false}}) {
+    PageFixture f;
+    std::vector<stPdfLine*> left;
+    std::vector<stPdfLine*> right;
+    for (int k = 0; k < 5; ++k) {
+      left.push_back(f.textLine(72, 100 + 12 * k, 290, 110 + 12 * k, c.text));
+      right.push_back(f.textLine(306, 100 + 12 * k, 524, 110 + 12 * k, c.text));
+    }
+    const LayoutBlockList blocks = analysePage(&f.page);
+    const auto b = Blocks(blocks);
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(std::vector<stPdfLine*>(b[0]->lines, b[0]->lines + b[0]->lineCount),
+              c.rightFirst ? right : left);
+  }
+}
+
+TEST(PageAnalysis, NullEntriesOfAColumnPageLoseNoLine) {
+  TwoColumns page(5);
+  page.f.nullLine();
+  const LayoutBlockList blocks = analysePage(&page.f.page);
+  const auto b = Blocks(blocks);
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_EQ(b[0]->lineCount + b[1]->lineCount, 10);
+  EXPECT_EQ(page.f.page.ppLines[10], nullptr);
+}
+
 stPdfLine* ContentsLine(PageFixture& f, std::vector<std::u16string> items) {
   stPdfLine* l = f.line(72, 100, 500, 112);
   float left = 72;

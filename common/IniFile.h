@@ -8,8 +8,17 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace IniFile {
+
+// The lookup on text already decoded: what ReadString does once the file is read.
+std::optional<std::u16string> FindValue(std::u16string_view text, std::u16string_view section,
+                                        std::u16string_view key);
+
+// Decodes a file's bytes as ReadString does (UTF-16LE after its byte-order mark, else UTF-8 with
+// or without one).
+std::u16string DecodeText(std::string_view bytes);
 
 // The value, or nothing when the file, the section or the key is missing.
 std::optional<std::u16string> ReadString(const std::u16string& path, std::u16string_view section,

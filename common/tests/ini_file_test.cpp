@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/utf.h"
-#include "quillon/services/IniFile.h"
+#include "common/IniFile.h"
 
 namespace {
 

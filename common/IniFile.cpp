@@ -1,5 +1,5 @@
 // A small private-profile reader: the whole file is decoded to UTF-16 and scanned line by line.
-#include "quillon/services/IniFile.h"
+#include "common/IniFile.h"
 
 #include <cstdint>
 #include <fstream>
@@ -36,6 +36,12 @@ std::optional<std::u16string> readText(const std::u16string& path) {
   std::vector<char> bytes(kMaxBytes);
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return DecodeText(std::string_view(bytes.data(), bytes.size()));
+}
+
+}  // namespace
+
+std::u16string DecodeText(std::string_view bytes) {
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
       static_cast<unsigned char>(bytes[1]) == 0xFE) {
     std::u16string text;
@@ -45,18 +51,19 @@ std::optional<std::u16string> readText(const std::u16string& path) {
     }
     return text;
   }
-  std::string_view utf8(bytes.data(), bytes.size());
-  if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
-  return platform::ToUtf16(utf8);
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  return platform::ToUtf16(bytes);
 }
-
-}  // namespace
 
 std::optional<std::u16string> ReadString(const std::u16string& path, std::u16string_view section,
                                          std::u16string_view key) {
   const auto text = readText(path);
   if (!text) return std::nullopt;
-  const std::u16string_view all(*text);
+  return FindValue(*text, section, key);
+}
+
+std::optional<std::u16string> FindValue(std::u16string_view all, std::u16string_view section,
+                                        std::u16string_view key) {
   bool inSection = false;
   bool sectionSeen = false;
   std::size_t pos = 0;

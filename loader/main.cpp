@@ -1,0 +1,48 @@
+// loader: the program the user starts. Qt is used for its one question box only, and only when
+// there is a question to ask; it trusts exactly the signing key compiled in from update_key.h.
+#include <cstdlib>
+#include <memory>
+
+#include "loader/Loader.h"
+#include "platform/message_box.h"
+#include "update_key.h"
+
+#ifdef QUILLON_LOADER_QT
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QTranslator>
+
+namespace {
+
+bool haveDisplay() {
+  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
+}
+
+}  // namespace
+#endif
+
+int main(int argc, char** argv) {
+  const auto key = ParsePublicKeyHex(QUILLON_UPDATE_PUBLIC_KEY);
+#ifdef QUILLON_LOADER_QT
+  std::unique_ptr<QApplication> app;
+  QTranslator translator;
+  platform::SetMessageBoxHook([&](const std::u16string& text, const std::u16string& caption,
+                                  unsigned) {
+    // Without a display the question cannot be asked: the answer is No and the program starts.
+    if (!haveDisplay()) return platform::mb::kIdNo;
+    if (!app) {
+      app = std::make_unique<QApplication>(argc, argv);
+      if (translator.load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&translator);
+      }
+    }
+    QMessageBox box(QMessageBox::Question, QString::fromStdU16String(caption),
+                    QString::fromStdU16String(text), QMessageBox::Yes | QMessageBox::No);
+    return box.exec() == QMessageBox::Yes ? platform::mb::kIdYes : platform::mb::kIdNo;
+  });
+#endif
+  RunLoader(key);
+  return 0;
+}

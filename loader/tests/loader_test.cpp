@@ -1,0 +1,261 @@
+// The launcher: ComputeFileMd5 in process, and the test build of the launcher as a real process in
+// a folder of its own, with a real loader.ini, a stand-in main program that records how it was
+// started, and update notes as ferry leaves them.
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "common/md5.h"
+#include "ferry/tests/UpdateTestSupport.h"
+#include "loader/Loader.h"
+#include "platform/shared_file.h"
+#include "platform/utf.h"
+
+using namespace updatetest;
+
+namespace {
+
+std::u16string u16(const fs::path& p) { return platform::ToUtf16(p.string()); }
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// Holds the platform's exclusive lock on a file from another process until destroyed.
+class LockHolder {
+ public:
+  explicit LockHolder(const fs::path& file) {
+    const std::string path = file.string();
+    m_pid = ::fork();
+    if (m_pid == 0) {
+      platform::File f;
+      if (f.Open(platform::ToUtf16(path), platform::FileAccess::ReadWrite,
+                 platform::ShareMode::Exclusive,
+                 platform::Disposition::OpenExisting) != platform::OpenStatus::Ok) {
+        ::_exit(1);
+      }
+      ::pause();
+      ::_exit(0);
+    }
+    // Held once our own exclusive open meets the conflict.
+    for (int i = 0; i < 500; ++i) {
+      platform::File probe;
+      if (probe.Open(platform::ToUtf16(path), platform::FileAccess::Read,
+                     platform::ShareMode::Exclusive,
+                     platform::Disposition::OpenExisting) == platform::OpenStatus::Conflict) {
+        return;
+      }
+      probe.Close();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~LockHolder() {
+    ::kill(m_pid, SIGKILL);
+    ::waitpid(m_pid, nullptr, 0);
+  }
+
+ private:
+  pid_t m_pid = -1;
+};
+
+class LoaderRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy_file(fs::path(QUILLON_TEST_DIR) / "loader", m_install.path() / "loader");
+    fs::copy_file(fs::path(QUILLON_TEST_DIR) / "main_program_stub", m_install.path() / "Quillon Main");
+    WriteBytes(m_install.path() / "loader.ini", "[run]\nfile=Quillon Main\n");
+  }
+
+  fs::path updateFile() const { return m_home.updateFolder() / "Quillon-1.2.bin"; }
+
+  // Leaves an update as ferry does: the file, its signature and the note.
+  void leaveUpdate(const std::string& bytes) {
+    WriteBytes(updateFile(), bytes);
+    WriteBytes(updateFile().string() + ".sig", Sign(bytes));
+    writeNote(updateFile().string(), Md5Hex(bytes));
+  }
+  void writeNote(const std::string& file, const std::string& md5) {
+    WriteBytes(m_home.updateFolder() / "update.ini",
+               "[update]\nfile=\"" + file + "\"\nmd5=" + md5 + "\n");
+  }
+
+  // Runs the launcher; returns the record, including the main program's line once it has started.
+  std::vector<std::string> runLoader(const std::string& answer = "no", const std::string& shell = "",
+                                     const std::string& freshHome = "") {
+    const fs::path record = m_install.path() / "record";
+    fs::remove(record);
+    std::map<std::string, std::string> env{{"XDG_DATA_HOME", m_home.dataHome().string()},
+                                           {"LOADER_RECORD", record.string()},
+                                           {"LOADER_ANSWER", answer},
+                                           {"LOADER_SHELL", shell}};
+    std::vector<std::string> unset;
+    if (!freshHome.empty()) {
+      env["HOME"] = freshHome;
+      unset = {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"};
+    }
+    const int rc = RunProgram((m_install.path() / "loader").string(), {}, env, unset);
+    EXPECT_EQ(rc, 0);
+    std::vector<std::string> out = lines(ReadBytes(record));
+    const auto hasMain = [&] {
+      return std::any_of(out.begin(), out.end(), [](const std::string& l) { return l.starts_with("MAIN|"); });
+    };
+    if (!out.empty() && out.back() == "END|main started") {
+      // The launcher does not wait for the program; the program writes its line when it runs.
+      for (int i = 0; i < 1000 && !hasMain(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        out = lines(ReadBytes(record));
+      }
+    }
+    return out;
+  }
+
+  std::string mainLine() const {
+    return "MAIN|-Loader|" + m_install.path().string() + "|ignored=0|blocked=0";
+  }
+  std::string boxLine() const {
+    return "BOX|更新提示|软件已经更新,您是否现在升级?|36";  // Yes/No with the question icon
+  }
+
+  ScopedDataHome m_home;
+  TempFolder m_install{"install"};
+};
+
+}  // namespace
+
+TEST(ComputeFileMd5, WholeFileInPiecesOfAtMostOneMebibyte) {
+  TempFolder folder("md5");
+  struct Case {
+    std::size_t size;
+    int reads;
+  };
+  for (const Case& c : {Case{0, 1}, Case{3, 1}, Case{1u << 20, 1}, Case{(1u << 20) + 1, 2},
+                        Case{3u << 20, 3}}) {
+    std::string bytes(c.size, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 4096);
+    const fs::path file = folder.path() / ("f" + std::to_string(c.size));
+    WriteBytes(file, bytes);
+    int reads = 0;
+    EXPECT_EQ(ComputeFileMd5(u16(file), &reads), Md5Hex(bytes)) << c.size;
+    EXPECT_EQ(reads, c.reads) << c.size;
+  }
+  EXPECT_EQ(ComputeFileMd5(u16(folder.path() / "missing")), "");
+}
+
+TEST(ComputeFileMd5, FileHeldByAnotherProgramGivesAnEmptyDigest) {
+  TempFolder folder("md5lock");
+  const fs::path file = folder.path() / "held.bin";
+  WriteBytes(file, "held");
+  {
+    LockHolder holder(file);
+    EXPECT_EQ(ComputeFileMd5(u16(file)), "");
+  }
+  EXPECT_EQ(ComputeFileMd5(u16(file)), Md5Hex("held"));
+}
+
+TEST_F(LoaderRun, NoNoteStartsTheMainProgramWithDefaultSignalsInItsFolder) {
+  // What the launcher inherited (an ignored and a blocked signal) does not reach the program.
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGUSR2, &ignore, &previous);
+  sigset_t block, oldMask;
+  sigemptyset(&block);
+  sigaddset(&block, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &block, &oldMask);
+  const auto record = runLoader();
+  pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+  sigaction(SIGUSR2, &previous, nullptr);
+  EXPECT_EQ(record, (std::vector<std::string>{"END|main started", mainLine()}));
+}
+
+TEST_F(LoaderRun, FirstRunWithAFreshHomeAndNoXdgVariables) {
+  TempFolder home("home");
+  EXPECT_EQ(runLoader("yes", "", home.path().string()),
+            (std::vector<std::string>{"END|main started", mainLine()}));
+  // An update left under the default data folder is found there.
+  const fs::path update = home.path() / ".local/share/Wrenfield/Quillon/Update/u.bin";
+  WriteBytes(update, "update");
+  WriteBytes(update.string() + ".sig", Sign("update"));
+  WriteBytes(update.parent_path() / "update.ini",
+             "[update]\nfile=" + update.string() + "\nmd5=" + Md5Hex("update") + "\n");
+  EXPECT_EQ(runLoader("yes", "", home.path().string()),
+            (std::vector<std::string>{boxLine(), "OPEN|" + update.string(), "END|update opened"}));
+}
+
+TEST_F(LoaderRun, ACheckedUpdateIsOfferedAndOpenedOnYes) {
+  leaveUpdate("new version");
+  EXPECT_EQ(runLoader("yes"),
+            (std::vector<std::string>{boxLine(), "OPEN|" + updateFile().string(), "END|update opened"}));
+  // The note and the update stay: every start offers it again.
+  EXPECT_EQ(runLoader("no"), (std::vector<std::string>{boxLine(), "END|main started", mainLine()}));
+  EXPECT_TRUE(fs::exists(updateFile()));
+  EXPECT_TRUE(fs::exists(m_home.updateFolder() / "update.ini"));
+  // A shell that cannot open the update falls through to the main program.
+  EXPECT_EQ(runLoader("yes", "fail"),
+            (std::vector<std::string>{boxLine(), "OPEN|" + updateFile().string(), "END|main started",
+                                      mainLine()}));
+}
+
+TEST_F(LoaderRun, NoOfferWithoutAMatchingDigestAndAValidSignature) {
+  const std::string bytes = "new version";
+  UpdatePublicKey otherPub{};
+  UpdateSecretKey otherSecret{};
+  ASSERT_TRUE(GenerateUpdateKeyPair(otherPub, otherSecret));
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+  };
+  const Case cases[] = {
+      {"md5 in capitals",
+       [&] {
+         std::string upper = Md5Hex(bytes);
+         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+         writeNote(updateFile().string(), upper);
+       }},
+      {"file changed after ferry finished", [&] { WriteBytes(updateFile(), "other bytes"); }},
+      {"file and md5 both rewritten",
+       [&] {
+         WriteBytes(updateFile(), "other bytes");
+         writeNote(updateFile().string(), Md5Hex("other bytes"));
+       }},
+      {"signature missing", [&] { fs::remove(updateFile().string() + ".sig"); }},
+      {"signature by another key",
+       [&] { WriteBytes(updateFile().string() + ".sig", Sign(bytes, otherSecret)); }},
+      {"update file missing", [&] { fs::remove(updateFile()); }},
+      {"empty file value", [&] { writeNote("", Md5Hex(bytes)); }},
+      {"note without its section",
+       [&] { WriteBytes(m_home.updateFolder() / "update.ini", "file=x\nmd5=y\n"); }},
+  };
+  for (const Case& c : cases) {
+    leaveUpdate(bytes);
+    c.spoil();
+    EXPECT_EQ(runLoader("yes"), (std::vector<std::string>{"END|main started", mainLine()})) << c.name;
+  }
+  // An update held open by another program has no digest: no offer.
+  leaveUpdate(bytes);
+  LockHolder holder(updateFile());
+  EXPECT_EQ(runLoader("yes"), (std::vector<std::string>{"END|main started", mainLine()}));
+}
+
+TEST_F(LoaderRun, WithoutAProgramToStartTheLauncherEndsQuietly) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"no loader.ini", ""},
+      {"empty file value", "[run]\nfile=\n"},
+      {"command too long", "[run]\nfile=" + std::string(300, 'x') + "\n"},
+      {"program missing", "[run]\nfile=absent\n"},
+  };
+  for (const auto& [name, ini] : cases) {
+    fs::remove(m_install.path() / "loader.ini");
+    if (!ini.empty()) WriteBytes(m_install.path() / "loader.ini", ini);
+    EXPECT_EQ(runLoader(), std::vector<std::string>{"END|main not started"}) << name;
+  }
+}

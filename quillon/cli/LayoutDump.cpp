@@ -1,0 +1,160 @@
+// The JSON is written by hand: a handful of number and string fields, no reader needed here.
+// Numbers keep two decimals (page units are points; finer differences decide nothing).
+#include "quillon/cli/LayoutDump.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "folium/folium.h"
+#include "platform/utf.h"
+#include "quillon/convert/PageAnalysis.h"
+
+namespace {
+
+struct FreeDocument {
+  void operator()(vel_IPdfDoc* doc) const { FreeDoc(doc); }
+};
+using DocumentPtr = std::unique_ptr<vel_IPdfDoc, FreeDocument>;
+
+std::string number(float value) {
+  if (!std::isfinite(value)) return "null";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(value));
+  return buf;
+}
+
+std::string quoted(const std::string& utf8) {
+  std::string out = "\"";
+  for (const char c : utf8) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", u);
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string lineText(const stPdfLine& line) {
+  std::u16string text;
+  for (std::int32_t k = 0; line.ppItems != nullptr && k < line.nItems; ++k) {
+    const stPdfItem* item = line.ppItems[k];
+    if (item == nullptr || item->pData == nullptr) continue;
+    if (item->type == kPdfItemImage) {
+      text += u"[image]";
+    } else if (item->type == kPdfItemText) {
+      const auto* t = static_cast<const stPdfText*>(item->pData);
+      if (t->nChars > 0) text.append(t->chars, static_cast<std::size_t>(t->nChars));
+    }
+  }
+  return platform::ToUtf8(text);
+}
+
+std::string box(float left, float top, float right, float bottom) {
+  return "\"box\": [" + number(left) + ", " + number(top) + ", " + number(right) + ", " +
+         number(bottom) + "]";
+}
+
+// One page as a JSON object; runs the analysis, which reorders the page record.
+std::string pageJson(int number1, stPdfPage& page) {
+  std::vector<page_regions::PageRegion> regions;
+  const LayoutBlockList blocks =
+      page_analysis::analysePage(&page, page_analysis::defaultBlockAllocator, &regions);
+  std::string out = "{\"page\": " + std::to_string(number1) + ", " +
+                    box(page.left, page.top, page.right, page.bottom) + ",\n   \"regions\": [";
+  for (std::size_t r = 0; r < regions.size(); ++r) {
+    const page_regions::PageRegion& region = regions[r];
+    out += r == 0 ? "\n    " : ",\n    ";
+    out += "{\"kind\": \"";
+    out += region.kind == page_regions::RegionKind::Column ? "column" : "band";
+    out += "\", \"band\": " + std::to_string(region.band) + ", " +
+           box(region.left, region.top, region.right, region.bottom) + "}";
+  }
+  // Lines by their place in the reordered array; blocks refer to them by that place.
+  out += "],\n   \"lines\": [";
+  const std::int32_t n = page.ppLines != nullptr && page.nLines > 0 ? page.nLines : 0;
+  bool firstLine = true;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const stPdfLine* line = page.ppLines[i];
+    if (line == nullptr) continue;
+    out += firstLine ? "\n    " : ",\n    ";
+    firstLine = false;
+    out += "{\"index\": " + std::to_string(i) + ", " +
+           box(line->left, line->top, line->right, line->bottom) +
+           ", \"blank\": " + (IsBlankLine(line) ? "true" : "false") +
+           ", \"text\": " + quoted(lineText(*line)) + "}";
+  }
+  out += "],\n   \"blocks\": [";
+  for (const LayoutBlock* block = blocks.get(); block != nullptr; block = block->next) {
+    out += block == blocks.get() ? "\n    " : ",\n    ";
+    out += "{\"region\": " + std::to_string(block->region) +
+           ", \"spaceBefore\": " + std::to_string(block->spaceBefore) +
+           ", \"indent\": " + std::to_string(block->indent) +
+           ", \"offset\": " + std::to_string(block->offset) +
+           ", \"breaks\": " + std::to_string(page_analysis::countBreaks(*block, page)) +
+           ", \"lines\": [";
+    for (std::int32_t k = 0; k < block->lineCount; ++k) {
+      std::int32_t at = 0;
+      while (at < n && page.ppLines[at] != block->lines[k]) ++at;
+      out += (k == 0 ? "" : ", ") + std::to_string(at);
+    }
+    out += "]}";
+  }
+  return out + "]}";
+}
+
+bool dumpFile(const std::string& path, const std::filesystem::path& folder,
+              const std::string& password) {
+  vel_IPdfDoc* opened = nullptr;
+  std::int32_t status = 0;
+  if (!LoadDocEx(platform::ToUtf16(path).c_str(), password.c_str(), &opened, &status)) {
+    std::fprintf(stderr, "quillon-cli: %s: cannot open (folium status %d)\n", path.c_str(),
+                 static_cast<int>(status));
+    return false;
+  }
+  const DocumentPtr doc(opened);
+  const std::filesystem::path target =
+      folder / (std::filesystem::path(path).stem().string() + ".layout.json");
+  std::ofstream file(target, std::ios::binary | std::ios::trunc);
+  file << "{\"file\": " << quoted(path) << ",\n \"pages\": [";
+  const int pages = doc->GetPageCount();
+  for (int p = 1; p <= pages; ++p) {
+    file << (p == 1 ? "\n  " : ",\n  ");
+    stPdfPage* raw = nullptr;
+    if (!doc->LoadPage(p, &raw) || raw == nullptr) {
+      file << "{\"page\": " << p << ", \"error\": \"not loaded\"}";
+      continue;
+    }
+    const auto release = [&doc](stPdfPage* page) { doc->ReleasePage(page); };
+    const std::unique_ptr<stPdfPage, decltype(release)> page(raw, release);
+    file << pageJson(p, *page);
+  }
+  file << "]}\n";
+  file.close();
+  if (!file) {
+    std::fprintf(stderr, "quillon-cli: cannot write %s\n", target.string().c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DumpLayouts(const std::vector<std::string>& files, const std::string& folder,
+                 const std::string& password) {
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  bool ok = true;
+  for (const std::string& path : files) ok = dumpFile(path, folder, password) && ok;
+  return ok;
+}

@@ -1,0 +1,14 @@
+// `quillon-cli --dump-layout DIR`: writes the Word convertor's view of every page of each file as
+// JSON (<DIR>/<name>.layout.json) instead of converting, so a layout fault can be studied and
+// compared without running the PDF library again. Per page: its edges, the regions it is read in,
+// its lines (box, region, text) in the order the analysis left them, and the blocks (one Word
+// paragraph each) with the numbers that shape them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Dumps each of `files`; a file that cannot be opened or written is named on stderr. True when
+// every file was dumped.
+bool DumpLayouts(const std::vector<std::string>& files, const std::string& folder,
+                 const std::string& password);
