@@ -48,6 +48,7 @@ struct PageLayout {
   Box bounds;
   std::vector<LayoutLine> lines;
   std::vector<FontPanose> panoses;
+  std::vector<stPdfPath> paths;  // where the page draws (PathRecorder)
 };
 
 class PageRecord {
@@ -63,6 +64,7 @@ class PageRecord {
   std::int32_t warnings() const { return m_head->warnings; }
   // The PANOSE number of the font `name`, or null when the page has none for it.
   const std::array<std::uint8_t, 10>* panoseOf(const char* name) const;
+  const std::vector<stPdfPath>& paths() const { return m_paths; }
 
  private:
   struct Head {
@@ -80,6 +82,7 @@ class PageRecord {
   std::vector<stPdfItem*> m_itemPtrs;
   std::vector<std::unique_ptr<std::uint8_t[]>> m_blobs;  // stPdfText and stPdfImage records
   std::vector<FontPanose> m_panoses;
+  std::vector<stPdfPath> m_paths;
 };
 
 }  // namespace folium

@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 
 #include "platform/utf.h"
+#include "quillon/convert/FigurePictures.h"
 #include "quillon/convert/OutputName.h"
 #include "quillon/convert/PageAnalysis.h"
 
@@ -138,7 +140,8 @@ CP2WConvertor::~CP2WConvertor() {
   if (m_pDocx != nullptr) Docx_Delete(m_pDocx);
 }
 
-int CP2WConvertor::BeginDoc(vel_IPdfDoc*, const ConvertItem* pItem, char16_t* pszOutFolder) {
+int CP2WConvertor::BeginDoc(vel_IPdfDoc* pDoc, const ConvertItem* pItem, char16_t* pszOutFolder) {
+  m_pDoc = pDoc;
   if (m_pDocx != nullptr) {
     Docx_Delete(m_pDocx);
     m_pDocx = nullptr;
@@ -157,6 +160,7 @@ int CP2WConvertor::BeginDoc(vel_IPdfDoc*, const ConvertItem* pItem, char16_t* ps
 }
 
 void CP2WConvertor::EndDoc() {
+  m_pDoc = nullptr;
   if (m_pDocx == nullptr) return;
   const bool saved = m_pDocx->Save() != 0;
   Docx_Delete(m_pDocx);
@@ -164,12 +168,22 @@ void CP2WConvertor::EndDoc() {
   m_result = m_output.Commit(saved) ? OutputResult::Written : OutputResult::WriteFailed;
 }
 
-int CP2WConvertor::ConvertPage(int, stPdfPage* pPage, int bIsLast) {
+int CP2WConvertor::ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) {
+  const int number = m_nPageNumber > 0 ? m_nPageNumber : nIndex + 1;
+  m_nPageNumber = 0;
   if (m_pDocx == nullptr) return 0;
   if (pPage != nullptr) {
-    const LayoutBlockList blocks = page_analysis::analysePage(pPage);
+    // Drawings become pictures standing where they stood, their text inside the picture. Without
+    // memory for them the page is laid out as it is.
+    std::unique_ptr<FigurePictures> figures;
+    try {
+      figures = std::make_unique<FigurePictures>(m_pDoc, number, *pPage);
+    } catch (const std::bad_alloc&) {
+    }
+    stPdfPage* page = figures ? figures->page() : pPage;
+    const LayoutBlockList blocks = page_analysis::analysePage(page);
     for (const LayoutBlock* block = blocks.get(); block != nullptr; block = block->next) {
-      EmitBlock(*block, *pPage, m_pDocx);
+      EmitBlock(*block, *page, m_pDocx);
     }
   }
   if (bIsLast == 0) m_pDocx->AddPageBreak();
