@@ -3,6 +3,7 @@
 // coordinates that PDF producers write. A box with rounded corners counts as straight. Clips, masks and images are not drawings of their own.
 #include "folium/PathRecorder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -106,7 +107,11 @@ void recordStroke(fz_context* ctx, fz_device* dev, const fz_path* path,
   if (alpha <= 0) return;
   std::uint32_t kind = kPdfPathStroke;
   if (isStraight(ctx, path, ctm)) kind |= kPdfPathStraight;
-  addMark(ctx, dev, fz_bound_path(ctx, path, stroke, ctm), kind);
+  // MuPDF's stroked bound allows for mitred joins (ten line widths): half a line width around
+  // the path is what the eye sees of a rule or an axis.
+  const float half = stroke != nullptr ? stroke->linewidth * fz_matrix_expansion(ctm) / 2 : 0.5f;
+  addMark(ctx, dev, fz_expand_rect(fz_bound_path(ctx, path, nullptr, ctm), std::max(half, 0.5f)),
+          kind);
 }
 
 void recordShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float alpha,

@@ -412,6 +412,63 @@ TEST(FoliumPage, RunsCarryTheFontsTraitsAndEmbeddedFontsTheirPanose) {
   EXPECT_EQ(panoses.size(), 1u);
 }
 
+// Where the page draws: each path with its kind, invisible text as such (and still as text);
+// a part of the page renders into a PNG of that part's size at the asked resolution.
+TEST(FoliumPage, PathsAreRecordedAndAPartOfThePageRenders) {
+  testpdf::TempDir dir;
+  testpdf::WriteFile(dir / "p.pdf",
+                     testpdf::Build({Page{"100 700 m 200 750 l 300 700 l S\n"
+                                          "72 600 200 20 re f\n"
+                                          "BT 3 Tr /F1 12 Tf 72 500 Td (hidden) Tj ET\n"}}));
+  Doc doc(dir / "p.pdf");
+  ASSERT_NE(doc.doc, nullptr);
+  stPdfPage* page = nullptr;
+  ASSERT_NE(doc->LoadPage(1, &page), 0);
+  std::int32_t n = 0;
+  const stPdfPath* paths = GetPagePaths(page, &n);
+  ASSERT_EQ(n, 3);
+  ASSERT_NE(paths, nullptr);
+  EXPECT_EQ(paths[0].nKind, kPdfPathStroke);  // a slanted stroke
+  // The path's box with half the line width around it.
+  EXPECT_FLOAT_EQ(paths[0].left, 99.5f);
+  EXPECT_FLOAT_EQ(paths[0].top, 842 - 750.5f);
+  EXPECT_EQ(paths[1].nKind, kPdfPathFill | kPdfPathStraight);
+  EXPECT_FLOAT_EQ(paths[1].left, 72);
+  EXPECT_FLOAT_EQ(paths[1].top, 842 - 620);
+  EXPECT_FLOAT_EQ(paths[1].right, 272);
+  EXPECT_FLOAT_EQ(paths[1].bottom, 842 - 600);
+  EXPECT_EQ(paths[2].nKind, kPdfPathInvisibleText);
+  EXPECT_EQ(pageLines(page), std::vector<std::u16string>{u"hidden"});
+  std::int32_t none = -1;
+  EXPECT_EQ(GetPagePaths(nullptr, &none), nullptr);
+  EXPECT_EQ(none, 0);
+
+  const float part[4] = {72, 842 - 620, 272, 842 - 600};
+  std::uint8_t* png = nullptr;
+  std::int32_t bytes = 0;
+  ASSERT_NE(RenderPageArea(doc.doc, 1, part, 144, &png, &bytes), 0);
+  const std::string data(reinterpret_cast<const char*>(png), static_cast<std::size_t>(bytes));
+  FreePageArea(png);
+  ASSERT_GT(data.size(), 33u);
+  EXPECT_EQ(data.substr(1, 3), "PNG");
+  const auto be32 = [&](std::size_t at) {
+    return (static_cast<std::uint32_t>(static_cast<unsigned char>(data[at])) << 24) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(data[at + 1])) << 16) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(data[at + 2])) << 8) |
+           static_cast<unsigned char>(data[at + 3]);
+  };
+  EXPECT_EQ(be32(16), 400u);  // 200 pt at 144 dpi
+  EXPECT_EQ(be32(20), 40u);
+  const std::size_t phys = data.find("pHYs");
+  ASSERT_NE(phys, std::string::npos);
+  EXPECT_EQ(be32(phys + 4), 5669u);  // 144 dpi in pixels per metre
+  const float outside[4] = {700, 900, 800, 1000};
+  EXPECT_EQ(RenderPageArea(doc.doc, 1, outside, 144, &png, &bytes), 0);
+  EXPECT_EQ(png, nullptr);
+  EXPECT_EQ(RenderPageArea(doc.doc, 2, part, 144, &png, &bytes), 0);
+  doc->ReleasePage(page);
+}
+
 // A form asking for fresh appearances (NeedAppearances) with empty stored ones: the field values
 // are drawn from /V, as other readers do, so "Alice" and "Bob" are part of the text.
 TEST(FoliumPage, UnmappedGlyphsThatDrawNothingAreSpaces) {

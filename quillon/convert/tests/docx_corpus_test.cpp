@@ -131,4 +131,63 @@ TEST(DocxCorpus, RunFontsAreFacesWordProcessorsHaveWithTheirBoldAndItalic) {
   fs::remove_all(dir);
 }
 
+// Pictures of the document whose PNG states the page resolution (150 dpi): the drawings the
+// convertor rendered, as opposed to the images the PDF holds.
+int DrawingPictures(const std::string& docx) {
+  int count = 0;
+  for (const std::string& name : ZipEntryNames(docx)) {
+    if (!name.starts_with("word/media/") || !name.ends_with(".png")) continue;
+    const std::string png = ReadZipEntry(docx, name).value_or("");
+    const std::size_t phys = png.find("pHYs");
+    if (phys == std::string::npos || phys + 8 > png.size()) continue;
+    std::uint32_t ppm = 0;
+    for (int k = 0; k < 4; ++k) ppm = ppm << 8 | static_cast<unsigned char>(png[phys + 4 + k]);
+    if (ppm == 5906) ++count;  // 150 dpi in pixels per metre
+  }
+  return count;
+}
+
+// Drawings come back as pictures, their labels inside them rather than loose paragraphs; a form
+// of boxes and rules gains no picture; the OCR layer of scanned pages stays text.
+TEST(DocxCorpus, DrawingsBecomePicturesAndFramesAndScansDoNot) {
+  char tmpl[] = "/tmp/docx-figures-XXXXXX";
+  const fs::path dir = mkdtemp(tmpl);
+  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  std::vector<std::string> argv = {std::string(QUILLON_BIN_DIR) + "/quillon-cli", "-q", "-t",
+                                   "docx", "-j", "1", "-o", (dir / "out").string()};
+  for (const char* f : {"tracemonkey", "prefilled_f1040", "libreoffice-form", "issue12963"}) {
+    argv.push_back(std::string(QUILLON_CORPUS_DIR) + "/" + f + ".pdf");
+  }
+  ASSERT_EQ(RunProcess(argv), 0);
+  const auto docx = [&](const char* name) { return (dir / "out" / (std::string(name) + ".docx")).string(); };
+
+  // The paper's flow chart, trace trees and bar chart: at least its six vector figures.
+  EXPECT_GE(DrawingPictures(docx("tracemonkey")), 6);
+  const DocxReading paper = ReadWithPythonDocx(docx("tracemonkey"));
+  ASSERT_TRUE(paper.ok);
+  std::string text;
+  for (const std::string& p : paper.paragraphs) text += p + "\n";
+  EXPECT_NE(text.find("Trace-based Just-in-Time Type Specialization"), std::string::npos);
+  EXPECT_NE(text.find("Figure 1."), std::string::npos);  // captions stay text
+  // The flow chart's legend and boxes are in its picture, not scattered as paragraphs.
+  for (const char* label : {"Symbol Key", "no existing trace", "cold/blacklisted"}) {
+    EXPECT_EQ(text.find(label), std::string::npos) << label;
+  }
+  const int roundTrip = LibreOfficePageCount(docx("tracemonkey"), dir);
+  EXPECT_LE(std::abs(roundTrip - 14), 3) << roundTrip;
+
+  EXPECT_EQ(DrawingPictures(docx("prefilled_f1040")), 0);
+  EXPECT_EQ(DrawingPictures(docx("libreoffice-form")), 0);
+
+  // Eight page scans with their invisible OCR text: the scans stay the PDF's own images.
+  const DocxReading scans = ReadWithPythonDocx(docx("issue12963"));
+  ASSERT_TRUE(scans.ok);
+  EXPECT_EQ(scans.pictures, 8);
+  EXPECT_EQ(DrawingPictures(docx("issue12963")), 0);
+  std::size_t scanText = 0;
+  for (const std::string& p : scans.paragraphs) scanText += p.size();
+  EXPECT_GT(scanText, 10000u);
+  fs::remove_all(dir);
+}
+
 }  // namespace
