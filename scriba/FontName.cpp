@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cctype>
+#include <utility>
 
 #include "scriba/scriba.h"
 
@@ -146,6 +147,7 @@ constexpr Family kFamilies[] = {
     {"CenturySchoolbook", false, "Century Schoolbook", R, V, false, false},
     // Common Windows faces under their PostScript names.
     {"ArialUnicodeMS", false, "Arial Unicode MS", S, V, false, false},
+    {"ArialBlack", false, "Arial Black", S, V, false, false},
     {"ComicSansMS", false, "Comic Sans MS", FontClass::Script, V, false, false},
     {"TrebuchetMS", false, "Trebuchet MS", S, V, false, false},
     {"Calibri", false, "Calibri", S, V, false, false},
@@ -270,6 +272,35 @@ const Family* FindFamily(std::string_view family) {
   return nullptr;
 }
 
+// The standard families also name their vendors' versions ("HelveticaNeueLTStd",
+// "TimesLTStd", "CourierStd"): a name that starts with one of them is that family.
+constexpr std::pair<std::string_view, std::string_view> kFamilyPrefixes[] = {
+    {"Helvetica", "Helvetica"}, {"Times", "Times"}, {"Courier", "Courier"}, {"Arial", "Arial"}};
+
+const Family* FindFamilyByPrefix(std::string_view family) {
+  for (const auto& [prefix, entry] : kFamilyPrefixes) {
+    if (family.size() > prefix.size() && StartsWithNoCase(family, prefix)) return FindFamily(entry);
+  }
+  return nullptr;
+}
+
+// A style glued to the family without a separator ("DejaVuSansBold", "ArialItalic").
+std::string_view StripGluedStyle(std::string_view family, bool& bold, bool& italic) {
+  constexpr std::array<StyleWord, 5> kGlued{{{"BoldItalic", true, true},
+                                             {"BoldOblique", true, true},
+                                             {"Bold", true, false},
+                                             {"Italic", false, true},
+                                             {"Oblique", false, true}}};
+  for (const StyleWord& w : kGlued) {
+    if (family.size() >= w.word.size() + 3 && family.ends_with(w.word)) {
+      bold = bold || w.bold;
+      italic = italic || w.italic;
+      return family.substr(0, family.size() - w.word.size());
+    }
+  }
+  return family;
+}
+
 const CjkFamily* FindCjkFamily(std::string_view name) {
   for (const CjkFamily& f : kCjkFamilies) {
     if (StartsWithNoCase(name, f.prefix)) return &f;
@@ -311,6 +342,7 @@ ResolvedFont ResolveFont(std::string_view name, std::uint32_t traits) {
     }
   }
   family = StripVendorTail(family);
+  if (family == name) family = StripGluedStyle(family, out.bold, out.italic);
   const bool nameBold = out.bold;
   const bool nameItalic = out.italic;
   out.bold = out.bold || (traits & kRunTraitBold) != 0;
@@ -324,7 +356,9 @@ ResolvedFont ResolveFont(std::string_view name, std::uint32_t traits) {
     out.known = true;
     return out;
   }
-  if (const Family* f = FindFamily(family)) {
+  const Family* known = FindFamily(family);
+  if (known == nullptr) known = FindFamilyByPrefix(family);
+  if (const Family* f = known) {
     out.family = f->word;
     out.fontClass = f->fontClass;
     out.pitch = f->pitch;

@@ -103,6 +103,12 @@ TEST(FontName, FamilyAndStyleFromPdfNames) {
       {"Garamond-Medium", "Garamond", false, false},  // "Medium" is not bold; URW's "Medi" is
       {"DejaVuSans-Oblique", "DejaVuSans", false, true},
       {"NimbusRomNo9L-Regu-Slant", "Times New Roman", false, true},
+      // Vendors' versions of the standard families, and a style glued to the family.
+      {"HelveticaNeueLTStd-BdCn", "Arial", false, false},
+      {"TimesLTStd-Bold", "Times New Roman", true, false},
+      {"DejaVuSansBold", "DejaVuSans", true, false},
+      {"ArialBlack", "Arial Black", false, false},  // a face of its own, not a bold Arial
+      {"Bold", "Bold", false, false},
       {"", "", false, false},
       {"-Bold", "-Bold", false, false},
   };
