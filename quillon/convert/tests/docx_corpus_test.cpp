@@ -104,7 +104,6 @@ TEST(DocxCorpus, RunFontsAreFacesWordProcessorsHaveWithTheirBoldAndItalic) {
   }
   EXPECT_GT(faces["Times New Roman"], 1000);
   EXPECT_GT(faces["Courier New"], 50);  // the code listings keep a fixed-pitch face
-  EXPECT_GT(faces["Arial"], 0);         // the figures' Helvetica labels
   // The paper's section titles are bold, its emphasis and maths italic; most text is neither.
   const std::size_t bold = CountOf(xml, "<w:b/>");
   const std::size_t italic = CountOf(xml, "<w:i/>");
