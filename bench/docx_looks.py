@@ -33,7 +33,7 @@ KNOWN = {
     "MS Mincho", "MS PMincho", "MS Gothic", "MS PGothic", "Batang", "Gulim", "Dotum",
     "Microsoft JhengHei",
 }
-BOLD = re.compile(r"bold|black|heavy|medi|demi|^cmbx|^cmb\d|^sfbx|^cmssbx", re.I)
+BOLD = re.compile(r"bold|black|heavy|medi|demi|-bd|-hv|^cmbx|^cmb\d|^sfbx|^cmssbx", re.I)
 ITALIC = re.compile(r"italic|ital|oblique|obli|slant|-it$|^cmti|^cmmi|^cmsl|^sfti|^sfsl|^cmitt", re.I)
 
 
