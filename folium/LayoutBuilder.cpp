@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
 #include "folium/ImageEncoder.h"
 #include "folium/png/Resolution.h"
 #include "folium/text/LogicalOrder.h"
@@ -30,7 +34,37 @@ struct FontInfo {
   std::uint32_t flags = 0;
 };
 
-void describeFont(fz_context* ctx, fz_font* font, FontInfo& info) {
+// The PANOSE number of an embedded font program; MuPDF keeps none of its own. A font MuPDF put in
+// place of one the PDF does not embed is skipped: its number would describe the stand-in.
+bool readPanose(fz_context* ctx, fz_font* font, std::array<std::uint8_t, 10>& out) {
+  const fz_font_flags_t* flags = fz_font_flags(font);
+  if (flags == nullptr || flags->ft_substitute) return false;
+  auto face = static_cast<FT_Face>(fz_font_ft_face(ctx, font));
+  if (face == nullptr) return false;
+  bool found = false;
+  fz_lock(ctx, FZ_LOCK_FREETYPE);
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  if (os2 != nullptr && os2->version != 0xFFFF) {
+    std::copy(std::begin(os2->panose), std::end(os2->panose), out.begin());
+    found = std::any_of(out.begin(), out.end(), [](std::uint8_t b) { return b != 0; });
+  }
+  fz_unlock(ctx, FZ_LOCK_FREETYPE);
+  return found;
+}
+
+// True when the page's table holds a number for `name` (read now if the name is new).
+bool notePanose(fz_context* ctx, fz_font* font, const std::string& name, PageLayout& layout) {
+  for (const FontPanose& f : layout.panoses) {
+    if (f.font == name) return true;
+  }
+  FontPanose entry;
+  entry.font = name;
+  if (!readPanose(ctx, font, entry.panose)) return false;
+  layout.panoses.push_back(std::move(entry));
+  return true;
+}
+
+void describeFont(fz_context* ctx, fz_font* font, FontInfo& info, PageLayout& layout) {
   if (info.font == font && font != nullptr) return;
   info.font = font;
   info.name.clear();
@@ -45,6 +79,9 @@ void describeFont(fz_context* ctx, fz_font* font, FontInfo& info) {
   info.name.assign(name, std::min<std::size_t>(std::strlen(name), 31));
   if (fz_font_is_bold(ctx, font)) info.flags |= kPdfTextBold;
   if (fz_font_is_italic(ctx, font)) info.flags |= kPdfTextItalic;
+  if (fz_font_is_monospaced(ctx, font)) info.flags |= kPdfTextFixedPitch;
+  if (fz_font_is_serif(ctx, font)) info.flags |= kPdfTextSerif;
+  if (notePanose(ctx, font, info.name, layout)) info.flags |= kPdfTextHasPanose;
 }
 
 void appendUtf16(std::u16string& out, int c) {
@@ -203,7 +240,7 @@ PageLayout buildLayout(fz_context* ctx, fz_stext_page* text, fz_rect bounds, boo
         join = std::fabs(across(delta, tail.dir)) < kBaselineEm * em && gap > -kOverlapEm * em &&
                gap < kJoinGapEm * em;
         if (join && gap > kSpaceGapEm * em && !tail.endsWithSpace && first->c != ' ') {
-          describeFont(ctx, first->font, font);
+          describeFont(ctx, first->font, font, layout);
           addChar(layout.lines.back(), font, first->size, ' ', Box{});
         }
       }
@@ -211,7 +248,7 @@ PageLayout buildLayout(fz_context* ctx, fz_stext_page* text, fz_rect bounds, boo
       LayoutLine& line = layout.lines.back();
       fz_stext_char* last = first;
       for (fz_stext_char* ch = first; ch != nullptr; ch = ch->next) {
-        describeFont(ctx, ch->font, font);
+        describeFont(ctx, ch->font, font, layout);
         if (ch != first && src->wmode == 0 && ch->c != ' ' && last->c != ' ') {
           // A visible gap inside MuPDF's line that MuPDF left without a space.
           const fz_rect a = fz_rect_from_quad(last->quad);

@@ -35,7 +35,7 @@ std::unique_ptr<std::uint8_t[]> zeroedBlob(std::size_t size) {
 }  // namespace
 
 PageRecord::PageRecord(const PageLayout& layout, std::int32_t warnings)
-    : m_head(std::make_unique<Head>()) {
+    : m_head(std::make_unique<Head>()), m_panoses(layout.panoses), m_paths(layout.paths) {
   std::size_t itemCount = 0;
   for (const LayoutLine& line : layout.lines) itemCount += line.isImage ? 1 : line.runs.size();
   m_lines.resize(layout.lines.size());
@@ -98,6 +98,14 @@ PageRecord::PageRecord(const PageLayout& layout, std::int32_t warnings)
   head.tag = kTag;
   head.warnings = warnings;
   head.owner = this;
+}
+
+const std::array<std::uint8_t, 10>* PageRecord::panoseOf(const char* name) const {
+  if (name == nullptr) return nullptr;
+  for (const FontPanose& f : m_panoses) {
+    if (f.font == name) return &f.panose;
+  }
+  return nullptr;
 }
 
 const PageRecord* PageRecord::fromPage(const stPdfPage* page) {

@@ -3,6 +3,7 @@
 // MuPDF; the head carries a tag so that an stPdfPage pointer from a caller can be checked.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,9 +38,17 @@ struct LayoutLine {
   std::vector<std::uint8_t> imageBytes;
 };
 
+// A font of the page that the PDF embeds, with the PANOSE number of its OS/2 table.
+struct FontPanose {
+  std::string font;  // as the runs name it
+  std::array<std::uint8_t, 10> panose{};
+};
+
 struct PageLayout {
   Box bounds;
   std::vector<LayoutLine> lines;
+  std::vector<FontPanose> panoses;
+  std::vector<stPdfPath> paths;  // where the page draws (PathRecorder)
 };
 
 class PageRecord {
@@ -53,6 +62,9 @@ class PageRecord {
   // The record behind a caller's page pointer, or null when it is not one of ours.
   static const PageRecord* fromPage(const stPdfPage* page);
   std::int32_t warnings() const { return m_head->warnings; }
+  // The PANOSE number of the font `name`, or null when the page has none for it.
+  const std::array<std::uint8_t, 10>* panoseOf(const char* name) const;
+  const std::vector<stPdfPath>& paths() const { return m_paths; }
 
  private:
   struct Head {
@@ -69,6 +81,8 @@ class PageRecord {
   std::vector<stPdfItem> m_items;
   std::vector<stPdfItem*> m_itemPtrs;
   std::vector<std::unique_ptr<std::uint8_t[]>> m_blobs;  // stPdfText and stPdfImage records
+  std::vector<FontPanose> m_panoses;
+  std::vector<stPdfPath> m_paths;
 };
 
 }  // namespace folium

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "folium/LayoutBuilder.h"
+#include "folium/PathRecorder.h"
 
 extern "C" {
 #include <mupdf/pdf.h>
@@ -402,34 +403,9 @@ fz_stext_page* loadTextC(fz_context* ctx, fz_document* doc, int index, int flags
 
 // fz_new_pixmap_from_page_number, with the cookie: a white page, then the contents drawn on it.
 fz_pixmap* renderC(fz_context* ctx, fz_document* doc, int index, float dpi, fz_cookie* cookie) {
-  fz_page* page = nullptr;
-  fz_pixmap* pix = nullptr;
-  fz_device* device = nullptr;
-  fz_var(page);
-  fz_var(pix);
-  fz_var(device);
-  fz_try(ctx) {
-    if (cookie->abort) fz_throw(ctx, FZ_ERROR_ABORT, "aborted");
-    dropStaleFieldAppearancesC(ctx, doc, index);
-    page = fz_load_page(ctx, doc, index);
-    const fz_matrix ctm = fz_scale(dpi / 72.0f, dpi / 72.0f);
-    const fz_irect box = fz_round_rect(fz_transform_rect(fz_bound_page(ctx, page), ctm));
-    pix = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), box, nullptr, 0);
-    fz_clear_pixmap_with_value(ctx, pix, 0xFF);
-    device = fz_new_draw_device(ctx, ctm, pix);
-    fz_run_page(ctx, page, device, fz_identity, cookie);
-    fz_close_device(ctx, device);
-    if (cookie->abort) fz_throw(ctx, FZ_ERROR_ABORT, "aborted");
-  }
-  fz_always(ctx) {
-    fz_drop_device(ctx, device);
-    fz_drop_page(ctx, page);
-  }
-  fz_catch(ctx) {
-    fz_drop_pixmap(ctx, pix);
-    pix = nullptr;
-  }
-  return pix;
+  if (cookie->abort) return nullptr;
+  dropStaleFieldAppearancesC(ctx, doc, index);
+  return renderPixmapC(ctx, doc, index, fz_infinite_rect, dpi, cookie);
 }
 
 struct StextGuard {
@@ -438,11 +414,6 @@ struct StextGuard {
   ~StextGuard() { fz_drop_stext_page(ctx, page); }
 };
 
-struct PixmapGuard {
-  fz_context* ctx;
-  fz_pixmap* pix;
-  ~PixmapGuard() { fz_drop_pixmap(ctx, pix); }
-};
 
 }  // namespace
 
@@ -506,6 +477,11 @@ int PdfDocument::LoadPage(int page, stPdfPage** ppPage) {
     if (text.page == nullptr) return 0;
     int failedImages = 0;
     PageLayout layout = buildLayout(ctx, text.page, bounds, withImages, &failedImages);
+    // Drawings are found only for output that places pictures; a page whose paths cannot be read
+    // keeps its text and simply shows no drawings.
+    if (withImages && !recordPaths(ctx, m_doc, page - 1, &m_cookie, layout.paths)) {
+      layout.paths.clear();
+    }
     const std::int32_t warnings = m_context.warningCount() - warningsBefore + failedImages;
     auto record = std::make_unique<PageRecord>(layout, warnings);
     stPdfPage* result = record->page();

@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "folium/AreaRenderer.h"
 #include "folium/MupdfContext.h"
 #include "folium/PageRecord.h"
 #include "folium/folium.h"
@@ -27,6 +29,11 @@ class PdfDocument final : public vel_IPdfDoc {
   int GetPageCount() override { return m_pageCount; }
 
   std::int32_t warningCount() const { return m_context.warningCount(); }
+  // Page `page` (1-based), the part `box` as a PNG at `dpi` (AreaRenderer.h); empty on failure.
+  std::vector<std::uint8_t> renderArea(int page, fz_rect box, int dpi) {
+    if (page < 1 || page > m_pageCount) return {};
+    return renderAreaPng(m_context.get(), m_doc, page - 1, box, dpi, &m_cookie);
+  }
   // Any thread: page loads and renders give up from now on (MuPDF polls the cookie).
   void abort() { m_cookie.abort = 1; }
 

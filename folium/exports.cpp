@@ -2,6 +2,10 @@
 // leaves folium.
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include "folium/PdfDocument.h"
@@ -73,6 +77,47 @@ FOLIUM_API std::int32_t GetPageWarningCount(const stPdfPage* pPage) {
   const folium::PageRecord* record = folium::PageRecord::fromPage(pPage);
   return record == nullptr ? 0 : record->warnings();
 }
+
+FOLIUM_API int GetPageFontPanose(const stPdfPage* pPage, const char* pszFont,
+                                 std::uint8_t* pPanose) {
+  const folium::PageRecord* record = folium::PageRecord::fromPage(pPage);
+  if (record == nullptr || pPanose == nullptr) return 0;
+  const auto* panose = record->panoseOf(pszFont);
+  if (panose == nullptr) return 0;
+  std::copy(panose->begin(), panose->end(), pPanose);
+  return 1;
+}
+
+FOLIUM_API const stPdfPath* GetPagePaths(const stPdfPage* pPage, std::int32_t* pnCount) {
+  if (pnCount != nullptr) *pnCount = 0;
+  const folium::PageRecord* record = folium::PageRecord::fromPage(pPage);
+  if (record == nullptr || record->paths().empty() || pnCount == nullptr) return nullptr;
+  *pnCount = static_cast<std::int32_t>(record->paths().size());
+  return record->paths().data();
+}
+
+FOLIUM_API int RenderPageArea(vel_IPdfDoc* pDoc, int page, const float* box, std::int32_t nDpi,
+                              std::uint8_t** ppPng, std::int32_t* pnBytes) {
+  if (ppPng != nullptr) *ppPng = nullptr;
+  if (pnBytes != nullptr) *pnBytes = 0;
+  if (pDoc == nullptr || box == nullptr || ppPng == nullptr || pnBytes == nullptr) return 0;
+  try {
+    auto* doc = static_cast<folium::PdfDocument*>(pDoc);
+    const std::int32_t dpi = std::clamp(nDpi, folium::kMinDpi, folium::kMaxDpi);
+    const std::vector<std::uint8_t> png =
+        doc->renderArea(page, fz_rect{box[0], box[1], box[2], box[3]}, dpi);
+    if (png.empty() || png.size() > static_cast<std::size_t>(INT32_MAX)) return 0;
+    auto bytes = std::make_unique<std::uint8_t[]>(png.size());
+    std::copy(png.begin(), png.end(), bytes.get());
+    *ppPng = bytes.release();
+    *pnBytes = static_cast<std::int32_t>(png.size());
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+FOLIUM_API void FreePageArea(std::uint8_t* pPng) { delete[] pPng; }
 
 FOLIUM_API void SetRenderResolution(std::int32_t nDpi) {
   folium::g_dpi.store(std::clamp(nDpi, folium::kMinDpi, folium::kMaxDpi));

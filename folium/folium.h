@@ -54,19 +54,41 @@ struct stPdfItem {
 struct stPdfText {
   char szFont[32];       // font name without subset prefix, NUL-terminated
   double dSize;          // font size in points
-  std::uint32_t nFlags;  // kPdfTextBold | kPdfTextItalic, as the font itself declares
+  std::uint32_t nFlags;  // kPdfText* bits, as the font itself declares
   std::uint32_t nReserved;
   std::int32_t nChars;
   char16_t chars[1];  // nChars UTF-16 code units; no terminator is relied on
 };
 
-enum : std::uint32_t { kPdfTextBold = 1, kPdfTextItalic = 2 };
+enum : std::uint32_t {
+  kPdfTextBold = 1,
+  kPdfTextItalic = 2,
+  kPdfTextFixedPitch = 4,  // monospaced
+  kPdfTextSerif = 8,
+  kPdfTextHasPanose = 16,  // GetPageFontPanose has a number for this run's font
+};
 
 struct stPdfImage {
   std::int32_t width;   // pixels
   std::int32_t height;  // pixels
   std::int32_t nBytes;
   std::uint8_t bytes[1];  // nBytes of an encoded JPEG or PNG image
+};
+
+// Where the page draws with vector paths (GetPagePaths): page units, y down, like the lines.
+struct stPdfPath {
+  float left;
+  float top;
+  float right;
+  float bottom;
+  std::uint32_t nKind;  // kPdfPath* bits
+};
+
+enum : std::uint32_t {
+  kPdfPathFill = 1,           // a filled path or a shading
+  kPdfPathStroke = 2,         // a stroked path
+  kPdfPathStraight = 4,       // only horizontal and vertical segments (rules, borders, boxes)
+  kPdfPathInvisibleText = 8,  // not a path: text drawn invisibly (render mode 3)
 };
 
 class vel_IPdfDoc {
@@ -122,6 +144,24 @@ FOLIUM_API void AbortDoc(vel_IPdfDoc* pDoc);
 FOLIUM_API std::int32_t GetDocWarningCount(vel_IPdfDoc* pDoc);
 // Warnings raised while loading this one page.
 FOLIUM_API std::int32_t GetPageWarningCount(const stPdfPage* pPage);
+
+// The PANOSE number (10 bytes, from the font program's OS/2 table) of the page's font named
+// `pszFont` (as an stPdfText of the page names it) into pPanose. Nonzero when the PDF embeds that
+// font and its program gives a number; otherwise zero and pPanose is left alone.
+FOLIUM_API int GetPageFontPanose(const stPdfPage* pPage, const char* pszFont,
+                                 std::uint8_t* pPanose);
+
+// The paths the page draws, in drawing order, *pnCount of them; null with 0 when there are none
+// or the page is not one of LoadPage. Recorded only while page images are on
+// (kFoliumImagesEncoded). Valid until the page is released.
+FOLIUM_API const stPdfPath* GetPagePaths(const stPdfPage* pPage, std::int32_t* pnCount);
+
+// Renders the part `box` (page units: left, top, right, bottom) of page `page` (1-based) of
+// `pDoc` at `nDpi` into a PNG that states that resolution; *ppPng receives bytes to be freed with
+// FreePageArea, *pnBytes their count. Nonzero on success.
+FOLIUM_API int RenderPageArea(vel_IPdfDoc* pDoc, int page, const float* box, std::int32_t nDpi,
+                              std::uint8_t** ppPng, std::int32_t* pnBytes);
+FOLIUM_API void FreePageArea(std::uint8_t* pPng);
 
 // Library settings, process-wide and safe to change from any thread. The resolution applies to
 // every later RenderPage (default 150, clamped to 18..1200), the image setting to every later

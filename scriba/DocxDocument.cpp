@@ -62,18 +62,21 @@ std::string FontField(const char* p, std::size_t capacity) {
   return std::string(p, strnlen(p, capacity));
 }
 
-void WriteRunProperties(XmlWriter& x, const stRunFormat* f) {
+void WriteRunProperties(XmlWriter& x, const stRunFormat* f, FontTable& fonts) {
   if (!f) return;
-  const ResolvedFont font = ResolveFontName(FontField(f->szFont, sizeof f->szFont));
+  const std::string pdfName = FontField(f->szFont, sizeof f->szFont);
+  const ResolvedFont font = ResolveFont(pdfName, f->nTraits);
   const bool hasColour = (f->nColour & 0xFFFFFF) != 0;
   if (font.family.empty() && !font.bold && !font.italic && !hasColour && f->nSize <= 0) return;
   x.open("w:rPr");
   if (!font.family.empty()) {
-    // The same face for Latin, East-Asian and complex-script text, so CJK runs keep their font.
+    fonts.note(font, pdfName, f->panose);
+    // A non-CJK face serves East-Asian text too, so CJK runs of a Latin-named font keep it.
+    const std::string& eastAsia = font.eastAsia.empty() ? font.family : font.eastAsia;
     x.empty("w:rFonts")
         .attribute("w:ascii", font.family)
         .attribute("w:hAnsi", font.family)
-        .attribute("w:eastAsia", font.family)
+        .attribute("w:eastAsia", eastAsia)
         .attribute("w:cs", font.family);
   }
   if (font.bold) {
@@ -85,17 +88,11 @@ void WriteRunProperties(XmlWriter& x, const stRunFormat* f) {
     x.empty("w:iCs");
   }
   if (hasColour) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     const auto c = static_cast<std::uint32_t>(f->nColour);
     const std::uint8_t rgb[3] = {static_cast<std::uint8_t>(c & 0xFF),
                                  static_cast<std::uint8_t>((c >> 8) & 0xFF),
                                  static_cast<std::uint8_t>((c >> 16) & 0xFF)};
-    std::string hex;
-    for (std::uint8_t v : rgb) {
-      hex += kHex[v >> 4];
-      hex += kHex[v & 15];
-    }
-    x.empty("w:color").attribute("w:val", hex);
+    x.empty("w:color").attribute("w:val", HexBytes(rgb, 3));
   }
   if (f->nSize > 0) {
     const std::int32_t sz = std::clamp(f->nSize, kMinHalfPoints, kMaxHalfPoints);
@@ -152,7 +149,7 @@ int DocxParagraph::AddRun(const char16_t* pChars, std::int32_t nChars, const stR
     if (!HasVisibleText(text)) return 1;
     XmlWriter x(m_runs);
     x.open("w:r");
-    WriteRunProperties(x, pFormat);
+    WriteRunProperties(x, pFormat, m_doc.fonts());
     // Tabs and line ends are elements of their own in a run (§17.3.3.32 tab, §17.3.3.1 br).
     std::size_t start = 0;
     auto flushText = [&](std::size_t end) {
@@ -292,6 +289,13 @@ void DocxPicture::FreeElement(void* pElement) { delete static_cast<DocxElement*>
 
 bool DocxDocument::create(std::string path, const std::string& folder) {
   m_path = std::move(path);
+  // The default faces of the styles part are in the table too, as every word processor writes.
+  ResolvedFont defaults;
+  defaults.family = kDefaultLatinFont;
+  defaults.eastAsia = kDefaultEastAsianFont;
+  defaults.fontClass = FontClass::Roman;
+  defaults.pitch = FontPitch::Variable;
+  m_fonts.note(defaults, {}, nullptr);
   return m_body.create(folder) && m_media.create(folder);
 }
 
@@ -450,7 +454,8 @@ std::string DocxDocument::contentTypesXml() const {
   }
   const std::pair<const char*, const char*> overrides[] = {
       {"/word/document.xml", kCtDocument}, {"/word/styles.xml", kCtStyles},
-      {"/word/settings.xml", kCtSettings}, {"/docProps/core.xml", kCtCore},
+      {"/word/settings.xml", kCtSettings}, {"/word/fontTable.xml", kCtFontTable},
+      {"/docProps/core.xml", kCtCore},
       {"/docProps/app.xml", kCtApp}};
   for (const auto& [part, type] : overrides) {
     x.empty("Override").attribute("PartName", part).attribute("ContentType", type);
@@ -468,6 +473,8 @@ std::string DocxDocument::documentRelsXml() const {
       .attribute("Target", "styles.xml");
   x.empty("Relationship").attribute("Id", "rIdSettings").attribute("Type", kRelSettings)
       .attribute("Target", "settings.xml");
+  x.empty("Relationship").attribute("Id", "rIdFontTable").attribute("Type", kRelFontTable)
+      .attribute("Target", "fontTable.xml");
   for (const Media& m : m_mediaList) {
     x.empty("Relationship").attribute("Id", m.relId).attribute("Type", kRelImage)
         .attribute("Target", "media/" + m.name);
@@ -616,6 +623,7 @@ int DocxDocument::Save() {
               zip.addPart(kDocumentRelsPart, {Text(documentRelsXml())}, Compression::Deflate) &&
               zip.addPart(kStylesPart, {Text(StylesXml())}, Compression::Deflate) &&
               zip.addPart(kSettingsPart, {Text(SettingsXml())}, Compression::Deflate) &&
+              zip.addPart(kFontTablePart, {Text(m_fonts.xml())}, Compression::Deflate) &&
               zip.addPart(kCorePart, {Text(CoreXml())}, Compression::Deflate) &&
               zip.addPart(kAppPart, {Text(AppXml())}, Compression::Deflate);
     for (const Media& m : m_mediaList) {

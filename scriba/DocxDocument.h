@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scriba/FontTable.h"
 #include "scriba/Spool.h"
 #include "scriba/scriba.h"
 
@@ -82,6 +83,7 @@ class DocxDocument final : public vel_IDocx {
   void releaseParagraph(DocxParagraph* p);
   void releasePicture(DocxPicture* p);
   std::uint32_t nextDrawingId() { return ++m_drawingIds; }
+  FontTable& fonts() { return m_fonts; }
   bool closed() const { return m_saved; }
 
  private:
@@ -106,6 +108,7 @@ class DocxDocument final : public vel_IDocx {
   std::vector<std::unique_ptr<DocxParagraph>> m_detached;  // written at Save, not yet released
   std::list<std::unique_ptr<DocxPicture>> m_pictures;
   std::vector<Media> m_mediaList;
+  FontTable m_fonts;
   std::uint32_t m_paragraphCount = 0;
   std::uint32_t m_drawingIds = 0;
   bool m_saved = false;

@@ -40,6 +40,18 @@ class XmlWriter {
   bool m_emptyPending = false;
 };
 
+// Bytes as upper-case hexadecimal digits, two per byte (the form of ST_HexColor and ST_Panose).
+inline std::string HexBytes(const std::uint8_t* p, std::size_t n) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string hex;
+  hex.reserve(2 * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    hex += kHex[p[i] >> 4];
+    hex += kHex[p[i] & 15];
+  }
+  return hex;
+}
+
 // True for the code points XML 1.0 allows in a document.
 constexpr bool IsXmlChar(char32_t c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||

@@ -52,10 +52,24 @@ struct stParaSpacing {
 struct stRunFormat {
   // Font name as the PDF names it (narrow text, NUL-terminated); empty keeps the default font.
   // Style words after a ',' or '-' ("Arial,Bold", "Times-BoldItalic", "Helvetica-Oblique")
-  // make the run bold or italic and are not part of the family name written.
+  // make the run bold or italic and are not part of the family name written. The run's font
+  // becomes the family a word processor knows ("NimbusRomNo9L-Medi" is bold Times New Roman);
+  // the name itself is kept as that face's alternative name in the font table.
   char szFont[260];
   std::int32_t nSize;    // half-points
   std::int32_t nColour;  // 0x00BBGGRR
+  // What the font program declares, kRunTrait* bits; 0 when unknown. Bold and italic add to the
+  // name's style; fixed pitch and serif describe a face the name does not.
+  std::uint32_t nTraits;
+  // The font's PANOSE number (its OS/2 table), all zero when unknown.
+  std::uint8_t panose[10];
+};
+
+enum : std::uint32_t {
+  kRunTraitBold = 1,
+  kRunTraitItalic = 2,
+  kRunTraitFixedPitch = 4,
+  kRunTraitSerif = 8,
 };
 
 class vel_IDocxParagraph {

@@ -374,6 +374,101 @@ TEST(FoliumPage, DingbatsGlyphsGiveTheirDingbatCharacters) {
   EXPECT_NE(text.find(u"zapfdingbats\u2701\u2702\u2703\u2704\u260E"), std::u16string::npos);
 }
 
+// The font's own traits reach each run; a font the PDF embeds gives its PANOSE number, one MuPDF
+// stands in for (the standard fonts left out of the file) gives none.
+TEST(FoliumPage, RunsCarryTheFontsTraitsAndEmbeddedFontsTheirPanose) {
+  std::map<std::string, std::uint32_t> flags;
+  std::map<std::string, std::vector<std::uint8_t>> panoses;
+  for (const char* file : {"standard_fonts.pdf", "pr20043.pdf"}) {
+    Doc doc(kCorpus / file);
+    ASSERT_NE(doc.doc, nullptr) << file;
+    for (int p = 1; p <= doc->GetPageCount(); ++p) {
+      stPdfPage* page = nullptr;
+      ASSERT_NE(doc->LoadPage(p, &page), 0) << file;
+      for (int l = 0; l < page->nLines; ++l) {
+        for (int k = 0; k < page->ppLines[l]->nItems; ++k) {
+          const stPdfItem* item = page->ppLines[l]->ppItems[k];
+          if (item->type != kPdfItemText) continue;
+          const auto* text = static_cast<const stPdfText*>(item->pData);
+          flags[text->szFont] |= text->nFlags;
+          std::vector<std::uint8_t> panose(10, 0);
+          if (GetPageFontPanose(page, text->szFont, panose.data()) != 0) {
+            panoses[text->szFont] = panose;
+          }
+        }
+      }
+      EXPECT_EQ(GetPageFontPanose(page, "NoSuchFont", nullptr), 0);
+      doc->ReleasePage(page);
+    }
+  }
+  const std::uint32_t kStyle = kPdfTextBold | kPdfTextItalic | kPdfTextFixedPitch;
+  EXPECT_EQ(flags["Courier"] & kStyle, kPdfTextFixedPitch);
+  EXPECT_EQ(flags["Courier-BoldOblique"] & kStyle, kStyle);
+  EXPECT_EQ(flags["Helvetica-Bold"] & kStyle, kPdfTextBold);
+  EXPECT_EQ(flags["Helvetica"] & (kStyle | kPdfTextHasPanose), 0u);
+  // Calibri's published PANOSE number, from the subset the Word-made file embeds.
+  EXPECT_NE(flags["Calibri"] & kPdfTextHasPanose, 0u);
+  EXPECT_EQ(panoses["Calibri"], (std::vector<std::uint8_t>{2, 15, 5, 2, 2, 2, 4, 3, 2, 4}));
+  EXPECT_EQ(panoses.size(), 1u);
+}
+
+// Where the page draws: each path with its kind, invisible text as such (and still as text);
+// a part of the page renders into a PNG of that part's size at the asked resolution.
+TEST(FoliumPage, PathsAreRecordedAndAPartOfThePageRenders) {
+  testpdf::TempDir dir;
+  testpdf::WriteFile(dir / "p.pdf",
+                     testpdf::Build({Page{"100 700 m 200 750 l 300 700 l S\n"
+                                          "72 600 200 20 re f\n"
+                                          "BT 3 Tr /F1 12 Tf 72 500 Td (hidden) Tj ET\n"}}));
+  Doc doc(dir / "p.pdf");
+  ASSERT_NE(doc.doc, nullptr);
+  stPdfPage* page = nullptr;
+  ASSERT_NE(doc->LoadPage(1, &page), 0);
+  std::int32_t n = 0;
+  const stPdfPath* paths = GetPagePaths(page, &n);
+  ASSERT_EQ(n, 3);
+  ASSERT_NE(paths, nullptr);
+  EXPECT_EQ(paths[0].nKind, kPdfPathStroke);  // a slanted stroke
+  // The path's box with half the line width around it.
+  EXPECT_FLOAT_EQ(paths[0].left, 99.5f);
+  EXPECT_FLOAT_EQ(paths[0].top, 842 - 750.5f);
+  EXPECT_EQ(paths[1].nKind, kPdfPathFill | kPdfPathStraight);
+  EXPECT_FLOAT_EQ(paths[1].left, 72);
+  EXPECT_FLOAT_EQ(paths[1].top, 842 - 620);
+  EXPECT_FLOAT_EQ(paths[1].right, 272);
+  EXPECT_FLOAT_EQ(paths[1].bottom, 842 - 600);
+  EXPECT_EQ(paths[2].nKind, kPdfPathInvisibleText);
+  EXPECT_EQ(pageLines(page), std::vector<std::u16string>{u"hidden"});
+  std::int32_t none = -1;
+  EXPECT_EQ(GetPagePaths(nullptr, &none), nullptr);
+  EXPECT_EQ(none, 0);
+
+  const float part[4] = {72, 842 - 620, 272, 842 - 600};
+  std::uint8_t* png = nullptr;
+  std::int32_t bytes = 0;
+  ASSERT_NE(RenderPageArea(doc.doc, 1, part, 144, &png, &bytes), 0);
+  const std::string data(reinterpret_cast<const char*>(png), static_cast<std::size_t>(bytes));
+  FreePageArea(png);
+  ASSERT_GT(data.size(), 33u);
+  EXPECT_EQ(data.substr(1, 3), "PNG");
+  const auto be32 = [&](std::size_t at) {
+    return (static_cast<std::uint32_t>(static_cast<unsigned char>(data[at])) << 24) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(data[at + 1])) << 16) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(data[at + 2])) << 8) |
+           static_cast<unsigned char>(data[at + 3]);
+  };
+  EXPECT_EQ(be32(16), 400u);  // 200 pt at 144 dpi
+  EXPECT_EQ(be32(20), 40u);
+  const std::size_t phys = data.find("pHYs");
+  ASSERT_NE(phys, std::string::npos);
+  EXPECT_EQ(be32(phys + 4), 5669u);  // 144 dpi in pixels per metre
+  const float outside[4] = {700, 900, 800, 1000};
+  EXPECT_EQ(RenderPageArea(doc.doc, 1, outside, 144, &png, &bytes), 0);
+  EXPECT_EQ(png, nullptr);
+  EXPECT_EQ(RenderPageArea(doc.doc, 2, part, 144, &png, &bytes), 0);
+  doc->ReleasePage(page);
+}
+
 // A form asking for fresh appearances (NeedAppearances) with empty stored ones: the field values
 // are drawn from /V, as other readers do, so "Alice" and "Bob" are part of the text.
 TEST(FoliumPage, UnmappedGlyphsThatDrawNothingAreSpaces) {

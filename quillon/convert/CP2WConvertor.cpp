@@ -8,9 +8,12 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 
 #include "platform/utf.h"
+#include "quillon/convert/FigurePictures.h"
 #include "quillon/convert/OutputName.h"
 #include "quillon/convert/PageAnalysis.h"
 
@@ -51,13 +54,29 @@ const stPdfText* textOf(const stPdfItem* item) {
   return text->nChars > 0 ? text : nullptr;
 }
 
-stRunFormat runFormatOf(const stPdfText& text) {
+// What the font itself declares, in scriba's terms: its bold, italic, pitch and serif flags and,
+// for a font the PDF embeds, its PANOSE number. The font name stays as the PDF gives it; scriba
+// turns it into a face word processors know.
+void describeFontOf(const stPdfText& text, const stPdfPage& page, stRunFormat& format) {
+  constexpr std::pair<std::uint32_t, std::uint32_t> kTraits[] = {
+      {kPdfTextBold, kRunTraitBold},
+      {kPdfTextItalic, kRunTraitItalic},
+      {kPdfTextFixedPitch, kRunTraitFixedPitch},
+      {kPdfTextSerif, kRunTraitSerif}};
+  for (const auto& [flag, trait] : kTraits) {
+    if ((text.nFlags & flag) != 0) format.nTraits |= trait;
+  }
+  if ((text.nFlags & kPdfTextHasPanose) != 0) GetPageFontPanose(&page, format.szFont, format.panose);
+}
+
+stRunFormat runFormatOf(const stPdfText& text, const stPdfPage& page) {
   stRunFormat format{};
   const std::size_t n = strnlen(text.szFont, sizeof text.szFont);
   std::memcpy(format.szFont, text.szFont, std::min(n, sizeof format.szFont - 1));
   const double size = 2.0 * text.dSize;  // truncated toward zero; NaN and huge sizes clamped
   format.nSize = size > 0 && size < 1e6 ? static_cast<std::int32_t>(size) : 0;
   format.nColour = 0;
+  describeFontOf(text, page, format);
   return format;
 }
 
@@ -121,7 +140,8 @@ CP2WConvertor::~CP2WConvertor() {
   if (m_pDocx != nullptr) Docx_Delete(m_pDocx);
 }
 
-int CP2WConvertor::BeginDoc(vel_IPdfDoc*, const ConvertItem* pItem, char16_t* pszOutFolder) {
+int CP2WConvertor::BeginDoc(vel_IPdfDoc* pDoc, const ConvertItem* pItem, char16_t* pszOutFolder) {
+  m_pDoc = pDoc;
   if (m_pDocx != nullptr) {
     Docx_Delete(m_pDocx);
     m_pDocx = nullptr;
@@ -140,6 +160,7 @@ int CP2WConvertor::BeginDoc(vel_IPdfDoc*, const ConvertItem* pItem, char16_t* ps
 }
 
 void CP2WConvertor::EndDoc() {
+  m_pDoc = nullptr;
   if (m_pDocx == nullptr) return;
   const bool saved = m_pDocx->Save() != 0;
   Docx_Delete(m_pDocx);
@@ -147,12 +168,22 @@ void CP2WConvertor::EndDoc() {
   m_result = m_output.Commit(saved) ? OutputResult::Written : OutputResult::WriteFailed;
 }
 
-int CP2WConvertor::ConvertPage(int, stPdfPage* pPage, int bIsLast) {
+int CP2WConvertor::ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) {
+  const int number = m_nPageNumber > 0 ? m_nPageNumber : nIndex + 1;
+  m_nPageNumber = 0;
   if (m_pDocx == nullptr) return 0;
   if (pPage != nullptr) {
-    const LayoutBlockList blocks = page_analysis::analysePage(pPage);
+    // Drawings become pictures standing where they stood, their text inside the picture. Without
+    // memory for them the page is laid out as it is.
+    std::unique_ptr<FigurePictures> figures;
+    try {
+      figures = std::make_unique<FigurePictures>(m_pDoc, number, *pPage);
+    } catch (const std::bad_alloc&) {
+    }
+    stPdfPage* page = figures ? figures->page() : pPage;
+    const LayoutBlockList blocks = page_analysis::analysePage(page);
     for (const LayoutBlock* block = blocks.get(); block != nullptr; block = block->next) {
-      EmitBlock(*block, *pPage, m_pDocx);
+      EmitBlock(*block, *page, m_pDocx);
     }
   }
   if (bIsLast == 0) m_pDocx->AddPageBreak();
@@ -188,7 +219,7 @@ void CP2WConvertor::EmitBlock(const LayoutBlock& block, const stPdfPage& page, v
       }
     } else if (i >= 1) {
       if (const stPdfText* next = joinSpaceFormat(lastText, lastTextLine, *line)) {
-        const stRunFormat format = runFormatOf(*next);
+        const stRunFormat format = runFormatOf(*next, page);
         paragraph->AddRun(u" ", 1, &format);
       }
     }
@@ -201,7 +232,7 @@ void CP2WConvertor::EmitBlock(const LayoutBlock& block, const stPdfPage& page, v
       if (item == nullptr || item->pData == nullptr) continue;
       if (item->type == kPdfItemText) {
         const auto* text = static_cast<const stPdfText*>(item->pData);
-        const stRunFormat format = runFormatOf(*text);
+        const stRunFormat format = runFormatOf(*text, page);
         paragraph->AddRun(text->chars, text->nChars, &format);
       } else if (item->type == kPdfItemImage) {
         emitImage(*item, page, *paragraph, *pDocx);

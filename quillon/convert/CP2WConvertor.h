@@ -24,14 +24,19 @@ class CP2WConvertor : public CConvertor {
   // Saves and closes the document, if one is open, and renames it into place.
   void EndDoc() override;
   OutputResult Result() const override { return m_result; }
-  // Always 0. Reorders the page record's line and item arrays in place.
+  // Always 0. Reorders the page record's line and item arrays in place. Drawings of the page
+  // (the document's page of SetPageNumber, else nIndex + 1) become pictures; their text lines
+  // are shown in the picture, not repeated as paragraphs.
   int ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) override;
+  void SetPageNumber(int nPage) override { m_nPageNumber = nPage; }
 
   // Emits one block as one paragraph of `pDocx`.
   static void EmitBlock(const LayoutBlock& block, const stPdfPage& page, vel_IDocx* pDocx);
 
  private:
   vel_IDocx* m_pDocx = nullptr;  // owned from Docx_Create to Docx_Delete
+  vel_IPdfDoc* m_pDoc = nullptr;  // borrowed from BeginDoc to EndDoc: renders the drawings
+  int m_nPageNumber = 0;          // 0: none given for the next page
   quillon::convert::TempOutput m_output;  // the name scriba writes to
   OutputResult m_result = OutputResult::CreateFailed;
 };

@@ -38,7 +38,8 @@ struct LineBox {
   bool blank = false;  // holds nothing but spaces: placed in a region, never shapes one
 };
 
-enum class RegionKind { Band, Column };
+// Figure: a drawing shown as a picture (FigureRegions.h); the splitter itself makes none.
+enum class RegionKind { Band, Column, Figure };
 enum class ReadingDirection { LeftToRight, RightToLeft };
 
 struct PageRegion {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -157,6 +158,93 @@ TEST_F(ScribaTest, ParagraphRecordsBecomeTwipsHalfPointsAndAlignment) {
   const DocxReading r = ReadWithPythonDocx(path);
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.paragraphs, (std::vector<std::string>{"first\nmore", "second"}));
+}
+
+// Each run's font becomes a face word processors know, with bold and italic from the name and from
+// the font's own traits; the font table describes each face so a word processor lacking it picks
+// one of the same kind, and keeps the PDF's name beside it.
+TEST_F(ScribaTest, RunFontsBecomeKnownFacesDescribedInTheFontTable) {
+  vel_IDocx* doc = nullptr;
+  ASSERT_EQ(Docx_Create(&doc, pathOf("fonts.docx").c_str()), 1);
+  struct Run {
+    const char* pdf;
+    std::uint32_t traits;
+    std::uint8_t panose0;  // first PANOSE byte given, 0 for none
+    const char* ascii;
+    const char* eastAsia;
+    bool bold;
+    bool italic;
+  };
+  const Run runs[] = {
+      {"NimbusRomNo9L-Regu", 0, 2, "Times New Roman", "Times New Roman", false, false},
+      {"NimbusRomNo9L-Medi", 0, 0, "Times New Roman", "Times New Roman", true, false},
+      {"NimbusRomNo9L-ReguItal", 0, 0, "Times New Roman", "Times New Roman", false, true},
+      {"NimbusMonL-Regu", 0, 0, "Courier New", "Courier New", false, false},
+      {"CMBX12", 0, 0, "Times New Roman", "Times New Roman", true, false},
+      // TeX's family code holds the style: the slant of its maths symbols is no italic text.
+      {"CMSY10", kRunTraitItalic, 0, "Times New Roman", "Times New Roman", false, false},
+      // The font's own traits: a bold face whose name says nothing, an unknown fixed-pitch face.
+      {"Frutiger", kRunTraitBold | kRunTraitItalic, 0, "Frutiger", "Frutiger", true, true},
+      {"Inconsolata", kRunTraitFixedPitch, 0, "Inconsolata", "Inconsolata", false, false},
+      {"Optima", kRunTraitSerif, 0, "Optima", "Optima", false, false},
+      // A CJK face keeps its name for East-Asian text, with a Latin face of its kind beside it.
+      {"STSong-Light", 0, 0, "Times New Roman", "SimSun", false, false},
+      {"MS-Gothic", 0, 0, "Arial", "MS Gothic", false, false},
+  };
+  vel_IDocxParagraph* p = doc->AddParagraph(nullptr, nullptr, nullptr);
+  for (const Run& r : runs) {
+    stRunFormat f = Format(r.pdf, 20);
+    f.nTraits = r.traits;
+    f.panose[0] = r.panose0;
+    f.panose[2] = r.panose0 != 0 ? 6 : 0;
+    EXPECT_EQ(p->AddRun(u"x", 1, &f), 1);
+  }
+  p->Release();
+  EXPECT_EQ(doc->Save(), 1);
+  Docx_Delete(doc);
+
+  const std::string path = (m_dir / "fonts.docx").string();
+  const std::string xml = *ReadZipEntry(path, "word/document.xml");
+  const std::vector<std::string> ascii = AttributeValues(xml, "w:rFonts", "w:ascii");
+  const std::vector<std::string> eastAsia = AttributeValues(xml, "w:rFonts", "w:eastAsia");
+  ASSERT_EQ(ascii.size(), std::size(runs));
+  ASSERT_EQ(eastAsia.size(), std::size(runs));
+  // Each run's properties, in document order.
+  std::vector<std::string> props;
+  for (std::size_t at = xml.find("<w:rPr>"); at != std::string::npos;
+       at = xml.find("<w:rPr>", at + 1)) {
+    props.push_back(xml.substr(at, xml.find("</w:rPr>", at) - at));
+  }
+  ASSERT_EQ(props.size(), std::size(runs));
+  for (std::size_t i = 0; i < std::size(runs); ++i) {
+    EXPECT_EQ(ascii[i], runs[i].ascii) << runs[i].pdf;
+    EXPECT_EQ(eastAsia[i], runs[i].eastAsia) << runs[i].pdf;
+    EXPECT_EQ(props[i].find("<w:b/>") != std::string::npos, runs[i].bold) << runs[i].pdf;
+    EXPECT_EQ(props[i].find("<w:i/>") != std::string::npos, runs[i].italic) << runs[i].pdf;
+  }
+
+  const std::optional<std::string> table = ReadZipEntry(path, "word/fontTable.xml");
+  ASSERT_TRUE(table.has_value());
+  // One entry per face, the styles' defaults included, first PDF name as the alternative name.
+  EXPECT_EQ(AttributeValues(*table, "w:font", "w:name"),
+            (std::vector<std::string>{"Times New Roman", "SimSun", "Courier New", "Frutiger",
+                                      "Inconsolata", "Optima", "Arial", "MS Gothic"}));
+  EXPECT_EQ(AttributeValues(*table, "w:altName", "w:val"),
+            (std::vector<std::string>{"NimbusRomNo9L-Regu", "STSong-Light", "NimbusMonL-Regu",
+                                      "MS-Gothic"}));
+  EXPECT_EQ(AttributeValues(*table, "w:panose1", "w:val"),
+            std::vector<std::string>{"02000600000000000000"});
+  EXPECT_EQ(AttributeValues(*table, "w:family", "w:val"),
+            (std::vector<std::string>{"roman", "roman", "modern", "swiss", "modern", "roman",
+                                      "swiss", "swiss"}));
+  EXPECT_EQ(AttributeValues(*table, "w:pitch", "w:val"),
+            (std::vector<std::string>{"variable", "variable", "fixed", "variable", "fixed",
+                                      "variable", "variable", "variable"}));
+  const std::string rels = *ReadZipEntry(path, "word/_rels/document.xml.rels");
+  EXPECT_NE(rels.find("Target=\"fontTable.xml\""), std::string::npos);
+  const std::string types = *ReadZipEntry(path, "[Content_Types].xml");
+  EXPECT_NE(types.find("/word/fontTable.xml"), std::string::npos);
+  EXPECT_EQ(LibreOfficePageCount(path, m_dir), 1);
 }
 
 TEST_F(ScribaTest, PicturesAreSizedInPointsAndLargeOnesFitTheTextArea) {

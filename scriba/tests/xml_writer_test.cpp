@@ -74,11 +74,41 @@ TEST(FontName, FamilyAndStyleFromPdfNames) {
       {"Times-Roman", "Times New Roman", false, false},
       {"Helvetica-Oblique", "Arial", false, true},
       {"Courier-BoldOblique", "Courier New", true, true},
-      {"ABCDEF+SimSun", "SimSun", false, false},
-      {"SimHei,Bold", "SimHei", true, false},
+      {"ABCDEF+SimSun", "Times New Roman", false, false},
+      {"SimHei,Bold", "Arial", true, false},
       {"MinionPro-It", "MinionPro", false, true},
-      {"MS-Mincho", "MS-Mincho", false, false},  // the tail is not a style word
-      {"CMR10", "CMR10", false, false},
+      {"MS-Mincho", "Times New Roman", false, false},  // a CJK face: Latin partner of its kind
+      {"Source-Han", "Source-Han", false, false},      // the tail is not a style word
+      {"CMR10", "Times New Roman", false, false},
+      {"CMTI10", "Times New Roman", false, true},
+      {"CMTT9", "Courier New", false, false},
+      {"CMSY10", "Times New Roman", false, false},
+      {"CMR", "CMR", false, false},  // no design size: not a TeX face
+      {"SFBX1200", "Times New Roman", true, false},
+      {"LMMono10-Regular", "Courier New", false, false},
+      {"LMRoman10-BoldItalic", "Times New Roman", true, true},
+      {"NimbusRomNo9L-Regu", "Times New Roman", false, false},
+      {"NimbusRomNo9L-Medi", "Times New Roman", true, false},
+      {"NimbusRomNo9L-MediItal", "Times New Roman", true, true},
+      {"NimbusSanL-ReguItal", "Arial", false, true},
+      {"NimbusMonL-Regu", "Courier New", false, false},
+      {"NimbusMonoPS-Bold", "Courier New", true, false},
+      {"NimbusSans-Regular", "Arial", false, false},
+      {"LiberationSerif-Italic", "Times New Roman", false, true},
+      {"LiberationSans-Bold", "Arial", true, false},
+      {"ArialNarrow,Bold", "Arial Narrow", true, false},
+      {"StandardSymL", "Symbol", false, false},
+      {"ZapfDingbats", "Zapf Dingbats", false, false},
+      {"Dingbats", "Zapf Dingbats", false, false},
+      {"Garamond-Medium", "Garamond", false, false},  // "Medium" is not bold; URW's "Medi" is
+      {"DejaVuSans-Oblique", "DejaVuSans", false, true},
+      {"NimbusRomNo9L-Regu-Slant", "Times New Roman", false, true},
+      // Vendors' versions of the standard families, and a style glued to the family.
+      {"HelveticaNeueLTStd-BdCn", "Arial", false, false},
+      {"TimesLTStd-Bold", "Times New Roman", true, false},
+      {"DejaVuSansBold", "DejaVuSans", true, false},
+      {"ArialBlack", "Arial Black", false, false},  // a face of its own, not a bold Arial
+      {"Bold", "Bold", false, false},
       {"", "", false, false},
       {"-Bold", "-Bold", false, false},
   };

@@ -4,7 +4,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,116 @@ TEST(DocxCorpus, DocumentsOpenInPythonDocxAndLibreOffice) {
       EXPECT_GE(roundTrip, c.pages);
     }
   }
+  fs::remove_all(dir);
+}
+
+// A TeX paper set in URW's clones (NimbusRomNo9L-Regu/-Medi/-ReguItal, NimbusMonL, CM maths) and a
+// Word page with an embedded Calibri: every run names a face word processors have, the bold and
+// italic faces give bold and italic runs, and the font table keeps the PDF's names and Calibri's
+// PANOSE number.
+TEST(DocxCorpus, RunFontsAreFacesWordProcessorsHaveWithTheirBoldAndItalic) {
+  char tmpl[] = "/tmp/docx-fonts-XXXXXX";
+  const fs::path dir = mkdtemp(tmpl);
+  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  ASSERT_EQ(RunProcess({std::string(QUILLON_BIN_DIR) + "/quillon-cli", "-q", "-t", "docx", "-j",
+                        "1", "-o", (dir / "out").string(),
+                        std::string(QUILLON_CORPUS_DIR) + "/tracemonkey.pdf",
+                        std::string(QUILLON_CORPUS_DIR) + "/pr20043.pdf"}),
+            0);
+  const std::string paper = (dir / "out" / "tracemonkey.docx").string();
+  const std::string xml = ReadZipEntry(paper, "word/document.xml").value_or("");
+  ASSERT_FALSE(xml.empty());
+  std::map<std::string, int> faces;
+  for (const std::string& f : AttributeValues(xml, "w:rFonts", "w:ascii")) ++faces[f];
+  for (const auto& [face, runs] : faces) {
+    EXPECT_TRUE(face == "Times New Roman" || face == "Courier New" || face == "Arial" ||
+                face == "Calibri")
+        << face;
+  }
+  EXPECT_GT(faces["Times New Roman"], 1000);
+  EXPECT_GT(faces["Courier New"], 50);  // the code listings keep a fixed-pitch face
+  // The paper's section titles are bold, its emphasis and maths italic; most text is neither.
+  const std::size_t bold = CountOf(xml, "<w:b/>");
+  const std::size_t italic = CountOf(xml, "<w:i/>");
+  EXPECT_GT(bold, 20u);
+  EXPECT_GT(italic, 100u);
+  EXPECT_LT(bold + italic, CountOf(xml, "<w:r>") / 2);
+
+  const std::string table = ReadZipEntry(paper, "word/fontTable.xml").value_or("");
+  const std::vector<std::string> names = AttributeValues(table, "w:font", "w:name");
+  const std::vector<std::string> alt = AttributeValues(table, "w:altName", "w:val");
+  EXPECT_NE(std::find(names.begin(), names.end(), "Courier New"), names.end());
+  ASSERT_FALSE(alt.empty());
+  EXPECT_EQ(alt.front().rfind("NimbusRomNo9L-", 0), 0u) << alt.front();  // Times New Roman's
+  EXPECT_NE(table.find("<w:family w:val=\"modern\"/><w:pitch w:val=\"fixed\"/>"),
+            std::string::npos);
+
+  const std::string word = (dir / "out" / "pr20043.docx").string();
+  const std::string wordTable = ReadZipEntry(word, "word/fontTable.xml").value_or("");
+  EXPECT_NE(wordTable.find("<w:font w:name=\"Calibri\"><w:panose1 w:val=\"020F0502020204030204\"/>"
+                           "<w:family w:val=\"swiss\"/>"),
+            std::string::npos)
+      << wordTable;
+  EXPECT_EQ(LibreOfficePageCount(word, dir), 1);
+  fs::remove_all(dir);
+}
+
+// Pictures of the document whose PNG states the page resolution (150 dpi): the drawings the
+// convertor rendered, as opposed to the images the PDF holds.
+int DrawingPictures(const std::string& docx) {
+  int count = 0;
+  for (const std::string& name : ZipEntryNames(docx)) {
+    if (!name.starts_with("word/media/") || !name.ends_with(".png")) continue;
+    const std::string png = ReadZipEntry(docx, name).value_or("");
+    const std::size_t phys = png.find("pHYs");
+    if (phys == std::string::npos || phys + 8 > png.size()) continue;
+    std::uint32_t ppm = 0;
+    for (int k = 0; k < 4; ++k) ppm = ppm << 8 | static_cast<unsigned char>(png[phys + 4 + k]);
+    if (ppm == 5906) ++count;  // 150 dpi in pixels per metre
+  }
+  return count;
+}
+
+// Drawings come back as pictures, their labels inside them rather than loose paragraphs; a form
+// of boxes and rules gains no picture; the OCR layer of scanned pages stays text.
+TEST(DocxCorpus, DrawingsBecomePicturesAndFramesAndScansDoNot) {
+  char tmpl[] = "/tmp/docx-figures-XXXXXX";
+  const fs::path dir = mkdtemp(tmpl);
+  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  std::vector<std::string> argv = {std::string(QUILLON_BIN_DIR) + "/quillon-cli", "-q", "-t",
+                                   "docx", "-j", "1", "-o", (dir / "out").string()};
+  for (const char* f : {"tracemonkey", "prefilled_f1040", "libreoffice-form", "issue12963"}) {
+    argv.push_back(std::string(QUILLON_CORPUS_DIR) + "/" + f + ".pdf");
+  }
+  ASSERT_EQ(RunProcess(argv), 0);
+  const auto docx = [&](const char* name) { return (dir / "out" / (std::string(name) + ".docx")).string(); };
+
+  // The paper's flow chart, trace trees and bar chart: at least its six vector figures.
+  EXPECT_GE(DrawingPictures(docx("tracemonkey")), 6);
+  const DocxReading paper = ReadWithPythonDocx(docx("tracemonkey"));
+  ASSERT_TRUE(paper.ok);
+  std::string text;
+  for (const std::string& p : paper.paragraphs) text += p + "\n";
+  EXPECT_NE(text.find("Trace-based Just-in-Time Type Specialization"), std::string::npos);
+  EXPECT_NE(text.find("Figure 1."), std::string::npos);  // captions stay text
+  // The flow chart's legend and boxes are in its picture, not scattered as paragraphs.
+  for (const char* label : {"Symbol Key", "no existing trace", "cold/blacklisted"}) {
+    EXPECT_EQ(text.find(label), std::string::npos) << label;
+  }
+  const int roundTrip = LibreOfficePageCount(docx("tracemonkey"), dir);
+  EXPECT_LE(std::abs(roundTrip - 14), 3) << roundTrip;
+
+  EXPECT_EQ(DrawingPictures(docx("prefilled_f1040")), 0);
+  EXPECT_EQ(DrawingPictures(docx("libreoffice-form")), 0);
+
+  // Eight page scans with their invisible OCR text: the scans stay the PDF's own images.
+  const DocxReading scans = ReadWithPythonDocx(docx("issue12963"));
+  ASSERT_TRUE(scans.ok);
+  EXPECT_EQ(scans.pictures, 8);
+  EXPECT_EQ(DrawingPictures(docx("issue12963")), 0);
+  std::size_t scanText = 0;
+  for (const std::string& p : scans.paragraphs) scanText += p.size();
+  EXPECT_GT(scanText, 10000u);
   fs::remove_all(dir);
 }
 

@@ -1,0 +1,161 @@
+// Paths are judged by their segments in page space: a segment counts as horizontal or vertical
+// when it moves less than kStraightSlack across its direction, which takes in the rounding of
+// coordinates that PDF producers write. A box with rounded corners counts as straight. Clips, masks and images are not drawings of their own.
+#include "folium/PathRecorder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace folium {
+namespace {
+
+constexpr float kStraightSlack = 0.5f;
+
+struct Recorder {
+  fz_device super;
+  std::vector<stPdfPath>* marks;
+  bool outOfMemory;
+};
+
+struct StraightWalk {
+  fz_matrix ctm;
+  fz_point current;
+  fz_point start;
+  bool slanted;  // a segment neither horizontal nor vertical
+  int curves;
+  int axisLines;
+};
+
+fz_point transformed(const StraightWalk& w, float x, float y) {
+  return fz_transform_point(fz_make_point(x, y), w.ctm);
+}
+
+void segmentTo(StraightWalk& w, fz_point p) {
+  const float dx = std::fabs(p.x - w.current.x);
+  const float dy = std::fabs(p.y - w.current.y);
+  if (dx > kStraightSlack && dy > kStraightSlack) {
+    w.slanted = true;
+  } else if (dx > kStraightSlack || dy > kStraightSlack) {
+    ++w.axisLines;
+  }
+  w.current = p;
+}
+
+void walkMove(fz_context*, void* arg, float x, float y) {
+  auto& w = *static_cast<StraightWalk*>(arg);
+  w.current = w.start = transformed(w, x, y);
+}
+void walkLine(fz_context*, void* arg, float x, float y) {
+  auto& w = *static_cast<StraightWalk*>(arg);
+  segmentTo(w, transformed(w, x, y));
+}
+void walkCurve(fz_context*, void* arg, float, float, float, float, float x3, float y3) {
+  auto& w = *static_cast<StraightWalk*>(arg);
+  ++w.curves;
+  w.current = transformed(w, x3, y3);
+}
+void walkClose(fz_context*, void* arg) {
+  auto& w = *static_cast<StraightWalk*>(arg);
+  segmentTo(w, w.start);
+}
+void walkRect(fz_context*, void* arg, float x1, float y1, float x2, float y2) {
+  auto& w = *static_cast<StraightWalk*>(arg);
+  // A rectangle stays axis-aligned unless the matrix turns it.
+  const fz_point a = transformed(w, x1, y1);
+  const fz_point b = transformed(w, x2, y1);
+  if (std::fabs(a.x - b.x) > kStraightSlack && std::fabs(a.y - b.y) > kStraightSlack) {
+    w.slanted = true;
+  }
+  w.axisLines += 4;
+  w.current = w.start = transformed(w, x1, y1);
+}
+
+bool isStraight(fz_context* ctx, const fz_path* path, fz_matrix ctm) {
+  static const fz_path_walker kWalker = {walkMove, walkLine, walkCurve, walkClose,
+                                         nullptr,  nullptr,  nullptr,   walkRect};
+  StraightWalk walk{ctm, {0, 0}, {0, 0}, false, 0, 0};
+  fz_walk_path(ctx, path, &kWalker, &walk);
+  // A box with rounded corners, or a piece of one, frames text like a plain one: a few curves
+  // joining horizontal and vertical sides.
+  return !walk.slanted && (walk.curves == 0 || (walk.curves <= 4 && walk.axisLines >= 1));
+}
+
+// Adds a mark; memory running out ends the run as a MuPDF error, outside any C++ frame.
+void addMark(fz_context* ctx, fz_device* dev, fz_rect box, std::uint32_t kind) {
+  auto* rec = reinterpret_cast<Recorder*>(dev);
+  if (fz_is_empty_rect(box) || fz_is_infinite_rect(box)) return;
+  try {
+    rec->marks->push_back(stPdfPath{box.x0, box.y0, box.x1, box.y1, kind});
+  } catch (const std::bad_alloc&) {
+    rec->outOfMemory = true;
+  }
+  if (rec->outOfMemory) fz_throw(ctx, FZ_ERROR_MEMORY, "no memory for the page's paths");
+}
+
+void recordFill(fz_context* ctx, fz_device* dev, const fz_path* path, int, fz_matrix ctm,
+                fz_colorspace*, const float*, float alpha, fz_color_params) {
+  if (alpha <= 0) return;
+  std::uint32_t kind = kPdfPathFill;
+  if (isStraight(ctx, path, ctm)) kind |= kPdfPathStraight;
+  addMark(ctx, dev, fz_bound_path(ctx, path, nullptr, ctm), kind);
+}
+
+void recordStroke(fz_context* ctx, fz_device* dev, const fz_path* path,
+                  const fz_stroke_state* stroke, fz_matrix ctm, fz_colorspace*, const float*,
+                  float alpha, fz_color_params) {
+  if (alpha <= 0) return;
+  std::uint32_t kind = kPdfPathStroke;
+  if (isStraight(ctx, path, ctm)) kind |= kPdfPathStraight;
+  // MuPDF's stroked bound allows for mitred joins (ten line widths): half a line width around
+  // the path is what the eye sees of a rule or an axis.
+  const float half = stroke != nullptr ? stroke->linewidth * fz_matrix_expansion(ctm) / 2 : 0.5f;
+  addMark(ctx, dev, fz_expand_rect(fz_bound_path(ctx, path, nullptr, ctm), std::max(half, 0.5f)),
+          kind);
+}
+
+void recordShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float alpha,
+                 fz_color_params) {
+  if (alpha <= 0) return;
+  addMark(ctx, dev, fz_bound_shade(ctx, shade, ctm), kPdfPathFill);
+}
+
+void recordInvisibleText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
+  addMark(ctx, dev, fz_bound_text(ctx, text, nullptr, ctm), kPdfPathInvisibleText);
+}
+
+}  // namespace
+
+bool recordPaths(fz_context* ctx, fz_document* doc, int index, fz_cookie* cookie,
+                 std::vector<stPdfPath>& marks) {
+  fz_page* page = nullptr;
+  fz_device* device = nullptr;
+  bool ok = true;
+  fz_var(page);
+  fz_var(device);
+  fz_var(ok);
+  fz_try(ctx) {
+    page = fz_load_page(ctx, doc, index);
+    auto* rec = reinterpret_cast<Recorder*>(fz_new_device_of_size(ctx, sizeof(Recorder)));
+    device = &rec->super;
+    rec->marks = &marks;
+    rec->outOfMemory = false;
+    device->fill_path = recordFill;
+    device->stroke_path = recordStroke;
+    device->fill_shade = recordShade;
+    device->ignore_text = recordInvisibleText;
+    fz_run_page(ctx, page, device, fz_identity, cookie);
+    fz_close_device(ctx, device);
+    if (cookie != nullptr && cookie->abort) ok = false;
+  }
+  fz_always(ctx) {
+    fz_drop_device(ctx, device);
+    fz_drop_page(ctx, page);
+  }
+  fz_catch(ctx) {
+    ok = false;
+  }
+  return ok;
+}
+
+}  // namespace folium

@@ -1,0 +1,171 @@
+// A drawing shows itself by a curve, a slanted segment or a shading (a graph's lines, arrows,
+// circles, gradients); horizontal and vertical strokes and plain boxes are what tables, forms and
+// boxed text are made of, so they only widen a drawing they stand beside. Drawn paths are merged
+// by a sweep over their lefts.
+#include "quillon/convert/FigureRegions.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace figure_regions {
+namespace {
+
+using page_regions::LineBox;
+using page_regions::PageRegion;
+using page_regions::RegionKind;
+
+float width(const LineBox& b) { return b.right - b.left; }
+float height(const LineBox& b) { return b.bottom - b.top; }
+
+bool near(const LineBox& a, const LineBox& b, float gap) {
+  return a.left - gap <= b.right && b.left - gap <= a.right && a.top - gap <= b.bottom &&
+         b.top - gap <= a.bottom;
+}
+
+void include(LineBox& a, const LineBox& b) {
+  a.left = std::min(a.left, b.left);
+  a.top = std::min(a.top, b.top);
+  a.right = std::max(a.right, b.right);
+  a.bottom = std::max(a.bottom, b.bottom);
+}
+
+bool centreInside(const LineBox& line, const LineBox& area) {
+  const float x = (line.left + line.right) / 2;
+  const float y = (line.top + line.bottom) / 2;
+  return x >= area.left && x <= area.right && y >= area.top && y <= area.bottom;
+}
+
+int findRoot(std::vector<int>& parent, int i) {
+  while (parent[i] != i) i = parent[i] = parent[parent[i]];
+  return i;
+}
+
+}  // namespace
+
+std::vector<PageRegion> findFigures(std::vector<PathBox> paths, const std::vector<LineBox>& lines,
+                                    const LineBox& page) {
+  const float pageArea = std::max(width(page), 0.0f) * std::max(height(page), 0.0f);
+  // Lines that are text a reader sees: invisible text and blank lines never go into a picture.
+  std::vector<bool> visible(lines.size(), true);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].blank) visible[i] = false;
+    for (const PathBox& p : paths) {
+      if (p.invisibleText && centreInside(lines[i], p.box)) visible[i] = false;
+    }
+  }
+  // Drawn marks (curves, slants, shadings) seed the drawings; straight marks (rules, borders,
+  // boxes, plain fills) only join a drawing they stand in, so table borders never chain drawings
+  // together nor make one of their own.
+  std::vector<int> seeds;
+  std::vector<int> straight;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    PathBox& p = paths[i];
+    if (p.invisibleText) continue;
+    // Only what shows on the page counts: crop marks and bleed around it do not.
+    p.box.left = std::max(p.box.left, page.left);
+    p.box.top = std::max(p.box.top, page.top);
+    p.box.right = std::min(p.box.right, page.right);
+    p.box.bottom = std::min(p.box.bottom, page.bottom);
+    if (width(p.box) < 0 || height(p.box) < 0) continue;
+    // A single path over most of the page is its background or its frame.
+    if (pageArea > 0 && width(p.box) * height(p.box) >= kBackgroundShare * pageArea) continue;
+    // A rule across the page would join whatever stands above and below it into one drawing.
+    if (p.straight && width(p.box) >= kRuleShare * width(page) && height(p.box) < kMinSide) {
+      continue;
+    }
+    (p.straight ? straight : seeds).push_back(static_cast<int>(i));
+  }
+  std::sort(seeds.begin(), seeds.end(),
+            [&](int a, int b) { return paths[a].box.left < paths[b].box.left; });
+
+  // Union of seeds within the gap. The sweep compares a seed with those starting before its
+  // right edge plus the gap.
+  std::vector<int> parent(seeds.size());
+  std::iota(parent.begin(), parent.end(), 0);
+  for (std::size_t i = 0; i < seeds.size(); ++i) {
+    const LineBox& a = paths[seeds[i]].box;
+    for (std::size_t j = i + 1; j < seeds.size(); ++j) {
+      const LineBox& b = paths[seeds[j]].box;
+      if (b.left > a.right + kJoinGap) break;
+      if (near(a, b, kJoinGap)) {
+        parent[findRoot(parent, static_cast<int>(j))] = findRoot(parent, static_cast<int>(i));
+      }
+    }
+  }
+  struct Cluster {
+    LineBox box;
+    int seeds = 0;
+  };
+  std::vector<Cluster> clusters;
+  std::vector<int> clusterOf(seeds.size(), -1);
+  for (std::size_t i = 0; i < seeds.size(); ++i) {
+    const int root = findRoot(parent, static_cast<int>(i));
+    if (clusterOf[root] < 0) {
+      clusterOf[root] = static_cast<int>(clusters.size());
+      clusters.push_back(Cluster{paths[seeds[i]].box, 0});
+    }
+    include(clusters[clusterOf[root]].box, paths[seeds[i]].box);
+    ++clusters[clusterOf[root]].seeds;
+  }
+
+  std::vector<LineBox> figures;
+  for (const Cluster& cluster : clusters) {
+    const LineBox& c = cluster.box;
+    // Small drawn marks (a box's rounded corner, an arrow head, a radio button) make no drawing,
+    // however many borders stand around them; a lone one needs twice the size.
+    const float side = std::max(width(c), height(c));
+    if (side < kMinSide || (cluster.seeds == 1 && side < 2 * kMinSide)) continue;
+    // Axes, grid lines and bars around a graph's curves: straight marks within reach of it.
+    const float reach = std::max(kJoinGap, kAxisReach * std::max(width(c), height(c)));
+    const LineBox area{c.left - reach, c.top - reach, c.right + reach, c.bottom + reach, false};
+    LineBox f = c;
+    for (const int i : straight) {
+      const LineBox& b = paths[i].box;
+      if (b.left >= area.left && b.right <= area.right && b.top >= area.top &&
+          b.bottom <= area.bottom) {
+        include(f, b);
+      }
+    }
+    if (width(f) >= kMinSide && height(f) >= kMinSide) figures.push_back(f);
+  }
+  // Labels join their drawing, which may bring two drawings together: merge until none overlap.
+  for (LineBox& f : figures) {
+    const LineBox drawn = f;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+      if (!visible[l]) continue;
+      const bool label = near(lines[l], drawn, kLabelGap) && width(lines[l]) <= width(drawn) / 2;
+      if (centreInside(lines[l], drawn) || label) include(f, lines[l]);
+    }
+  }
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t i = 0; i < figures.size() && !merged; ++i) {
+      for (std::size_t j = i + 1; j < figures.size() && !merged; ++j) {
+        if (near(figures[i], figures[j], 0)) {
+          include(figures[i], figures[j]);
+          figures.erase(figures.begin() + static_cast<std::ptrdiff_t>(j));
+          merged = true;
+        }
+      }
+    }
+  }
+  std::sort(figures.begin(), figures.end(),
+            [](const LineBox& a, const LineBox& b) { return a.top < b.top; });
+
+  std::vector<PageRegion> regions;
+  for (const LineBox& f : figures) {
+    PageRegion r;
+    r.kind = RegionKind::Figure;
+    r.left = f.left;
+    r.top = f.top;
+    r.right = f.right;
+    r.bottom = f.bottom;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+      if (visible[l] && centreInside(lines[l], f)) r.lines.push_back(static_cast<std::int32_t>(l));
+    }
+    regions.push_back(std::move(r));
+  }
+  return regions;
+}
+
+}  // namespace figure_regions

@@ -1,0 +1,46 @@
+// Finds the drawings of a page: the regions drawn with vector paths, which the Word output shows
+// as pictures of the page. Nearby paths merge into one region; what is made only of horizontal
+// and vertical strokes and fills (table borders, form fields, boxed paragraphs, underlines,
+// page-wide rules, shaded table rows) is no drawing. Text lines inside a drawing belong to its
+// picture; invisible text (the OCR layer of a scan) never does. Works on bare boxes (page units,
+// y down): no page record, no library. Never throws beyond std::bad_alloc.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "quillon/convert/PageRegions.h"
+
+namespace figure_regions {
+
+// Paths closer than this join one drawing: the strokes of one chart, its bars and its curves.
+constexpr float kJoinGap = 8.0f;
+// A drawing at least this wide and high (half an inch); anything smaller is a rule, an
+// underline, a bullet or a form's check box.
+constexpr float kMinSide = 36.0f;
+// A path this share of the page or more is its background or its frame.
+constexpr float kBackgroundShare = 0.6f;
+// Straight paths join a drawing when they lie within this share of its size around it (axes
+// and bars reach a little past a graph's curves).
+constexpr float kAxisReach = 0.15f;
+// A straight path this share of the page's width or more, and thin, is a rule.
+constexpr float kRuleShare = 0.6f;
+// A label this close to a drawing (axis ticks, a legend beside it) belongs to its picture when it
+// is no wider than half the drawing: a caption or running text is wider.
+constexpr float kLabelGap = 6.0f;
+
+struct PathBox {
+  page_regions::LineBox box;
+  bool fill = false;
+  bool straight = false;        // horizontal and vertical segments only
+  bool invisibleText = false;   // text drawn invisibly, not a path
+};
+
+// The drawings of a page, top to bottom, each a PageRegion of kind Figure whose `lines` are the
+// indices of the text lines its picture shows (invisible and blank lines never). The regions do
+// not overlap. `lines` are the page's line boxes; the page box is left, top, right, bottom.
+std::vector<page_regions::PageRegion> findFigures(std::vector<PathBox> paths,
+                                                  const std::vector<page_regions::LineBox>& lines,
+                                                  const page_regions::LineBox& page);
+
+}  // namespace figure_regions
