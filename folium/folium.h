@@ -115,6 +115,10 @@ FOLIUM_API int LoadDocEx(const char16_t* pszPath, const char* pszPassword, vel_I
 FOLIUM_API std::int32_t GetDocWarningCount(vel_IPdfDoc* pDoc);
 // Warnings raised while loading this one page.
 FOLIUM_API std::int32_t GetPageWarningCount(const stPdfPage* pPage);
+// How the document's last LoadPage or RenderPage ended: kFoliumOk, kFoliumNoMemory (the page
+// needed more than the document's memory ceiling, or the machine ran out) or kFoliumDamaged (any
+// other failure). kFoliumNoFile for a null document.
+FOLIUM_API std::int32_t GetLastPageStatus(vel_IPdfDoc* pDoc);
 
 // Library settings, process-wide and safe to change from any thread. The resolution applies to
 // every later RenderPage (default 150, clamped to 18..1200), the image setting to every later
@@ -123,4 +127,10 @@ FOLIUM_API void SetRenderResolution(std::int32_t nDpi);
 FOLIUM_API std::int32_t GetRenderResolution();
 FOLIUM_API void SetPageImages(std::int32_t nMode);
 FOLIUM_API std::int32_t GetPageImages();
+// The memory ceiling of each document opened from now on, in bytes (0: none): what MuPDF
+// allocates for one document (parsing, decoded images, page bitmaps) may not pass it, so a
+// decompression bomb or a giant page fails with kFoliumNoMemory instead of exhausting the
+// machine. Default: a quarter of the physical memory.
+FOLIUM_API void SetMemoryLimit(std::uint64_t nBytes);
+FOLIUM_API std::uint64_t GetMemoryLimit();
 }
