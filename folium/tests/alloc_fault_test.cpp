@@ -1,41 +1,13 @@
 // C++ allocations that fail while MuPDF runs a page: folium's device callbacks grow tables inside
-// MuPDF's C frames, some under MuPDF's FreeType lock. This program replaces operator new so that
-// the n-th allocation from a chosen moment throws std::bad_alloc, and walks n over every
+// MuPDF's C frames, some under MuPDF's FreeType lock. The program's operator new fails the n-th
+// allocation from a chosen moment (cmake/failing_new.cpp), and the test walks n over every
 // allocation a page load makes. Each load must fail or succeed cleanly; a std::bad_alloc that
 // escaped through MuPDF would end the process, and a lock left held would hang the next load.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "cmake/FailingNew.h"
 #include "folium/folium.h"
 #include "folium/tests/TestPdf.h"
-
-namespace {
-
-std::atomic<long> g_countdown{-1};  // negative: never fail
-std::atomic<long> g_allocations{0};
-
-void* allocate(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (g_countdown.load(std::memory_order_relaxed) >= 0 &&
-      g_countdown.fetch_sub(1, std::memory_order_relaxed) == 0) {
-    throw std::bad_alloc();
-  }
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -76,19 +48,19 @@ TEST(FoliumAllocationFault, EveryFailedAllocationOfAPageLoadFailsThatLoadOnly) {
   }
   ASSERT_NE(dingbatsPage, 0);
 
-  g_allocations = 0;
+  const long before = failing_new::Count();
   stPdfPage* page = nullptr;
   ASSERT_NE(doc->LoadPage(dingbatsPage, &page), 0);
   doc->ReleasePage(page);
-  const long perLoad = g_allocations.load();
+  const long perLoad = failing_new::Count() - before;
   ASSERT_GT(perLoad, 0);
 
   int failed = 0;
   for (long n = 0; n < perLoad; ++n) {
-    g_countdown = n;
+    failing_new::FailAfter(n);
     page = nullptr;
     const int ok = doc->LoadPage(dingbatsPage, &page);
-    g_countdown = -1;
+    failing_new::FailAfter(-1);
     if (ok != 0) {
       doc->ReleasePage(page);
     } else {
