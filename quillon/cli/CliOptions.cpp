@@ -71,7 +71,7 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options, std
       haveValue = true;
     }
     if (name != "-t" && name != "-o" && name != "-j" && name != "--dpi" && name != "--password" &&
-        name != "--type" && name != "--output" && name != "--jobs") {
+        name != "--type" && name != "--output" && name != "--jobs" && name != "--memory-limit") {
       *error = "unknown option '" + arg + "'";
       return false;
     }
@@ -107,6 +107,13 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options, std
         return false;
       }
       options->dpi = dpi;
+    } else if (name == "--memory-limit") {
+      int mib = 0;
+      if (!parseInt(value, 0, 1 << 24, &mib)) {
+        *error = "--memory-limit wants a number of MiB from 0 (none) to 16777216";
+        return false;
+      }
+      options->memoryLimitMiB = mib;
     } else {
       options->password = value;
     }
@@ -128,6 +135,9 @@ std::string CliUsage() {
          "  -j, --jobs N             files converted at once (default: one per core)\n"
          "      --dpi N              resolution of JPEG pages, 18 to 1200 (default 150)\n"
          "      --password PW        password of encrypted files\n"
+         "      --memory-limit MIB   memory one file may use; a page that needs more fails\n"
+         "                           (default: half the physical memory shared among the\n"
+         "                           files converted at once; 0: no limit)\n"
          "  -q, --quiet              no progress, only the files that failed\n"
          "      --keep-images        load page images even when the output does not use them\n"
          "  -h, --help               show this text\n"
