@@ -68,8 +68,8 @@ for line in "${lines[@]}"; do
     "$corpus" "${fields[@]:1}" >"$log" 2>&1
   rc=$?
   set -e
-  execs=$(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -Eo '[0-9]+$' | tail -1)
-  [ -n "$execs" ] || execs=$(grep -Eo '^#[0-9]+' "$log" | tail -1 | tr -d '#')
+  # Fork mode reports the executions of all its jobs on its progress lines ("#N: cov: ...").
+  execs=$(grep -Eo '^#[0-9]+' "$log" | tail -1 | tr -d '#' || true)
   crashes=$(find "$artifacts" -type f ! -name 'timeout-*' | wc -l)
   timeouts=$(find "$artifacts" -type f -name 'timeout-*' | wc -l)
   summary+=("$target: ${execs:-0} executions, exit $rc, $crashes finds, $timeouts time-guard inputs")

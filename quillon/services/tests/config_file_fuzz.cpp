@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,15 +19,21 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-// One scratch file for the whole run, in the temporary folder, rewritten for each input.
+// One scratch file for the whole run, in the temporary folder, rewritten for each input and
+// removed at exit (its name is kept in plain storage, which exit handlers can still read).
+char g_scratch[4096];
+
 const std::u16string& scratchPath() {
   static const std::u16string path = [] {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") +
                           "/quillon-config-fuzz-XXXXXX";
     const int fd = ::mkstemp(pattern.data());
-    if (fd >= 0) ::close(fd);
-    std::atexit([] { ::unlink(platform::ToUtf8(scratchPath()).c_str()); });
+    if (fd >= 0) {
+      ::close(fd);
+      std::snprintf(g_scratch, sizeof g_scratch, "%s", pattern.c_str());
+      std::atexit([] { ::unlink(g_scratch); });
+    }
     return platform::ToUtf16(pattern);
   }();
   return path;
