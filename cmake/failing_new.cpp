@@ -1,5 +1,5 @@
-// See FailingNew.h. Only the throwing forms are replaced: the nothrow forms call them and turn
-// the exception into a null result, as the library's own do.
+// See FailingNew.h. The nothrow forms are replaced too: a sanitizer runtime supplies its own,
+// which would hand out blocks that this file's delete then frees with a different allocator.
 #include "cmake/FailingNew.h"
 
 #include <atomic>
@@ -35,3 +35,16 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return allocate(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return operator new(size, tag);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
