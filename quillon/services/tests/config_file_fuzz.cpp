@@ -66,15 +66,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int folderBytes = ConfigFile::ReadOutputFolder(path, folder, sizeof folder);
   check(folderBytes >= 0 && folderBytes <= static_cast<int>(sizeof folder));
 
-  // A record written now reads back as written: a new one whole, one that existed in its first
-  // size (cut, or padded with zeros). A full directory drops a new record.
+  // Rewriting a record the file already holds changes its bytes in place: it reads back as
+  // written, cut to or padded with zeros to its first size. (A record that read as absent is
+  // appended instead, and a damaged directory entry with the same ID that pointed past the old
+  // end may then come to lie inside the image and be found first, as the lookup rule says; the
+  // kept input stale-entry-shadows-new-record.cfg is such a file.)
   static constexpr char kValue[] = "fuzz";
+  const bool existed = ConfigFile::ReadRecord(path, 6, record, sizeof record) > 0;
   if (ConfigFile::WriteRecord(path, 6, sizeof kValue, kValue) != 0) {
     const int n = ConfigFile::ReadRecord(path, 6, record, sizeof record);
     check(n >= 0 && n <= static_cast<int>(sizeof record));
-    const std::size_t same = std::min<std::size_t>(static_cast<std::size_t>(n), sizeof kValue);
-    check(std::memcmp(record, kValue, same) == 0);
-    for (int i = static_cast<int>(same); i < n; ++i) check(record[i] == 0);
+    if (existed) {
+      check(n > 0);
+      const std::size_t same = std::min<std::size_t>(static_cast<std::size_t>(n), sizeof kValue);
+      check(std::memcmp(record, kValue, same) == 0);
+      for (int i = static_cast<int>(same); i < n; ++i) check(record[i] == 0);
+    }
   }
   return 0;
 }
