@@ -7,7 +7,8 @@
 # build-fuzz/corpus/<target>; a crash, leak or sanitizer report is saved in
 # build-fuzz/artifacts/<target>/ and named at the end: once fixed, copy it into the target's kept
 # inputs folder so that the normal tests replay it. Inputs that only ran into the time guard
-# (-timeout) are listed apart and do not stop the run. Exits 1 when any target found something.
+# (-timeout) or were slow are counted apart and do not stop the run. Exits 1 when any target found
+# something.
 set -euo pipefail
 
 seconds="${1:-60}"
@@ -70,12 +71,13 @@ for line in "${lines[@]}"; do
   set -e
   # Fork mode reports the executions of all its jobs on its progress lines ("#N: cov: ...").
   execs=$(grep -Eo '^#[0-9]+' "$log" | tail -1 | tr -d '#' || true)
-  crashes=$(find "$artifacts" -type f ! -name 'timeout-*' | wc -l)
-  timeouts=$(find "$artifacts" -type f -name 'timeout-*' | wc -l)
-  summary+=("$target: ${execs:-0} executions, exit $rc, $crashes finds, $timeouts time-guard inputs")
+  # Slow units (over 10 s) and time-guard inputs are kept for study; only the rest are finds.
+  crashes=$(find "$artifacts" -type f ! -name 'timeout-*' ! -name 'slow-unit-*' | wc -l)
+  timeouts=$(find "$artifacts" -type f \( -name 'timeout-*' -o -name 'slow-unit-*' \) | wc -l)
+  summary+=("$target: ${execs:-0} executions, exit $rc, $crashes finds, $timeouts slow or time-guard inputs")
   if [ "$crashes" -gt 0 ] || { [ "$rc" -ne 0 ] && ! grep -q 'INFO: fuzzed for' "$log"; }; then
     found=1
-    find "$artifacts" -type f ! -name 'timeout-*' -printf "  find: %p\n"
+    find "$artifacts" -type f ! -name 'timeout-*' ! -name 'slow-unit-*' -printf "  find: %p\n"
   fi
 done
 
