@@ -34,7 +34,7 @@ void quiet(void*, const char*) {}
 fz_context* rootContext() {
   static fz_context* root = [] {
     static fz_locks_context locks{nullptr, lockFn, unlockFn};
-    fz_context* ctx = fz_new_context(nullptr, &locks, FZ_STORE_DEFAULT);
+    fz_context* ctx = fz_new_context(accountingAllocator(), &locks, FZ_STORE_DEFAULT);
     if (ctx != nullptr) {
       fz_set_warning_callback(ctx, quiet, nullptr);
       fz_set_error_callback(ctx, quiet, nullptr);
@@ -46,11 +46,15 @@ fz_context* rootContext() {
 
 }  // namespace
 
-DocContext::DocContext() {
+DocContext::DocContext(std::uint64_t memoryLimit) {
   fz_context* root = rootContext();
   if (root == nullptr) return;
+  m_account = MemoryAccount::open(memoryLimit);
+  if (m_account == nullptr) return;
   m_ctx = fz_clone_context(root);
   if (m_ctx == nullptr) return;
+  // The clone's allocator is a copy of the root's; its user pointer picks the account charged.
+  m_ctx->alloc.user = m_account;
   // A clone copies the root's callbacks and their user pointers: point them at this object.
   fz_set_warning_callback(m_ctx, onWarning, this);
   fz_set_error_callback(m_ctx, onError, this);
@@ -58,6 +62,7 @@ DocContext::DocContext() {
 
 DocContext::~DocContext() {
   if (m_ctx != nullptr) fz_drop_context(m_ctx);
+  if (m_account != nullptr) m_account->close();
 }
 
 void DocContext::onWarning(void* user, const char*) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "folium/LayoutBuilder.h"
@@ -77,8 +78,12 @@ struct DingbatsMap {
   std::vector<int> unicodeOfGlyph;  // 0 where the font has no character for a glyph
 };
 
+// Owned by the caller of loadTextC, made before MuPDF runs the page: nothing C++ allocates may
+// throw through MuPDF's C frames. Growth inside the callbacks catches std::bad_alloc itself and
+// marks the state, and the callback then raises MuPDF's own memory error.
 struct TextFilterState {
   std::vector<DingbatsMap> dingbats;
+  bool outOfMemory = false;
 };
 
 struct NotdefFilter {
@@ -94,6 +99,26 @@ bool isDingbats(fz_context* ctx, fz_font* font) {
   return name != nullptr && std::strstr(name, "Dingbats") != nullptr;
 }
 
+// Holds MuPDF's FreeType lock and puts the face's selected character map back on release.
+class FreetypeLock {
+ public:
+  FreetypeLock(fz_context* ctx, FT_Face face) : m_ctx(ctx), m_face(face) {
+    fz_lock(ctx, FZ_LOCK_FREETYPE);
+    m_selected = face->charmap;
+  }
+  ~FreetypeLock() {
+    if (m_selected != nullptr) FT_Set_Charmap(m_face, m_selected);
+    fz_unlock(m_ctx, FZ_LOCK_FREETYPE);
+  }
+  FreetypeLock(const FreetypeLock&) = delete;
+  FreetypeLock& operator=(const FreetypeLock&) = delete;
+
+ private:
+  fz_context* m_ctx;
+  FT_Face m_face;
+  FT_CharMap m_selected = nullptr;
+};
+
 // The glyph -> character table of a Dingbats font, made once per font from the blocks its
 // characters live in (arrows, enclosed numbers, shapes, miscellaneous symbols, dingbats).
 [[gnu::noinline]] const std::vector<int>* dingbatsTable(fz_context* ctx, TextFilterState& state,
@@ -101,29 +126,33 @@ bool isDingbats(fz_context* ctx, fz_font* font) {
   for (const DingbatsMap& map : state.dingbats) {
     if (map.font == font) return &map.unicodeOfGlyph;
   }
-  DingbatsMap map;
-  map.font = font;
-  // The face's Unicode table is read under MuPDF's FreeType lock; the selected table is put back.
-  auto face = static_cast<FT_Face>(fz_font_ft_face(ctx, font));
-  if (face != nullptr) {
-    fz_lock(ctx, FZ_LOCK_FREETYPE);
-    FT_CharMap selected = face->charmap;
-    for (int i = 0; i < face->num_charmaps; ++i) {
-      if (face->charmaps[i]->encoding != FT_ENCODING_UNICODE) continue;
-      if (FT_Set_Charmap(face, face->charmaps[i]) != 0) break;
-      FT_UInt gid = 0;
-      for (FT_ULong u = FT_Get_First_Char(face, &gid); gid != 0; u = FT_Get_Next_Char(face, u, &gid)) {
-        // Skip spaces and private-use code points: they name no dingbat.
-        if (u <= 0x20 || u == 0xA0 || (u >= 0xE000 && u <= 0xF8FF) || gid > 65535) continue;
-        if (map.unicodeOfGlyph.size() <= gid) map.unicodeOfGlyph.resize(gid + 1, 0);
-        if (map.unicodeOfGlyph[gid] == 0) map.unicodeOfGlyph[gid] = static_cast<int>(u);
+  try {
+    DingbatsMap map;
+    map.font = font;
+    // The face's Unicode table is read under MuPDF's FreeType lock; the selected table is put
+    // back. The guard gives both back however the block is left.
+    auto face = static_cast<FT_Face>(fz_font_ft_face(ctx, font));
+    if (face != nullptr) {
+      FreetypeLock lock(ctx, face);
+      for (int i = 0; i < face->num_charmaps; ++i) {
+        if (face->charmaps[i]->encoding != FT_ENCODING_UNICODE) continue;
+        if (FT_Set_Charmap(face, face->charmaps[i]) != 0) break;
+        FT_UInt gid = 0;
+        for (FT_ULong u = FT_Get_First_Char(face, &gid); gid != 0;
+             u = FT_Get_Next_Char(face, u, &gid)) {
+          // Skip spaces and private-use code points: they name no dingbat.
+          if (u <= 0x20 || u == 0xA0 || (u >= 0xE000 && u <= 0xF8FF) || gid > 65535) continue;
+          if (map.unicodeOfGlyph.size() <= gid) map.unicodeOfGlyph.resize(gid + 1, 0);
+          if (map.unicodeOfGlyph[gid] == 0) map.unicodeOfGlyph[gid] = static_cast<int>(u);
+        }
+        break;
       }
-      break;
     }
-    if (selected != nullptr) FT_Set_Charmap(face, selected);
-    fz_unlock(ctx, FZ_LOCK_FREETYPE);
+    state.dingbats.push_back(std::move(map));
+  } catch (...) {
+    state.outOfMemory = true;
+    return nullptr;
   }
-  state.dingbats.push_back(std::move(map));
   return &state.dingbats.back().unicodeOfGlyph;
 }
 
@@ -187,23 +216,24 @@ int dingbatsChar(const std::vector<int>* table, const fz_text_item& item) {
   }
 }
 
-// The mended text, or null when nothing needs mending (then the original is used).
+// The mended text, or null when nothing needs mending (then the original is used). A table that
+// could not be allocated becomes MuPDF's memory error, thrown from here where no C++ object is
+// alive, so MuPDF unwinds its own frames and locks as for any failed allocation.
 fz_text* withoutNotdef(fz_context* ctx, fz_device* dev, const fz_text* text) {
   TextFilterState& state = *reinterpret_cast<NotdefFilter*>(dev)->state;
-  if (!needsMending(ctx, state, text)) return nullptr;
+  const bool mend = needsMending(ctx, state, text);
+  if (state.outOfMemory) fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory for a font table");
+  if (!mend) return nullptr;
   fz_text* copy = fz_new_text(ctx);
-  fz_try(ctx) { copyMended(ctx, state, text, copy); }
+  fz_try(ctx) {
+    copyMended(ctx, state, text, copy);
+    if (state.outOfMemory) fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory for a font table");
+  }
   fz_catch(ctx) {
     fz_drop_text(ctx, copy);
     fz_rethrow(ctx);
   }
   return copy;
-}
-
-void filterDrop(fz_context*, fz_device* dev) {
-  auto* filter = reinterpret_cast<NotdefFilter*>(dev);
-  delete filter->state;
-  filter->state = nullptr;
 }
 
 void filterFillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
@@ -309,11 +339,10 @@ void filterBeginLayer(fz_context* ctx, fz_device* dev, const char* name) {
 }
 void filterEndLayer(fz_context* ctx, fz_device* dev) { fz_end_layer(ctx, targetOf(dev)); }
 
-fz_device* newNotdefFilter(fz_context* ctx, fz_device* target) {
+fz_device* newNotdefFilter(fz_context* ctx, fz_device* target, TextFilterState* state) {
   auto* dev = reinterpret_cast<NotdefFilter*>(fz_new_device_of_size(ctx, sizeof(NotdefFilter)));
   dev->target = target;
-  dev->state = new TextFilterState;
-  dev->super.drop_device = filterDrop;
+  dev->state = state;
   dev->super.fill_path = filterFillPath;
   dev->super.stroke_path = filterStrokePath;
   dev->super.clip_path = filterClipPath;
@@ -363,8 +392,8 @@ void dropStaleFieldAppearancesC(fz_context* ctx, fz_document* doc, int index) {
 }
 
 // Loads page `index` (0-based) as structured text; null on failure. *bounds receives its box.
-fz_stext_page* loadTextC(fz_context* ctx, fz_document* doc, int index, int flags, fz_rect* bounds,
-                         fz_cookie* cookie) {
+fz_stext_page* loadTextC(fz_context* ctx, fz_document* doc, int index, int flags,
+                         TextFilterState* state, fz_rect* bounds, fz_cookie* cookie) {
   fz_page* page = nullptr;
   fz_stext_page* text = nullptr;
   fz_device* device = nullptr;
@@ -382,7 +411,7 @@ fz_stext_page* loadTextC(fz_context* ctx, fz_document* doc, int index, int flags
     options.flags = flags;
     text = fz_new_stext_page(ctx, *bounds);
     device = fz_new_stext_device(ctx, text, &options);
-    filter = newNotdefFilter(ctx, device);
+    filter = newNotdefFilter(ctx, device, state);
     fz_run_page(ctx, page, filter, fz_identity, cookie);
     // An aborted run ends quietly with part of the page: that is no page.
     if (cookie->abort) fz_throw(ctx, FZ_ERROR_ABORT, "aborted");
@@ -445,7 +474,11 @@ std::unique_ptr<PdfDocument> PdfDocument::open(const std::string& path, const ch
       *status = kFoliumPassword;
       return nullptr;
     case OpenResult::Failed:
-      *status = probeFile(path) == Probe::Header ? kFoliumDamaged : kFoliumNotPdf;
+      if (doc->m_context.memoryRefusals() != 0) {
+        *status = kFoliumNoMemory;
+      } else {
+        *status = probeFile(path) == Probe::Header ? kFoliumDamaged : kFoliumNotPdf;
+      }
       return nullptr;
   }
   // A repaired file without a usable page tree opens with no pages: nothing can be read from it.
@@ -457,6 +490,12 @@ std::unique_ptr<PdfDocument> PdfDocument::open(const std::string& path, const ch
   return doc;
 }
 
+PdfDocument::PdfDocument() : m_context(memoryLimit()) {}
+
+std::int32_t PdfDocument::failureSince(std::uint64_t refusalsBefore) const {
+  return m_context.memoryRefusals() != refusalsBefore ? kFoliumNoMemory : kFoliumDamaged;
+}
+
 PdfDocument::~PdfDocument() {
   m_pages.clear();
   if (m_doc != nullptr) fz_drop_document(m_context.get(), m_doc);
@@ -465,7 +504,9 @@ PdfDocument::~PdfDocument() {
 int PdfDocument::LoadPage(int page, stPdfPage** ppPage) {
   if (ppPage == nullptr) return 0;
   *ppPage = nullptr;
+  m_lastPageStatus = kFoliumDamaged;
   if (page < 1 || page > m_pageCount) return 0;
+  const std::uint64_t refusalsBefore = m_context.memoryRefusals();
   try {
     fz_context* ctx = m_context.get();
     const std::int32_t warningsBefore = m_context.warningCount();
@@ -473,8 +514,12 @@ int PdfDocument::LoadPage(int page, stPdfPage** ppPage) {
     int flags = FZ_STEXT_MEDIABOX_CLIP;
     if (withImages) flags |= FZ_STEXT_PRESERVE_IMAGES;
     fz_rect bounds{};
-    StextGuard text{ctx, loadTextC(ctx, m_doc, page - 1, flags, &bounds, &m_cookie)};
-    if (text.page == nullptr) return 0;
+    TextFilterState filterState;
+    StextGuard text{ctx, loadTextC(ctx, m_doc, page - 1, flags, &filterState, &bounds, &m_cookie)};
+    if (text.page == nullptr) {
+      m_lastPageStatus = filterState.outOfMemory ? kFoliumNoMemory : failureSince(refusalsBefore);
+      return 0;
+    }
     int failedImages = 0;
     PageLayout layout = buildLayout(ctx, text.page, bounds, withImages, &failedImages);
     // Drawings are found only for output that places pictures; a page whose paths cannot be read
@@ -487,8 +532,13 @@ int PdfDocument::LoadPage(int page, stPdfPage** ppPage) {
     stPdfPage* result = record->page();
     m_pages.emplace(result, std::move(record));
     *ppPage = result;
+    m_lastPageStatus = kFoliumOk;
     return 1;
+  } catch (const std::bad_alloc&) {
+    m_lastPageStatus = kFoliumNoMemory;
+    return 0;
   } catch (...) {
+    m_lastPageStatus = failureSince(refusalsBefore);
     return 0;
   }
 }
@@ -498,11 +548,16 @@ void PdfDocument::ReleasePage(stPdfPage* pPage) { m_pages.erase(pPage); }
 int PdfDocument::RenderPage(void*, int page, int* pWidth, int* pHeight, void*,
                             platform::HBitmap* phBitmap) {
   if (phBitmap != nullptr) *phBitmap = platform::kNoBitmap;
+  m_lastPageStatus = kFoliumDamaged;
   if (page < 1 || page > m_pageCount || phBitmap == nullptr) return 0;
+  const std::uint64_t refusalsBefore = m_context.memoryRefusals();
   try {
     fz_context* ctx = m_context.get();
     PixmapGuard pix{ctx, renderC(ctx, m_doc, page - 1, static_cast<float>(renderResolution()), &m_cookie)};
-    if (pix.pix == nullptr) return 0;
+    if (pix.pix == nullptr) {
+      m_lastPageStatus = failureSince(refusalsBefore);
+      return 0;
+    }
     const int w = fz_pixmap_width(ctx, pix.pix);
     const int h = fz_pixmap_height(ctx, pix.pix);
     const int n = fz_pixmap_components(ctx, pix.pix);
@@ -532,8 +587,13 @@ int PdfDocument::RenderPage(void*, int page, int* pWidth, int* pHeight, void*,
     if (pWidth != nullptr) *pWidth = w;
     if (pHeight != nullptr) *pHeight = h;
     *phBitmap = handle;
+    m_lastPageStatus = kFoliumOk;
     return 1;
+  } catch (const std::bad_alloc&) {
+    m_lastPageStatus = kFoliumNoMemory;
+    return 0;
   } catch (...) {
+    m_lastPageStatus = failureSince(refusalsBefore);
     return 0;
   }
 }

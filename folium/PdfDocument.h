@@ -36,19 +36,26 @@ class PdfDocument final : public vel_IPdfDoc {
   }
   // Any thread: page loads and renders give up from now on (MuPDF polls the cookie).
   void abort() { m_cookie.abort = 1; }
+  // How the last LoadPage or RenderPage ended: kFoliumOk, kFoliumNoMemory (the document's memory
+  // ceiling or the machine's memory ran out) or kFoliumDamaged (anything else).
+  std::int32_t lastPageStatus() const { return m_lastPageStatus; }
 
  private:
-  PdfDocument() = default;
+  PdfDocument();
+  // The status of a page call that failed after the ceiling had refused `refusalsBefore`.
+  std::int32_t failureSince(std::uint64_t refusalsBefore) const;
 
   DocContext m_context;
   fz_document* m_doc = nullptr;
   int m_pageCount = 0;
   fz_cookie m_cookie{};  // MuPDF reads `abort` while it runs a page
+  std::int32_t m_lastPageStatus = kFoliumOk;
   std::unordered_map<stPdfPage*, std::unique_ptr<PageRecord>> m_pages;
 };
 
 // Process-wide settings of the library.
 int renderResolution();
 bool pageImagesWanted();
+std::uint64_t memoryLimit();  // bytes per document opened from now on; 0: no ceiling
 
 }  // namespace folium

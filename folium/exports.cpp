@@ -8,6 +8,8 @@
 #include <vector>
 #include <string>
 
+#include <unistd.h>
+
 #include "folium/PdfDocument.h"
 #include "folium/folium.h"
 #include "platform/utf.h"
@@ -24,10 +26,22 @@ constexpr std::size_t kMaxPathLength = 4096;
 std::atomic<std::int32_t> g_dpi{kDefaultDpi};
 std::atomic<std::int32_t> g_images{kFoliumImagesEncoded};
 
+// One document should not be able to take more than a share of the machine; the rest is left
+// to the program, other documents and everything else running.
+std::uint64_t defaultMemoryLimit() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return 0;
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 4;
+}
+
+std::atomic<std::uint64_t> g_memoryLimit{defaultMemoryLimit()};
+
 }  // namespace
 
 int renderResolution() { return g_dpi.load(); }
 bool pageImagesWanted() { return g_images.load() != kFoliumImagesNone; }
+std::uint64_t memoryLimit() { return g_memoryLimit.load(); }
 
 }  // namespace folium
 
@@ -119,6 +133,10 @@ FOLIUM_API int RenderPageArea(vel_IPdfDoc* pDoc, int page, const float* box, std
 
 FOLIUM_API void FreePageArea(std::uint8_t* pPng) { delete[] pPng; }
 
+FOLIUM_API std::int32_t GetLastPageStatus(vel_IPdfDoc* pDoc) {
+  return pDoc == nullptr ? kFoliumNoFile : static_cast<folium::PdfDocument*>(pDoc)->lastPageStatus();
+}
+
 FOLIUM_API void SetRenderResolution(std::int32_t nDpi) {
   folium::g_dpi.store(std::clamp(nDpi, folium::kMinDpi, folium::kMaxDpi));
 }
@@ -130,4 +148,8 @@ FOLIUM_API void SetPageImages(std::int32_t nMode) {
 }
 
 FOLIUM_API std::int32_t GetPageImages() { return folium::g_images.load(); }
+
+FOLIUM_API void SetMemoryLimit(std::uint64_t nBytes) { folium::g_memoryLimit.store(nBytes); }
+
+FOLIUM_API std::uint64_t GetMemoryLimit() { return folium::g_memoryLimit.load(); }
 }

@@ -144,6 +144,10 @@ FOLIUM_API void AbortDoc(vel_IPdfDoc* pDoc);
 FOLIUM_API std::int32_t GetDocWarningCount(vel_IPdfDoc* pDoc);
 // Warnings raised while loading this one page.
 FOLIUM_API std::int32_t GetPageWarningCount(const stPdfPage* pPage);
+// How the document's last LoadPage or RenderPage ended: kFoliumOk, kFoliumNoMemory (the page
+// needed more than the document's memory ceiling, or the machine ran out) or kFoliumDamaged (any
+// other failure). kFoliumNoFile for a null document.
+FOLIUM_API std::int32_t GetLastPageStatus(vel_IPdfDoc* pDoc);
 
 // The PANOSE number (10 bytes, from the font program's OS/2 table) of the page's font named
 // `pszFont` (as an stPdfText of the page names it) into pPanose. Nonzero when the PDF embeds that
@@ -170,4 +174,10 @@ FOLIUM_API void SetRenderResolution(std::int32_t nDpi);
 FOLIUM_API std::int32_t GetRenderResolution();
 FOLIUM_API void SetPageImages(std::int32_t nMode);
 FOLIUM_API std::int32_t GetPageImages();
+// The memory ceiling of each document opened from now on, in bytes (0: none): what MuPDF
+// allocates for one document (parsing, decoded images, page bitmaps) may not pass it, so a
+// decompression bomb or a giant page fails with kFoliumNoMemory instead of exhausting the
+// machine. Default: a quarter of the physical memory.
+FOLIUM_API void SetMemoryLimit(std::uint64_t nBytes);
+FOLIUM_API std::uint64_t GetMemoryLimit();
 }

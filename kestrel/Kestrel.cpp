@@ -122,30 +122,9 @@ Status loadModule(Registry& r, const std::string& path, Module** module) {
   return com::kOk;
 }
 
-}  // namespace
-
-Status ComMgrInit() {
-  Registry& r = registry();
-  std::lock_guard lock(r.mutex);
-  ++r.initCount;
-  return com::kOk;
-}
-
-Status ComRegSvr(const char16_t* path, const Guid& clsid) {
-  if (path == nullptr || path[0] == 0) return com::kInvalidArgument;
-  const std::string bytes = platform::ToUtf8(std::u16string_view(path));
-  Registry& r = registry();
-  std::lock_guard lock(r.mutex);
-  if (r.initCount == 0) return com::kFail;
-  r.classes[clsid] = bytes;
-  return com::kOk;
-}
-
-Status ComCreateInst(const Guid& clsid, com::IUnknown* outer, std::uint32_t context, const Guid& iid,
-                     void** out) {
-  if (out == nullptr) return com::kInvalidPointer;
-  *out = nullptr;
-  if (context != com::kContextInProcess) return com::kInvalidArgument;
+// The body of ComCreateInst. A component's own exception ends up in GuardStatus; the factory's
+// reference is given back however the call ends.
+Status createInstance(const Guid& clsid, com::IUnknown* outer, const Guid& iid, void** out) {
   com::IClassFactory* factory = nullptr;
   {
     Registry& r = registry();
@@ -163,40 +142,81 @@ Status ComCreateInst(const Guid& clsid, com::IUnknown* outer, std::uint32_t cont
     factory = static_cast<com::IClassFactory*>(object);
   }
   // The factory call runs outside the lock: a component may itself create objects through us.
-  const Status created = factory->CreateInstance(outer, iid, out);
-  factory->Release();
-  if (com::Failed(created)) *out = nullptr;
-  return created;
+  const com::Ref<com::IClassFactory> hold(factory);
+  return factory->CreateInstance(outer, iid, out);
+}
+
+}  // namespace
+
+// Each entry point runs inside GuardStatus: the header promises that none throws, and an
+// allocation or a component can.
+Status ComMgrInit() {
+  return com::GuardStatus([] {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    ++r.initCount;
+    return com::kOk;
+  });
+}
+
+Status ComRegSvr(const char16_t* path, const Guid& clsid) {
+  if (path == nullptr || path[0] == 0) return com::kInvalidArgument;
+  return com::GuardStatus([&] {
+    const std::string bytes = platform::ToUtf8(std::u16string_view(path));
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    if (r.initCount == 0) return com::kFail;
+    r.classes[clsid] = bytes;
+    return com::kOk;
+  });
+}
+
+Status ComCreateInst(const Guid& clsid, com::IUnknown* outer, std::uint32_t context, const Guid& iid,
+                     void** out) {
+  if (out == nullptr) return com::kInvalidPointer;
+  *out = nullptr;
+  if (context != com::kContextInProcess) return com::kInvalidArgument;
+  const Status status = com::GuardStatus([&] { return createInstance(clsid, outer, iid, out); });
+  if (com::Failed(status)) *out = nullptr;
+  return status;
 }
 
 Status ComUnregSvr(const Guid& clsid) {
-  Registry& r = registry();
-  std::lock_guard lock(r.mutex);
-  return r.classes.erase(clsid) != 0 ? com::kOk : com::kFalse;
+  return com::GuardStatus([&] {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    return r.classes.erase(clsid) != 0 ? com::kOk : com::kFalse;
+  });
 }
 
 Status ComMgrUninit() {
-  Registry& r = registry();
-  std::lock_guard lock(r.mutex);
-  if (r.initCount == 0) return com::kFalse;
-  if (--r.initCount > 0) return com::kOk;
-  r.classes.clear();
-  for (auto it = r.modules.begin(); it != r.modules.end();) {
-    const Module& m = it->second;
-    // A module without the unload check, or one that still has objects, stays mapped: closing
-    // it would leave live objects pointing into unmapped code.
-    if (m.canUnloadNow != nullptr && m.canUnloadNow() == com::kOk) {
-      ::dlclose(m.handle);
-      it = r.modules.erase(it);
-    } else {
-      ++it;
+  return com::GuardStatus([] {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    if (r.initCount == 0) return com::kFalse;
+    if (--r.initCount > 0) return com::kOk;
+    r.classes.clear();
+    for (auto it = r.modules.begin(); it != r.modules.end();) {
+      const Module& m = it->second;
+      // A module without the unload check, or one that still has objects, stays mapped: closing
+      // it would leave live objects pointing into unmapped code.
+      if (m.canUnloadNow != nullptr && m.canUnloadNow() == com::kOk) {
+        ::dlclose(m.handle);
+        it = r.modules.erase(it);
+      } else {
+        ++it;
+      }
     }
-  }
-  return com::kOk;
+    return com::kOk;
+  });
 }
 
 int ComLoadedModuleCount() {
-  Registry& r = registry();
-  std::lock_guard lock(r.mutex);
-  return static_cast<int>(r.modules.size());
+  try {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    return static_cast<int>(r.modules.size());
+  } catch (...) {
+    return 0;
+  }
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 namespace platform::com {
 
@@ -46,6 +47,20 @@ constexpr Status kClassNotRegistered = static_cast<Status>(0x80040154u);
 
 constexpr bool Succeeded(Status s) { return s >= 0; }
 constexpr bool Failed(Status s) { return s < 0; }
+
+// Runs the body of an entry point that promises no exception: std::bad_alloc becomes
+// kOutOfMemory, any other exception kFail. Component files and the loader are separate binaries
+// called through plain tables; nothing may unwind into a caller across them.
+template <class Body>
+Status GuardStatus(Body&& body) noexcept {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  } catch (...) {
+    return kFail;
+  }
+}
 
 // Creation context of an object: the only one this system uses is in-process.
 constexpr std::uint32_t kContextInProcess = 1;

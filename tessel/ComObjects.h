@@ -118,12 +118,27 @@ class ClassFactory final : public platform::com::IClassFactory {
   std::uint32_t AddRef() override { return ++m_refs; }
   std::uint32_t Release() override { return --m_refs; }
 
+  // T's constructor may throw; that becomes a status like any other failure.
   Status CreateInstance(IUnknown* outer, const Guid& iid, void** out) override {
     if (out == nullptr) return platform::com::kInvalidPointer;
     *out = nullptr;
     if (outer != nullptr && !(iid == platform::com::kIidUnknown)) {
       return platform::com::kNoAggregation;
     }
+    return platform::com::GuardStatus([&] { return create(outer, iid, out); });
+  }
+
+  Status LockServer(std::int32_t lock) override {
+    if (lock != 0) {
+      LockModule();
+    } else {
+      UnlockModule();
+    }
+    return platform::com::kOk;
+  }
+
+ private:
+  Status create(IUnknown* outer, const Guid& iid, void** out) {
     IUnknown* created = nullptr;
     if (outer == nullptr) {
       auto* object = new (std::nothrow) ComObject<T>();
@@ -141,16 +156,6 @@ class ClassFactory final : public platform::com::IClassFactory {
     return status;
   }
 
-  Status LockServer(std::int32_t lock) override {
-    if (lock != 0) {
-      LockModule();
-    } else {
-      UnlockModule();
-    }
-    return platform::com::kOk;
-  }
-
- private:
   std::atomic<std::uint32_t> m_refs{0};
 };
 

@@ -1,5 +1,6 @@
 // The resource manager: table lookups, the bitmap path rule, and bitmap loading from the
 // component's own resources or from files, with the failure message on every failed load.
+// Operations that allocate run inside GuardStatus: no exception leaves the component.
 #include "tessel/ResMgr.h"
 
 #include <cstring>
@@ -96,50 +97,54 @@ std::u16string CResMgr::bitmapPath(std::int32_t nResId) const {
 }
 
 Status CResMgr::QueryResPathById(std::int32_t nResId, char16_t** pStrPath, std::int32_t* pBufLen) {
-  const std::u16string path = bitmapPath(nResId);
-  if (path.empty()) return kOk;  // no bitmap row: buffer untouched
-  // Paths are at most 259 code units; a longer one is refused like a too small buffer.
-  if (path.size() > kResPathUnits - 1) return kBufferTooSmall;
-  return copyOut(path, pStrPath, pBufLen);
+  return platform::com::GuardStatus([&] {
+    const std::u16string path = bitmapPath(nResId);
+    if (path.empty()) return kOk;  // no bitmap row: buffer untouched
+    // Paths are at most 259 code units; a longer one is refused like a too small buffer.
+    if (path.size() > kResPathUnits - 1) return kBufferTooSmall;
+    return copyOut(path, pStrPath, pBufLen);
+  });
 }
 
 Status CResMgr::LoadRes(std::int32_t nResId, std::int32_t nResType, std::uint32_t* pHandle) {
-  if (pHandle == nullptr) return kInvalidPointer;
-  *pHandle = 0;
-  const std::int32_t family = FamilyOf(nResId);
+  return platform::com::GuardStatus([&] {
+    if (pHandle == nullptr) return kInvalidPointer;
+    *pHandle = 0;
+    const std::int32_t family = FamilyOf(nResId);
 
-  if (m_lLoadType == kLoadFromFiles) {
-    std::u16string path;
-    if (family == 1) {
-      path = bitmapPath(nResId);
-      if (!path.empty() && path.size() <= kResPathUnits - 1) {
-        if (auto bmp = LoadBmpFile(path)) {
-          *pHandle = platform::CreateBitmapObject(std::move(*bmp));
-          if (*pHandle != 0) return kOk;
+    if (m_lLoadType == kLoadFromFiles) {
+      std::u16string path;
+      if (family == 1) {
+        path = bitmapPath(nResId);
+        if (!path.empty() && path.size() <= kResPathUnits - 1) {
+          if (auto bmp = LoadBmpFile(path)) {
+            *pHandle = platform::CreateBitmapObject(std::move(*bmp));
+            if (*pHandle != 0) return kOk;
+          }
         }
       }
+      showLoadFailure(path);
+      return kOk;
     }
-    showLoadFailure(path);
-    return kOk;
-  }
 
-  if (m_lLoadType == kLoadFromComponent) {
-    if (family == 1) {
-      if (const stResInfo* row = FindBitmap(nResId)) {
-        if (auto bmp = ParseBmp(FindBitmapResource(row->nResource))) {
-          *pHandle = platform::CreateBitmapObject(std::move(*bmp));
+    if (m_lLoadType == kLoadFromComponent) {
+      if (family == 1) {
+        if (const stResInfo* row = FindBitmap(nResId)) {
+          if (auto bmp = ParseBmp(FindBitmapResource(row->nResource))) {
+            *pHandle = platform::CreateBitmapObject(std::move(*bmp));
+          }
         }
+      } else if (family == 7) {
+        // The component carries no dialog-template resources, and no ID of family 7 matches the
+        // template table's single row, so this lookup always ends in the failure message.
+        (void)FindTemplate(nResId);
       }
-    } else if (family == 7) {
-      // The component carries no dialog-template resources, and no ID of family 7 matches the
-      // template table's single row, so this lookup always ends in the failure message.
-      (void)FindTemplate(nResId);
+      if (*pHandle == 0) showLoadFailure(platform::ToUtf16(std::to_string(nResId)));
+      return kOk;
     }
-    if (*pHandle == 0) showLoadFailure(platform::ToUtf16(std::to_string(nResId)));
-    return kOk;
-  }
 
-  return kOk;  // any other load type loads nothing, silently
+    return kOk;  // any other load type loads nothing, silently
+  });
 }
 
 Status CResMgr::FreeRes(std::uint32_t hRes) {
@@ -148,22 +153,26 @@ Status CResMgr::FreeRes(std::uint32_t hRes) {
 }
 
 Status CResMgr::GetBmpSizeById(std::int32_t nResId, std::int32_t* pWidth, std::int32_t* pHeight) {
-  std::uint32_t handle = 0;
-  LoadRes(nResId, 2, &handle);
-  if (handle != 0) {
-    GetBmpSize(handle, pWidth, pHeight);
-    FreeRes(handle);
-  }
-  return kOk;
+  return platform::com::GuardStatus([&] {
+    std::uint32_t handle = 0;
+    LoadRes(nResId, 2, &handle);
+    if (handle != 0) {
+      GetBmpSize(handle, pWidth, pHeight);
+      FreeRes(handle);
+    }
+    return kOk;
+  });
 }
 
 Status CResMgr::GetBmpSize(std::uint32_t hBmp, std::int32_t* pWidth, std::int32_t* pHeight) {
-  if (hBmp == 0) return kOk;
-  if (pWidth == nullptr || pHeight == nullptr) return kInvalidPointer;
-  const auto bmp = platform::BitmapObject(hBmp);
-  *pWidth = bmp ? bmp->width : 0;
-  *pHeight = bmp ? bmp->height : 0;
-  return kOk;
+  return platform::com::GuardStatus([&] {
+    if (hBmp == 0) return kOk;
+    if (pWidth == nullptr || pHeight == nullptr) return kInvalidPointer;
+    const auto bmp = platform::BitmapObject(hBmp);
+    *pWidth = bmp ? bmp->width : 0;
+    *pHeight = bmp ? bmp->height : 0;
+    return kOk;
+  });
 }
 
 }  // namespace tessel

@@ -18,6 +18,7 @@ namespace testpdf {
 struct Page {
   std::string content;  // PDF content stream operators
   bool hole = false;
+  std::string mediaBox = "0 0 595 842";
 };
 
 // One line of text at (x, y) in PDF user space (y up from the bottom of an A4 page).
@@ -50,7 +51,7 @@ inline std::string Build(const std::vector<Page>& pages, bool breakXref = false)
       continue;
     }
     objects[next] =
-        "<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]/Resources<</Font<</F1 3 0 R/F2 4 0 R/F3 5 0 R>>>>"
+        "<</Type/Page/Parent 2 0 R/MediaBox[" + page.mediaBox + "]/Resources<</Font<</F1 3 0 R/F2 4 0 R/F3 5 0 R>>>>"
         "/Contents " + std::to_string(next + 1) + " 0 R>>";
     objects[next + 1] = "<</Length " + std::to_string(page.content.size()) + ">>stream\n" +
                         page.content + "\nendstream";

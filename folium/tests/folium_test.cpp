@@ -12,6 +12,8 @@
 #include "folium/tests/TestPdf.h"
 #include "platform/bitmap.h"
 
+#include <zlib.h>
+
 namespace fs = std::filesystem;
 using testpdf::Page;
 using testpdf::Text;
@@ -674,6 +676,84 @@ TEST(FoliumRender, BitmapIsABottomUpDibAtTheLibraryResolution) {
 
   EXPECT_EQ(doc->RenderPage(nullptr, 2, &w, &h, nullptr, &handle), 0);
   EXPECT_EQ(handle, platform::kNoBitmap);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The memory ceiling: a page that needs more than its document may allocate fails alone, with
+// NoMemory, and the document goes on.
+
+// Sets the ceiling of documents opened in a test and puts the previous one back.
+struct MemoryLimit {
+  std::uint64_t saved = GetMemoryLimit();
+  explicit MemoryLimit(std::uint64_t bytes) { SetMemoryLimit(bytes); }
+  ~MemoryLimit() { SetMemoryLimit(saved); }
+};
+
+// An inline RGB image of side x side pixels, all zeros, deflated: a few hundred kilobytes that
+// decode to side * side * 3 bytes.
+std::string bombImage(int side) {
+  const std::vector<unsigned char> raw(static_cast<std::size_t>(side) * side * 3, 0);
+  uLongf packedSize = compressBound(raw.size());
+  std::string packed(packedSize, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, raw.data(), raw.size(), 9);
+  packed.resize(packedSize);
+  return "q 100 0 0 100 72 600 cm BI /W " + std::to_string(side) + " /H " +
+         std::to_string(side) + " /CS /RGB /BPC 8 /F /Fl ID\n" + packed + "\nEI Q\n";
+}
+
+TEST(FoliumMemoryCeiling, APageBeyondTheCeilingFailsAloneWithNoMemory) {
+  constexpr std::uint64_t kCeiling = 64 << 20;
+  struct Case {
+    const char* name;
+    Page page;
+  };
+  const Case cases[] = {
+      // 8000 pt square at 150 dpi: an 800 MB bitmap.
+      {"giant page", Page{Text(72, 700, "giant"), false, "0 0 8000 8000"}},
+      // 6000 x 6000 pixels: 108 MB once decoded.
+      {"decompression bomb", Page{bombImage(6000) + Text(72, 700, "bomb")}},
+  };
+  MemoryLimit limit(kCeiling);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testpdf::TempDir dir;
+    testpdf::WriteFile(dir / "doc.pdf", testpdf::Build({Page{Text(72, 700, "before")}, c.page,
+                                                        Page{Text(72, 700, "after")}}));
+    Doc doc(dir / "doc.pdf");
+    ASSERT_NE(doc.doc, nullptr);
+    int w = 0, h = 0;
+    platform::HBitmap handle = platform::kNoBitmap;
+    EXPECT_EQ(doc->RenderPage(nullptr, 2, &w, &h, nullptr, &handle), 0);
+    EXPECT_EQ(handle, platform::kNoBitmap);
+    EXPECT_EQ(GetLastPageStatus(doc.doc), kFoliumNoMemory);
+    // The pages after it still render and load.
+    ASSERT_NE(doc->RenderPage(nullptr, 3, &w, &h, nullptr, &handle), 0);
+    platform::ScopedBitmap owner(handle);
+    EXPECT_EQ(GetLastPageStatus(doc.doc), kFoliumOk);
+    stPdfPage* page = nullptr;
+    ASSERT_NE(doc->LoadPage(3, &page), 0);
+    EXPECT_EQ(pageLines(page), std::vector<std::u16string>{u"after"});
+  }
+}
+
+TEST(FoliumMemoryCeiling, WithoutTheCeilingTheSamePageRenders) {
+  MemoryLimit limit(0);
+  testpdf::TempDir dir;
+  testpdf::WriteFile(dir / "doc.pdf", testpdf::Build({Page{bombImage(6000)}}));
+  Doc doc(dir / "doc.pdf");
+  ASSERT_NE(doc.doc, nullptr);
+  int w = 0, h = 0;
+  platform::HBitmap handle = platform::kNoBitmap;
+  ASSERT_NE(doc->RenderPage(nullptr, 1, &w, &h, nullptr, &handle), 0);
+  platform::ScopedBitmap owner(handle);
+  EXPECT_EQ(GetLastPageStatus(doc.doc), kFoliumOk);
+}
+
+TEST(FoliumMemoryCeiling, ADocumentThatCannotEvenOpenReportsNoMemory) {
+  MemoryLimit limit(1024);
+  Doc doc(kCorpus / "tracemonkey.pdf");
+  EXPECT_EQ(doc.doc, nullptr);
+  EXPECT_EQ(doc.status, kFoliumNoMemory);
 }
 
 // ---------------------------------------------------------------------------------------------

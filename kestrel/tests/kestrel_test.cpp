@@ -151,3 +151,28 @@ TEST_F(Loader, BadComponentFilesFailCleanly) {
   EXPECT_EQ(create(tessel::CLSID_ResMgr, tessel::IID_vel_IResMgr, r.put()), com::kOk);
   std::filesystem::remove_all(dir);
 }
+
+// A component that throws out of its factory: the exception stops at Kestrel, the loader is not
+// left locked, the factory's reference is given back, and the file unloads as usual.
+TEST_F(Loader, AComponentThatThrowsFailsTheCallOnly) {
+  const std::string path = std::string(QUILLON_TEST_DIR_FOR_KESTREL) + "/kestrel_throwing.dat";
+  const com::Guid outOfMemory = {0x0BADC0DE, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
+  const com::Guid failing = {0x0BADC0DE, 0, 0, {0, 0, 0, 0, 0, 0, 0, 2}};
+  reg(path, outOfMemory);
+  reg(path, failing);
+  struct Case {
+    com::Guid clsid;
+    com::Status expected;
+  };
+  for (const Case& c : {Case{outOfMemory, com::kOutOfMemory}, Case{failing, com::kFail}}) {
+    void* out = reinterpret_cast<void*>(0x1);
+    EXPECT_EQ(create(c.clsid, tessel::IID_vel_IResMgr, &out), c.expected);
+    EXPECT_EQ(out, nullptr);
+  }
+  EXPECT_EQ(ComLoadedModuleCount(), 1);
+  ComUnregSvr(outOfMemory);
+  ComUnregSvr(failing);
+  ComMgrUninit();
+  EXPECT_EQ(ComLoadedModuleCount(), 0);
+  ComMgrInit();
+}

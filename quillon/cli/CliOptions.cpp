@@ -72,7 +72,7 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options, std
     }
     if (name != "-t" && name != "-o" && name != "-j" && name != "--dpi" && name != "--password" &&
         name != "--type" && name != "--output" && name != "--jobs" && name != "--timeout" &&
-        name != "--dump-layout") {
+        name != "--dump-layout" && name != "--memory-limit") {
       *error = "unknown option '" + arg + "'";
       return false;
     }
@@ -119,6 +119,13 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options, std
         return false;
       }
       options->dumpLayout = value;
+    } else if (name == "--memory-limit") {
+      int mib = 0;
+      if (!parseInt(value, 0, 1 << 24, &mib)) {
+        *error = "--memory-limit wants a number of MiB from 0 (none) to 16777216";
+        return false;
+      }
+      options->memoryLimitMiB = mib;
     } else {
       options->password = value;
     }
@@ -142,6 +149,9 @@ std::string CliUsage() {
          "      --password PW        password of encrypted files\n"
          "      --timeout S          seconds one file may take before it is given up\n"
          "                           (default 1800; 0: no limit)\n"
+         "      --memory-limit MIB   memory one file may use; a page that needs more fails\n"
+         "                           (default: half the physical memory shared among the\n"
+         "                           files converted at once; 0: no limit)\n"
          "  -q, --quiet              no progress, only the files that failed\n"
          "      --keep-images        load page images even when the output does not use them\n"
          "      --dump-layout DIR    write each file's page layout (regions, lines, paragraph\n"

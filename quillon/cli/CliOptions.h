@@ -1,6 +1,6 @@
 // The command line of quillon-cli:
-//   quillon-cli [-t docx|txt|jpg] [-o DIR] [-j N] [--dpi N] [--password PW] [--timeout S] [-q]
-//               FILE.pdf...
+//   quillon-cli [-t docx|txt|jpg] [-o DIR] [-j N] [--dpi N] [--password PW] [--timeout S]
+//               [--memory-limit MIB] [-q] FILE.pdf...
 //   quillon-cli --dump-layout DIR [--password PW] FILE.pdf...
 // Parsing only; nothing here touches files or settings.
 #pragma once
@@ -21,6 +21,7 @@ struct CliOptions {
   std::optional<std::string> outputFolder;  // -o; unset: the settings' output folder
   int jobs = 0;                             // -j; 0: one per core
   std::optional<int> dpi;                   // --dpi
+  std::optional<int> memoryLimitMiB;        // --memory-limit; 0: none; unset: a share of memory
   std::string password;                     // --password
   int timeoutSeconds = kDefaultTimeoutSeconds;  // --timeout; 0: no ceiling
   bool quiet = false;                       // -q

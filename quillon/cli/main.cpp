@@ -70,6 +70,16 @@ bool folderWritable(const std::string& folder) {
   return true;
 }
 
+// Half the physical memory shared among the files converted at once, so that a decompression
+// bomb fails its page instead of pushing the machine into swap, at least 256 MiB each.
+std::uint64_t defaultMemoryLimit(int workers) {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return GetMemoryLimit();
+  const std::uint64_t half = static_cast<std::uint64_t>(pages) * pageSize / 2;
+  return std::max<std::uint64_t>(half / std::max(1, workers), std::uint64_t{256} << 20);
+}
+
 std::string formatDuration(double seconds) {
   if (seconds < 0 || seconds > 359999) return "--:--";
   const int s = static_cast<int>(seconds + 0.5);
@@ -178,6 +188,8 @@ int main(int argc, char** argv) {
   settings.timeoutSeconds = options.timeoutSeconds;
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   settings.workers = options.jobs > 0 ? options.jobs : static_cast<int>(cores);
+  SetMemoryLimit(options.memoryLimitMiB ? static_cast<std::uint64_t>(*options.memoryLimitMiB) << 20
+                                        : defaultMemoryLimit(settings.workers));
 
   std::vector<std::string> files;
   files.reserve(options.files.size());

@@ -1,5 +1,5 @@
-// libFuzzer target for the BMP parser (built when the compiler is Clang):
-//   build/tests/bmp_fuzz -max_total_time=60 tessel/art/bmp
+// Fuzz target of the BMP parser (scripts/fuzz.sh runs it; fuzz_bmp_regression replays the kept
+// inputs in tests/fuzz/bmp).
 // Each accepted input must describe itself consistently; any out-of-bounds read is reported by
 // the address sanitizer the target is built with.
 #include <cstddef>

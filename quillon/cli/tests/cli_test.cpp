@@ -401,4 +401,24 @@ TEST_F(CliTest, AFileTheLibraryCannotFinishIsGivenUpAndSignalsEndTheRun) {
     EXPECT_NE(stopped.err.find("slow-repair.pdf: stopped"), std::string::npos) << stopped.err;
   }
   EXPECT_EQ(namesIn(m_dir / "out"), std::vector<std::string>{"fine.txt"});
+
+// A page that needs more memory than one file may use fails alone; the default ceiling leaves
+// room for it.
+TEST_F(CliTest, AMemoryLimitFailsTheGiantPageOnly) {
+  pdf("giant.pdf", {Page{testpdf::Text(72, 700, "one")},
+                    Page{testpdf::Text(72, 700, "two"), false, "0 0 8000 8000"},
+                    Page{testpdf::Text(72, 700, "three")}});
+  auto jpegs = [](const fs::path& folder) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(folder)) n += e.path().extension() == ".jpg";
+    return n;
+  };
+  // At 50 dpi the giant page is a 92 MB bitmap.
+  Result limited =
+      run({"-q", "-t", "jpg", "--dpi", "50", "--memory-limit", "64", "-o", "small", "giant.pdf"});
+  EXPECT_EQ(jpegs(m_dir / "small"), 2) << limited.err;
+  Result byDefault = run({"-q", "-t", "jpg", "--dpi", "50", "-o", "default", "giant.pdf"});
+  EXPECT_EQ(byDefault.status, 0) << byDefault.err;
+  EXPECT_EQ(jpegs(m_dir / "default"), 3);
+  EXPECT_EQ(run({"--memory-limit", "lots", "giant.pdf"}).status, 2);
 }
