@@ -373,10 +373,16 @@ TEST_F(CliTest, TwoRunsIntoOneFolderAtOnceBothWriteWholeFiles) {
     for (const std::string& name : names) {
       EXPECT_EQ(name.find(".~q"), std::string::npos) << name;
       const std::string bytes = testpdf::ReadFile(m_dir / "out" / name);
-      if (std::string(type) == "txt") EXPECT_EQ(bytes, expected);
+      if (std::string(type) == "txt") {
+        EXPECT_EQ(bytes, expected);
+      }
       // A whole zip ends with its end-of-central-directory record; a whole JPEG with EOI.
-      if (std::string(type) == "docx") EXPECT_EQ(bytes.rfind("PK\x05\x06"), bytes.size() - 22);
-      if (std::string(type) == "jpg") EXPECT_EQ(bytes.substr(bytes.size() - 2), "\xFF\xD9");
+      if (std::string(type) == "docx") {
+        EXPECT_EQ(bytes.rfind("PK\x05\x06"), bytes.size() - 22);
+      }
+      if (std::string(type) == "jpg") {
+        EXPECT_EQ(bytes.substr(bytes.size() - 2), "\xFF\xD9");
+      }
     }
     EXPECT_EQ(names.size(), std::string(type) == "jpg" ? 30u : 1u) << type;
   }
@@ -401,6 +407,7 @@ TEST_F(CliTest, AFileTheLibraryCannotFinishIsGivenUpAndSignalsEndTheRun) {
     EXPECT_NE(stopped.err.find("slow-repair.pdf: stopped"), std::string::npos) << stopped.err;
   }
   EXPECT_EQ(namesIn(m_dir / "out"), std::vector<std::string>{"fine.txt"});
+}
 
 // A page that needs more memory than one file may use fails alone; the default ceiling leaves
 // room for it.
@@ -417,6 +424,8 @@ TEST_F(CliTest, AMemoryLimitFailsTheGiantPageOnly) {
   Result limited =
       run({"-q", "-t", "jpg", "--dpi", "50", "--memory-limit", "64", "-o", "small", "giant.pdf"});
   EXPECT_EQ(jpegs(m_dir / "small"), 2) << limited.err;
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_NE(limited.err.find("page 2 could not be converted"), std::string::npos) << limited.err;
   Result byDefault = run({"-q", "-t", "jpg", "--dpi", "50", "-o", "default", "giant.pdf"});
   EXPECT_EQ(byDefault.status, 0) << byDefault.err;
   EXPECT_EQ(jpegs(m_dir / "default"), 3);
