@@ -26,22 +26,3 @@ std::u16string ResListItem(std::int32_t id, int index) {
   return item;
 }
 
-platform::HBitmap LoadSkinBitmap(std::int32_t id) {
-  std::uint32_t handle = 0;
-  if (vel_IResMgr* resMgr = ResourceClient::ResMgr()) {
-    if (resMgr->LoadRes(id, 1, &handle) != 0) handle = 0;
-  }
-  return handle;
-}
-
-void FreeSkinBitmap(vel_SkinImg& img) {
-  const platform::HBitmap h = img.Detach();
-  if (h != platform::kNoBitmap && ResourceClient::ResMgr()) ResourceClient::ResMgr()->FreeRes(h);
-}
-
-void AttachButtonStrip(vel_SkinBtn& button, std::int32_t id) {
-  button.m_bStretch = false;
-  button.m_img.Attach(LoadSkinBitmap(id));
-  if (!button.m_bStretch) FitToFrame(button);
-  button.update();
-}

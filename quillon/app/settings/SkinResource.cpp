@@ -16,7 +16,10 @@ constexpr std::int32_t kBitmapKind = 1;
 
 platform::HBitmap LoadSkinBitmap(std::int32_t id) {
   std::uint32_t handle = platform::kNoBitmap;
-  if (vel_IResMgr* resMgr = ResourceClient::ResMgr()) resMgr->LoadRes(id, kBitmapKind, &handle);
+  if (vel_IResMgr* resMgr = ResourceClient::ResMgr()) {
+    // A failed lookup leaves no handle, whatever the manager wrote.
+    if (resMgr->LoadRes(id, kBitmapKind, &handle) != 0) handle = platform::kNoBitmap;
+  }
   return handle;
 }
 
