@@ -46,11 +46,9 @@ fz_context* rootContext() {
 
 }  // namespace
 
-DocContext::DocContext(std::uint64_t memoryLimit) {
+DocContext::DocContext(MemoryAccount* account) : m_account(account) {
   fz_context* root = rootContext();
-  if (root == nullptr) return;
-  m_account = MemoryAccount::open(memoryLimit);
-  if (m_account == nullptr) return;
+  if (root == nullptr || m_account == nullptr) return;
   m_ctx = fz_clone_context(root);
   if (m_ctx == nullptr) return;
   // The clone's allocator is a copy of the root's; its user pointer picks the account charged.
@@ -62,7 +60,6 @@ DocContext::DocContext(std::uint64_t memoryLimit) {
 
 DocContext::~DocContext() {
   if (m_ctx != nullptr) fz_drop_context(m_ctx);
-  if (m_account != nullptr) m_account->close();
 }
 
 void DocContext::onWarning(void* user, const char*) {

@@ -1,7 +1,7 @@
 // The MuPDF contexts of folium. One root context with locks is made on first use and lives for the
 // whole process; every document clones it, so documents on different threads never share a
 // context. MuPDF's chatter goes to the callbacks of a DocContext, never to standard error, and
-// each DocContext charges what MuPDF allocates through it to its own MemoryAccount.
+// each DocContext charges what MuPDF allocates through it to the MemoryAccount it is given.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,9 @@ namespace folium {
 // pointer to it as the callbacks' user data.
 class DocContext {
  public:
-  // `memoryLimit` bytes at most for this context's allocations; 0: no ceiling.
-  explicit DocContext(std::uint64_t memoryLimit);
+  // Charges this context's allocations to `account` (borrowed: it must outlive the context);
+  // null makes no context.
+  explicit DocContext(MemoryAccount* account);
   ~DocContext();
   DocContext(const DocContext&) = delete;
   DocContext& operator=(const DocContext&) = delete;
@@ -33,7 +34,7 @@ class DocContext {
   static void onError(void* user, const char* message);
 
   fz_context* m_ctx = nullptr;
-  MemoryAccount* m_account = nullptr;  // closed, not deleted: blocks in shared caches outlive us
+  MemoryAccount* m_account = nullptr;  // borrowed
   std::int32_t m_warnings = 0;
   std::string m_lastError;
 };

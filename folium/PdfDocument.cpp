@@ -448,6 +448,20 @@ struct StextGuard {
 
 std::unique_ptr<PdfDocument> PdfDocument::open(const std::string& path, const char* password,
                                                std::int32_t* status) {
+  return openIn(std::make_shared<DocFamily>(memoryLimit()), path, password, status);
+}
+
+std::unique_ptr<PdfDocument> PdfDocument::clone() const {
+  std::int32_t status = kFoliumOk;
+  auto copy = openIn(m_family, m_path, m_hasPassword ? m_password.c_str() : nullptr, &status);
+  // The file changed under us: its pages are not this document's pages.
+  if (copy != nullptr && copy->m_pageCount != m_pageCount) return nullptr;
+  return copy;
+}
+
+std::unique_ptr<PdfDocument> PdfDocument::openIn(std::shared_ptr<DocFamily> family,
+                                                 const std::string& path, const char* password,
+                                                 std::int32_t* status) {
   *status = kFoliumOk;
   switch (probeFile(path)) {
     case Probe::Missing:
@@ -460,7 +474,7 @@ std::unique_ptr<PdfDocument> PdfDocument::open(const std::string& path, const ch
     case Probe::Header:
       break;
   }
-  std::unique_ptr<PdfDocument> doc(new PdfDocument());
+  std::unique_ptr<PdfDocument> doc(new PdfDocument(std::move(family)));
   fz_context* ctx = doc->m_context.get();
   if (ctx == nullptr) {
     *status = kFoliumNoMemory;
@@ -487,16 +501,23 @@ std::unique_ptr<PdfDocument> PdfDocument::open(const std::string& path, const ch
     return nullptr;
   }
   doc->m_pageCount = pages;
+  doc->m_path = path;
+  doc->m_hasPassword = password != nullptr;
+  if (password != nullptr) doc->m_password = password;
   return doc;
 }
 
-PdfDocument::PdfDocument() : m_context(memoryLimit()) {}
+PdfDocument::PdfDocument(std::shared_ptr<DocFamily> family)
+    : m_family(std::move(family)), m_context(m_family->account()) {
+  m_family->join(&m_cookie);
+}
 
 std::int32_t PdfDocument::failureSince(std::uint64_t refusalsBefore) const {
   return m_context.memoryRefusals() != refusalsBefore ? kFoliumNoMemory : kFoliumDamaged;
 }
 
 PdfDocument::~PdfDocument() {
+  m_family->leave(&m_cookie);
   m_pages.clear();
   if (m_doc != nullptr) fz_drop_document(m_context.get(), m_doc);
 }

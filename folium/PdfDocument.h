@@ -1,5 +1,7 @@
 // One open PDF document: its own MuPDF context, the fz_document, and the pages handed out.
-// Used by one thread at a time; different documents may be used on different threads at once.
+// Used by one thread at a time; different documents may be used on different threads at once, and
+// a document read by several threads is opened once per thread (clone), the copies sharing one
+// DocFamily.
 #pragma once
 
 #include <memory>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "folium/AreaRenderer.h"
+#include "folium/DocFamily.h"
 #include "folium/MupdfContext.h"
 #include "folium/PageRecord.h"
 #include "folium/folium.h"
@@ -20,6 +23,10 @@ class PdfDocument final : public vel_IPdfDoc {
   // and sets *status to one of the kFolium codes.
   static std::unique_ptr<PdfDocument> open(const std::string& path, const char* password,
                                            std::int32_t* status);
+  // Another copy of this document for another thread: the same file and password, sharing this
+  // one's memory ceiling and abort. Any thread may call it while this document is in use. Null
+  // when the file cannot be opened again or no longer has the same number of pages.
+  std::unique_ptr<PdfDocument> clone() const;
   ~PdfDocument();
 
   int LoadPage(int page, stPdfPage** ppPage) override;
@@ -34,18 +41,26 @@ class PdfDocument final : public vel_IPdfDoc {
     if (page < 1 || page > m_pageCount) return {};
     return renderAreaPng(m_context.get(), m_doc, page - 1, box, dpi, &m_cookie);
   }
-  // Any thread: page loads and renders give up from now on (MuPDF polls the cookie).
-  void abort() { m_cookie.abort = 1; }
+  // Any thread: page loads and renders of this document and its copies give up from now on
+  // (MuPDF polls the cookie).
+  void abort() { m_family->abort(); }
   // How the last LoadPage or RenderPage ended: kFoliumOk, kFoliumNoMemory (the document's memory
   // ceiling or the machine's memory ran out) or kFoliumDamaged (anything else).
   std::int32_t lastPageStatus() const { return m_lastPageStatus; }
 
  private:
-  PdfDocument();
+  explicit PdfDocument(std::shared_ptr<DocFamily> family);
+  static std::unique_ptr<PdfDocument> openIn(std::shared_ptr<DocFamily> family,
+                                             const std::string& path, const char* password,
+                                             std::int32_t* status);
   // The status of a page call that failed after the ceiling had refused `refusalsBefore`.
   std::int32_t failureSince(std::uint64_t refusalsBefore) const;
 
+  std::shared_ptr<DocFamily> m_family;  // before the context: its account outlives the context
   DocContext m_context;
+  std::string m_path;
+  std::string m_password;
+  bool m_hasPassword = false;
   fz_document* m_doc = nullptr;
   int m_pageCount = 0;
   fz_cookie m_cookie{};  // MuPDF reads `abort` while it runs a page

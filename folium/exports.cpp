@@ -79,6 +79,19 @@ FOLIUM_API void FreeDoc(vel_IPdfDoc* pDoc) {
   delete static_cast<folium::PdfDocument*>(pDoc);
 }
 
+FOLIUM_API int CloneDoc(vel_IPdfDoc* pDoc, vel_IPdfDoc** ppCopy) {
+  if (ppCopy != nullptr) *ppCopy = nullptr;
+  if (pDoc == nullptr || ppCopy == nullptr) return 0;
+  try {
+    auto copy = static_cast<folium::PdfDocument*>(pDoc)->clone();
+    if (copy == nullptr) return 0;
+    *ppCopy = copy.release();
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
 FOLIUM_API void AbortDoc(vel_IPdfDoc* pDoc) {
   if (pDoc != nullptr) static_cast<folium::PdfDocument*>(pDoc)->abort();
 }

@@ -132,6 +132,13 @@ FOLIUM_API void FreeDoc(vel_IPdfDoc* pDoc);
 FOLIUM_API int LoadDocEx(const char16_t* pszPath, const char* pszPassword, vel_IPdfDoc** ppDoc,
                          std::int32_t* pnStatus);
 
+// Opens another copy of the open document `pDoc` for another thread (a document is used by one
+// thread at a time): the same file and password, the same pages. The copies share the memory
+// ceiling of the document they came from, and AbortDoc on any of them aborts them all. Each copy
+// is closed with FreeDoc, its pages released by itself. Any thread may call it while `pDoc` is in
+// use. Nonzero with *ppCopy on success; zero when the file cannot be opened again or changed.
+FOLIUM_API int CloneDoc(vel_IPdfDoc* pDoc, vel_IPdfDoc** ppCopy);
+
 // Makes the page loads and renders of `pDoc` give up, the one under way at the next point MuPDF
 // checks (between the operators of a page's contents) and every later one at once: they fail as
 // a page that cannot be read. For a caller that stops converting the document and only closes it

@@ -18,6 +18,7 @@ struct BatchSettings {
   std::u16string outputFolder;  // absolute, existing, writable
   std::string password;
   int workers = 1;
+  int pageThreads = 1;  // threads each file's pages are loaded and rendered with
   bool keepPageImages = false;
   int timeoutSeconds = 0;  // per file; 0: none
 };

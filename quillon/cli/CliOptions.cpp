@@ -72,7 +72,7 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options, std
     }
     if (name != "-t" && name != "-o" && name != "-j" && name != "--dpi" && name != "--password" &&
         name != "--type" && name != "--output" && name != "--jobs" && name != "--timeout" &&
-        name != "--dump-layout" && name != "--memory-limit") {
+        name != "--dump-layout" && name != "--memory-limit" && name != "--threads") {
       *error = "unknown option '" + arg + "'";
       return false;
     }
@@ -99,6 +99,11 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options, std
     } else if (name == "-j" || name == "--jobs") {
       if (!parseInt(value, 1, 256, &options->jobs)) {
         *error = "-j wants a number from 1 to 256";
+        return false;
+      }
+    } else if (name == "--threads") {
+      if (!parseInt(value, 1, 256, &options->threads)) {
+        *error = "--threads wants a number from 1 to 256";
         return false;
       }
     } else if (name == "--dpi") {
@@ -144,7 +149,10 @@ std::string CliUsage() {
          "  -t, --type docx|txt|jpg  output type (default: the output type of the settings)\n"
          "  -o, --output DIR         output folder, created when missing\n"
          "                           (default: the output folder of the settings)\n"
-         "  -j, --jobs N             files converted at once (default: one per core)\n"
+         "  -j, --jobs N             files converted at once (default: as many as threads)\n"
+         "      --threads N          threads for all files together, the pages of one file\n"
+         "                           sharing them (default and most: one per core; 1: one\n"
+         "                           page at a time)\n"
          "      --dpi N              resolution of JPEG pages, 18 to 1200 (default 150)\n"
          "      --password PW        password of encrypted files\n"
          "      --timeout S          seconds one file may take before it is given up\n"

@@ -1,5 +1,5 @@
 // The command line of quillon-cli:
-//   quillon-cli [-t docx|txt|jpg] [-o DIR] [-j N] [--dpi N] [--password PW] [--timeout S]
+//   quillon-cli [-t docx|txt|jpg] [-o DIR] [-j N] [--threads N] [--dpi N] [--password PW] [--timeout S]
 //               [--memory-limit MIB] [-q] FILE.pdf...
 //   quillon-cli --dump-layout DIR [--password PW] FILE.pdf...
 // Parsing only; nothing here touches files or settings.
@@ -19,7 +19,8 @@ constexpr int kDefaultTimeoutSeconds = 1800;
 struct CliOptions {
   std::optional<OutputType> type;           // -t; unset: the settings' output type
   std::optional<std::string> outputFolder;  // -o; unset: the settings' output folder
-  int jobs = 0;                             // -j; 0: one per core
+  int jobs = 0;                             // -j; 0: as many as threads
+  int threads = 0;                          // --threads; 0: one per core
   std::optional<int> dpi;                   // --dpi
   std::optional<int> memoryLimitMiB;        // --memory-limit; 0: none; unset: a share of memory
   std::string password;                     // --password

@@ -138,6 +138,7 @@ FileOutcome convertFileHere(const std::string& path, const BatchSettings& settin
   job.AddItem(item);
   job.SetOutputFolder(settings.outputFolder);
   job.SetKeepPageImages(settings.keepPageImages);
+  job.SetThreads(settings.pageThreads);
   const std::string password = settings.password;
   job.SetDocumentOpener([=](const ConvertItem& it) -> vel_IPdfDoc* {
     vel_IPdfDoc* doc = nullptr;

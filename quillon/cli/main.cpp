@@ -187,7 +187,14 @@ int main(int argc, char** argv) {
   settings.keepPageImages = options.keepPageImages;
   settings.timeoutSeconds = options.timeoutSeconds;
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  settings.workers = options.jobs > 0 ? options.jobs : static_cast<int>(cores);
+  // Files and their pages share one pool of threads no larger than the cores: the files at once
+  // each get an equal share for their pages.
+  const int threads = std::min(options.threads > 0 ? options.threads : static_cast<int>(cores),
+                               static_cast<int>(cores));
+  settings.workers = options.jobs > 0 ? options.jobs : threads;
+  const int filesAtOnce =
+      std::max(1, std::min(settings.workers, static_cast<int>(options.files.size())));
+  settings.pageThreads = std::max(1, threads / filesAtOnce);
   SetMemoryLimit(options.memoryLimitMiB ? static_cast<std::uint64_t>(*options.memoryLimitMiB) << 20
                                         : defaultMemoryLimit(settings.workers));
 

@@ -30,6 +30,10 @@ bool samePath(const char16_t* a, const char16_t* b) {
 
 ConvertJob::ConvertJob() : m_control(std::make_shared<RunControl>()) {}
 
+int ConvertJob::DefaultThreads() {
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 ConvertJob::~ConvertJob() {
   RequestStop();
   Join();
@@ -113,6 +117,7 @@ ConversionSettings ConvertJob::settings() const {
   settings.opener = m_opener;
   settings.outputFolder = m_outputFolder;
   settings.keepPageImages = m_keepPageImages;
+  settings.threads = m_threads;
   return settings;
 }
 

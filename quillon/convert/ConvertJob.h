@@ -15,6 +15,7 @@
 // the user the truth rather than guess it from the files in the output folder.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -38,6 +39,8 @@ class ConvertJob {
   using DocumentOpener = quillon::convert::DocumentOpener;
 
   ConvertJob();
+  // One per core (at least 1).
+  static int DefaultThreads();
   // Asks a running worker to stop and joins it (at once when OnJobEnd was sent already).
   ~ConvertJob();
   ConvertJob(const ConvertJob&) = delete;
@@ -84,6 +87,10 @@ class ConvertJob {
   void SetDocumentOpener(DocumentOpener opener) { m_opener = std::move(opener); }
   // Load the images of every page even for outputs that never read them (for measurements).
   void SetKeepPageImages(bool keep) { m_keepPageImages = keep; }
+  // Threads that load and render the pages of one item at once (at least 1; default: one per
+  // core). Events and outputs are the same whatever the number; 1 reads the pages one by one on
+  // the item's thread.
+  void SetThreads(int threads) { m_threads = std::max(1, threads); }
   // Replaces CreateConvertor (tests drive the job with a convertor of their own).
   void SetConvertorFactory(ConvertorFactory factory) { m_factory = std::move(factory); }
 
@@ -105,5 +112,6 @@ class ConvertJob {
   std::u16string m_outputFolder;
   DocumentOpener m_opener;
   bool m_keepPageImages = false;
+  int m_threads = DefaultThreads();
   ConvertorFactory m_factory;
 };

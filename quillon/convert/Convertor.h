@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "folium/folium.h"
 #include "quillon/convert/ConvertItem.h"
@@ -28,6 +29,15 @@ class CConvertor {
   // The page number in the document (1-based) of the page the next ConvertPage receives: its
   // index counts loaded pages only, so it differs once an earlier page failed to load.
   virtual void SetPageNumber(int nPage) { (void)nPage; }
+  // Called once after BeginDoc with the page numbers and records the ConvertPage calls will bring,
+  // in order, and the threads the convertor may use: one that can work on pages ahead of the one
+  // handed over uses them, its outputs and results staying those of converting page by page.
+  virtual void PlanPages(const std::vector<std::int32_t>& numbers,
+                         const std::vector<stPdfPage*>& pages, int threads) {
+    (void)numbers;
+    (void)pages;
+    (void)threads;
+  }
   // Whether the last ConvertPage failed, and how; false when its page is in the output.
   virtual bool LastPageFailed(PageFault* pFault) const {
     (void)pFault;

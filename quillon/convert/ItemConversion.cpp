@@ -4,11 +4,14 @@
 #include "quillon/convert/ItemConversion.h"
 
 #include <algorithm>
+#include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "common/paths.h"
 #include "folium/folium.h"
+#include "quillon/convert/OrderedWork.h"
 #include "quillon/convert/TempOutput.h"
 #include "quillon/services/ConfigFile.h"
 
@@ -18,29 +21,83 @@ namespace {
 constexpr std::size_t kPathUnits = 260;
 // Pages a queued count promises beyond the document's end that are listed as failed, at most.
 constexpr std::int64_t kMaxMissing = 100000;
+// Pages each loading thread may run ahead of the one handed on last. Every loaded page is held
+// until the conversion anyway; the bound only limits what a stop throws away.
+constexpr std::size_t kLoadAheadPerThread = 4;
 
-// Releases every page still held, then closes the document, however the item ends.
+// Copies of the item's document for the threads that help loading its pages (a document is read
+// by one thread at a time). Declared before the pages they load, so that they close after them.
+class DocCopies {
+ public:
+  explicit DocCopies(vel_IPdfDoc* doc) : m_doc(doc) {}
+  ~DocCopies() {
+    for (vel_IPdfDoc* copy : m_copies) FreeDoc(copy);
+  }
+  DocCopies(const DocCopies&) = delete;
+  DocCopies& operator=(const DocCopies&) = delete;
+
+  // Any thread. Null when no copy can be opened.
+  vel_IPdfDoc* make() {
+    vel_IPdfDoc* copy = nullptr;
+    if (CloneDoc(m_doc, &copy) == 0) return nullptr;
+    std::lock_guard lock(m_mutex);
+    try {
+      m_copies.push_back(copy);
+    } catch (...) {
+      FreeDoc(copy);
+      return nullptr;
+    }
+    return copy;
+  }
+
+ private:
+  vel_IPdfDoc* m_doc;
+  std::mutex m_mutex;
+  std::vector<vel_IPdfDoc*> m_copies;
+};
+
+// One page loaded by one of the item's documents, released by it unless handed on.
+class LoadedPage {
+ public:
+  LoadedPage(vel_IPdfDoc* doc, std::int32_t number) : m_doc(doc) {
+    if (doc->LoadPage(number, &m_page) == 0) m_page = nullptr;
+  }
+  LoadedPage(LoadedPage&& other) noexcept
+      : m_doc(other.m_doc), m_page(std::exchange(other.m_page, nullptr)) {}
+  LoadedPage& operator=(LoadedPage&&) = delete;
+  ~LoadedPage() {
+    if (m_page != nullptr) m_doc->ReleasePage(m_page);
+  }
+  vel_IPdfDoc* doc() const { return m_doc; }
+  stPdfPage* page() const { return m_page; }
+  stPdfPage* handOn() { return std::exchange(m_page, nullptr); }
+
+ private:
+  vel_IPdfDoc* m_doc;
+  stPdfPage* m_page = nullptr;
+};
+
+// Releases every page still held (each by the document that loaded it), however the item ends.
 class LoadedPages {
  public:
-  explicit LoadedPages(vel_IPdfDoc* doc) : m_doc(doc) {}
+  LoadedPages() = default;
   ~LoadedPages() { release(); }
   LoadedPages(const LoadedPages&) = delete;
   LoadedPages& operator=(const LoadedPages&) = delete;
 
   std::vector<stPdfPage*> pages;
   std::vector<std::int32_t> numbers;  // the page number of each loaded page
+  std::vector<vel_IPdfDoc*> owners;   // the document that loaded each page
 
   void release() {
-    for (stPdfPage*& page : pages) {
-      if (page != nullptr) m_doc->ReleasePage(page);
-      page = nullptr;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      if (pages[i] != nullptr) owners[i]->ReleasePage(pages[i]);
+      pages[i] = nullptr;
     }
     pages = {};
     numbers = {};
+    owners = {};
   }
-
- private:
-  vel_IPdfDoc* m_doc;
 };
 
 }  // namespace
@@ -125,7 +182,8 @@ void ItemConversion::convert() {
   m_outcome.result = ItemResult::NoOutput;
   {
     OpenDocument open(*this, doc);
-    LoadedPages loaded(doc);
+    DocCopies copies(doc);
+    LoadedPages loaded;
     // The range as queued may be stale or absurd (a last page far past the end would allocate for
     // it and try every number): only pages the document has are read. Pages of the range that
     // were counted when the item was queued but are gone now count as failed.
@@ -142,6 +200,7 @@ void ItemConversion::convert() {
       try {
         loaded.pages.reserve(static_cast<std::size_t>(last - first + 1));
         loaded.numbers.reserve(static_cast<std::size_t>(last - first + 1));
+        loaded.owners.reserve(static_cast<std::size_t>(last - first + 1));
         allocated = true;
       } catch (const std::bad_alloc&) {
         allocated = false;
@@ -149,19 +208,38 @@ void ItemConversion::convert() {
     }
     if (allocated) {
       bool cutShort = false;
-      for (std::int32_t p = first; p <= last; ++p) {
-        if (stopping()) {
-          cutShort = true;
-          break;
+      {
+        // Pages are loaded by this thread and by helpers on copies of the document, and taken
+        // here in page order, so the steps and the page list are those of a load one by one.
+        const auto count = static_cast<std::size_t>(last - first + 1);
+        const int threads = std::max(1, m_settings.threads);
+        OrderedWork<LoadedPage> work(
+            count, kLoadAheadPerThread * static_cast<std::size_t>(threads), threads - 1,
+            [doc, first](std::size_t t) {
+              return LoadedPage(doc, first + static_cast<std::int32_t>(t));
+            },
+            [&copies, first]() -> OrderedWork<LoadedPage>::Worker {
+              vel_IPdfDoc* copy = copies.make();
+              if (copy == nullptr) return {};
+              return [copy, first](std::size_t t) {
+                return LoadedPage(copy, first + static_cast<std::int32_t>(t));
+              };
+            });
+        for (std::int32_t p = first; p <= last; ++p) {
+          if (stopping()) {
+            cutShort = true;
+            break;
+          }
+          LoadedPage page = work.take(static_cast<std::size_t>(p - first));
+          if (page.page() != nullptr) {
+            loaded.owners.push_back(page.doc());
+            loaded.numbers.push_back(p);
+            loaded.pages.push_back(page.handOn());
+          } else {
+            m_outcome.failedPages.push_back({p, PageFault::Load});
+          }
+          m_control->step(m_index, 0, static_cast<std::int32_t>(loaded.pages.size()), m_abandoned);
         }
-        stPdfPage* page = nullptr;
-        if (doc->LoadPage(p, &page) != 0 && page != nullptr) {
-          loaded.pages.push_back(page);
-          loaded.numbers.push_back(p);
-        } else {
-          m_outcome.failedPages.push_back({p, PageFault::Load});
-        }
-        m_control->step(m_index, 0, static_cast<std::int32_t>(loaded.pages.size()), m_abandoned);
       }
 
       stage = 1;
@@ -180,6 +258,7 @@ void ItemConversion::convert() {
         }
         CheckFolderPath(folder, true);
         convertor->BeginDoc(doc, &m_item, folder);
+        convertor->PlanPages(loaded.numbers, loaded.pages, m_settings.threads);
         const auto n = static_cast<std::int32_t>(loaded.pages.size());
         for (std::int32_t j = 0; j < n; ++j) {
           if (stopping()) {

@@ -53,6 +53,7 @@ struct ConversionSettings {
   DocumentOpener opener;     // empty: LoadDoc
   std::u16string outputFolder;  // empty: the settings file's output folder
   bool keepPageImages = false;
+  int threads = 1;  // threads that load and render the item's pages; 1: the item's own only
 };
 
 class ItemConversion {
