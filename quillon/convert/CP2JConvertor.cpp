@@ -12,6 +12,7 @@
 #include "quillon/convert/DibPixels.h"
 #include "quillon/convert/FileReplace.h"
 #include "quillon/convert/JpegEncoder.h"
+#include "quillon/convert/OrderedWork.h"
 #include "quillon/convert/OutputName.h"
 
 using namespace quillon::convert;
@@ -43,7 +44,54 @@ bool readPageRows(const platform::DibBitmap& bitmap, int nWidth, int nHeight,
   return convertTo24Bits(bitmap, converted) && dibToRgbRows(converted, nWidth, nHeight, rgb);
 }
 
+// A copy of the document for one helper thread, closed when the helper ends.
+struct DocCopy {
+  vel_IPdfDoc* doc = nullptr;
+  ~DocCopy() { FreeDoc(doc); }
+};
+
 }  // namespace
+
+class CP2JConvertor::PagePool : public OrderedWork<EncodedPage> {
+ public:
+  using OrderedWork<EncodedPage>::OrderedWork;
+};
+
+CP2JConvertor::CP2JConvertor() = default;
+CP2JConvertor::~CP2JConvertor() = default;
+
+void CP2JConvertor::PlanPages(const std::vector<std::int32_t>& numbers,
+                              const std::vector<stPdfPage*>& pages, int threads) {
+  m_pool.reset();
+  m_planNumbers.clear();
+  m_planNext = 0;
+  if (m_pDoc == nullptr || threads < 2 || numbers.size() < 2 || pages.size() != numbers.size()) {
+    return;
+  }
+  try {
+    std::vector<bool> sane(pages.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) sane[i] = pageBoxIsSane(pages[i]);
+    vel_IPdfDoc* doc = m_pDoc;
+    auto own = [doc, numbers, sane](std::size_t t) {
+      return encodePage(doc, numbers[t], sane[t]);
+    };
+    auto maker = [doc, numbers, sane]() -> PagePool::Worker {
+      auto copy = std::make_shared<DocCopy>();
+      if (CloneDoc(doc, &copy->doc) == 0) return {};
+      return [copy, numbers, sane](std::size_t t) {
+        return encodePage(copy->doc, numbers[t], sane[t]);
+      };
+    };
+    m_planNumbers = numbers;
+    // One page waiting per thread keeps every thread busy while the files are written here.
+    m_pool = std::make_unique<PagePool>(numbers.size(), static_cast<std::size_t>(threads),
+                                        threads - 1, std::move(own), std::move(maker));
+  } catch (...) {
+    // Out of memory for the plan: page by page, as without one.
+    m_pool.reset();
+    m_planNumbers.clear();
+  }
+}
 
 int CP2JConvertor::BeginDoc(vel_IPdfDoc* pDoc, const ConvertItem* pItem, char16_t* pszOutFolder) {
   m_pDoc = nullptr;
@@ -60,8 +108,9 @@ int CP2JConvertor::BeginDoc(vel_IPdfDoc* pDoc, const ConvertItem* pItem, char16_
 }
 
 void CP2JConvertor::EndDoc() {
-  // No output stays open between pages. The borrowed document is forgotten, since the job
-  // closes it next.
+  // No output stays open between pages. The helpers end before the borrowed document is
+  // forgotten, since the job closes it next.
+  m_pool.reset();
   m_pDoc = nullptr;
 }
 
@@ -79,31 +128,36 @@ bool CP2JConvertor::LastPageFailed(PageFault* pFault) const {
   return m_bLastFailed;
 }
 
-int CP2JConvertor::ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) {
-  const int number = m_nPageNumber > 0 ? m_nPageNumber : nIndex + 1;
-  m_nPageNumber = 0;
-  m_bLastFailed = true;
-  m_lastFault = PageFault::Convert;
-  if (m_pDoc == nullptr || nIndex < 0 || number <= 0 || number == INT_MAX) return 0;
-  if (!pageBoxIsSane(pPage)) return 0;
+CP2JConvertor::EncodedPage CP2JConvertor::encodePage(vel_IPdfDoc* pDoc, int number, bool sane) {
+  EncodedPage page;
+  if (!sane) return page;
   try {
     int nWidth = 0;
     int nHeight = 0;
     platform::HBitmap hBitmap = platform::kNoBitmap;
-    m_pDoc->RenderPage(nullptr, number, &nWidth, &nHeight, nullptr, &hBitmap);
+    pDoc->RenderPage(nullptr, number, &nWidth, &nHeight, nullptr, &hBitmap);
     std::vector<std::uint8_t> rgb;
     {
       // The bitmap is deleted on every path, and before compression so that at most two copies
       // of the page's pixels exist at a time.
       platform::ScopedBitmap owned(hBitmap);
       const auto bitmap = platform::BitmapObject(hBitmap);
-      if (bitmap == nullptr || !readPageRows(*bitmap, nWidth, nHeight, rgb)) return 0;
+      if (bitmap == nullptr || !readPageRows(*bitmap, nWidth, nHeight, rgb)) return page;
     }
-    std::vector<std::uint8_t> jpeg;
-    const bool encoded = compressRgbToJpeg(rgb.data(), nWidth, nHeight, jpeg);
-    std::vector<std::uint8_t>().swap(rgb);
-    if (!encoded) return 0;
-    if (writeFileReplacing(PageFileName(m_szNamePrefix, number), jpeg.data(), jpeg.size())) {
+    page.ok = compressRgbToJpeg(rgb.data(), nWidth, nHeight, page.jpeg);
+  } catch (...) {
+    // Only allocation can fail here: a page too large for the memory left is skipped like a page
+    // that does not render.
+    page.ok = false;
+  }
+  return page;
+}
+
+void CP2JConvertor::writePage(int number, const EncodedPage& page) {
+  if (!page.ok) return;
+  try {
+    if (writeFileReplacing(PageFileName(m_szNamePrefix, number), page.jpeg.data(),
+                           page.jpeg.size())) {
       m_bLastFailed = false;
       ++m_nWritten;
     } else {
@@ -111,8 +165,24 @@ int CP2JConvertor::ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) {
       m_bWriteFailed = true;
     }
   } catch (...) {
-    // Only allocation can fail here: a page too large for the memory left is skipped like a page
-    // that does not render.
+    // No memory for the file's name: the page is not written.
   }
+}
+
+int CP2JConvertor::ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) {
+  (void)bIsLast;
+  const int number = m_nPageNumber > 0 ? m_nPageNumber : nIndex + 1;
+  m_nPageNumber = 0;
+  m_bLastFailed = true;
+  m_lastFault = PageFault::Convert;
+  if (m_pDoc == nullptr || nIndex < 0 || number <= 0 || number == INT_MAX) return 0;
+  if (m_pool != nullptr && m_planNext < m_planNumbers.size() &&
+      static_cast<std::size_t>(nIndex) == m_planNext && m_planNumbers[m_planNext] == number) {
+    writePage(number, m_pool->take(m_planNext++));
+    return 0;
+  }
+  // Off the plan: this page alone, as without one.
+  m_pool.reset();
+  writePage(number, encodePage(m_pDoc, number, pageBoxIsSane(pPage)));
   return 0;
 }

@@ -4,7 +4,10 @@
 // + 1), at least four digits. Pages are rendered by the PDF
 // library, converted to 24-bit top-down RGB rows, compressed at quality 100 and written in one
 // piece; nothing is held between pages, so EndDoc has nothing to do and a stopped job keeps the
-// files written so far.
+// files written so far. Given a plan of the pages to come and more than one thread, pages ahead
+// are rendered and compressed on helper threads (each on a copy of the document) while the files
+// are still written here, in page order, by ConvertPage: the same files and page results as page
+// by page, with at most one compressed page per thread waiting.
 //
 // The document is borrowed from BeginDoc to EndDoc. Every bitmap the library returns is deleted
 // before ConvertPage returns. A page that does not render, or would render larger than
@@ -13,13 +16,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "quillon/convert/Convertor.h"
 
 class CP2JConvertor : public CConvertor {
  public:
-  CP2JConvertor() = default;
+  CP2JConvertor();
+  ~CP2JConvertor() override;
 
   // Returns 1 with the document kept; 0 (nothing kept, every page skipped) when `pDoc` or `pItem`
   // is null or the output name does not fit 260 code units.
@@ -30,6 +36,10 @@ class CP2JConvertor : public CConvertor {
   // is-last flag is not used. Always 0.
   int ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) override;
   void SetPageNumber(int nPage) override { m_nPageNumber = nPage; }
+  // Starts the helpers when `threads` > 1; the plan is followed while ConvertPage brings its
+  // pages in order.
+  void PlanPages(const std::vector<std::int32_t>& numbers, const std::vector<stPdfPage*>& pages,
+                 int threads) override;
   bool LastPageFailed(PageFault* pFault) const override;
   // CreateFailed after a failed BeginDoc; WriteFailed when pages failed to be written and none
   // was; else Written (each page's own failure is told by LastPageFailed).
@@ -41,7 +51,19 @@ class CP2JConvertor : public CConvertor {
   static std::u16string PageFileName(const char16_t* pszPrefix, int nNumber);
 
  private:
+  // A page rendered and compressed, not yet written.
+  struct EncodedPage {
+    bool ok = false;
+    std::vector<std::uint8_t> jpeg;
+  };
+  class PagePool;
+  static EncodedPage encodePage(vel_IPdfDoc* pDoc, int number, bool sane);
+  void writePage(int number, const EncodedPage& page);
+
   vel_IPdfDoc* m_pDoc = nullptr;
+  std::vector<std::int32_t> m_planNumbers;
+  std::size_t m_planNext = 0;  // the plan's entry the next ConvertPage should bring
+  std::unique_ptr<PagePool> m_pool;
   char16_t m_szNamePrefix[260] = {};
   int m_nPageNumber = 0;  // 0: none given for the next page
   bool m_bLastFailed = false;
