@@ -31,10 +31,16 @@ void unlockFn(void*, int lock) { g_locks[lock].unlock(); }
 
 void quiet(void*, const char*) {}
 
+// What MuPDF keeps of decoded fonts, images and other resources for reuse across pages. Its own
+// default (256 MB) lets a long document's rendering grow by the resources of every page it has
+// drawn (a 1056-page manual to JPEG peaked at 80 MB); with 16 MB it peaked at 54 MB in the same
+// time, since a page reuses mostly the resources of the pages just before it.
+constexpr std::size_t kStoreBytes = std::size_t{16} << 20;
+
 fz_context* rootContext() {
   static fz_context* root = [] {
     static fz_locks_context locks{nullptr, lockFn, unlockFn};
-    fz_context* ctx = fz_new_context(accountingAllocator(), &locks, FZ_STORE_DEFAULT);
+    fz_context* ctx = fz_new_context(accountingAllocator(), &locks, kStoreBytes);
     if (ctx != nullptr) {
       fz_set_warning_callback(ctx, quiet, nullptr);
       fz_set_error_callback(ctx, quiet, nullptr);

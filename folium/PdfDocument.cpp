@@ -456,6 +456,7 @@ std::unique_ptr<PdfDocument> PdfDocument::clone() const {
   auto copy = openIn(m_family, m_path, m_hasPassword ? m_password.c_str() : nullptr, &status);
   // The file changed under us: its pages are not this document's pages.
   if (copy != nullptr && copy->m_pageCount != m_pageCount) return nullptr;
+  if (copy != nullptr) copy->m_keepLines = m_keepLines;
   return copy;
 }
 
@@ -542,7 +543,14 @@ int PdfDocument::LoadPage(int page, stPdfPage** ppPage) {
       return 0;
     }
     int failedImages = 0;
-    PageLayout layout = buildLayout(ctx, text.page, bounds, withImages, &failedImages);
+    // Without lines the page still ran through the text device above: it fails (or not) exactly
+    // as a page with lines would.
+    PageLayout layout;
+    if (m_keepLines) {
+      layout = buildLayout(ctx, text.page, bounds, withImages, &failedImages);
+    } else {
+      layout.bounds = Box{bounds.x0, bounds.y0, bounds.x1, bounds.y1};
+    }
     // Drawings are found only for output that places pictures; a page whose paths cannot be read
     // keeps its text and simply shows no drawings.
     if (withImages && !recordPaths(ctx, m_doc, page - 1, &m_cookie, layout.paths)) {
@@ -569,8 +577,41 @@ void PdfDocument::ReleasePage(stPdfPage* pPage) { m_pages.erase(pPage); }
 int PdfDocument::RenderPage(void*, int page, int* pWidth, int* pHeight, void*,
                             platform::HBitmap* phBitmap) {
   if (phBitmap != nullptr) *phBitmap = platform::kNoBitmap;
+  if (phBitmap == nullptr) {
+    m_lastPageStatus = kFoliumDamaged;
+    return 0;
+  }
+  return renderRgb(page, [&](const std::uint8_t* rgb, int w, int h, std::ptrdiff_t stride) {
+    platform::DibBitmap dib;
+    dib.width = w;
+    dib.height = h;
+    dib.bitsPerPixel = 24;
+    const std::size_t dibStride = platform::DibStride(w, 24);
+    dib.bits.assign(dibStride * static_cast<std::size_t>(h), 0);
+    // A DIB keeps its rows bottom-up, pixels blue-green-red.
+    for (int y = 0; y < h; ++y) {
+      const std::uint8_t* src = rgb + static_cast<std::ptrdiff_t>(y) * stride;
+      std::uint8_t* dst = dib.bits.data() + static_cast<std::size_t>(h - 1 - y) * dibStride;
+      for (int x = 0; x < w; ++x) {
+        dst[0] = src[2];
+        dst[1] = src[1];
+        dst[2] = src[0];
+        src += 3;
+        dst += 3;
+      }
+    }
+    const platform::HBitmap handle = platform::CreateBitmapObject(std::move(dib));
+    if (handle == platform::kNoBitmap) return false;
+    if (pWidth != nullptr) *pWidth = w;
+    if (pHeight != nullptr) *pHeight = h;
+    *phBitmap = handle;
+    return true;
+  });
+}
+
+int PdfDocument::renderRgb(int page, const RgbSink& sink) {
   m_lastPageStatus = kFoliumDamaged;
-  if (page < 1 || page > m_pageCount || phBitmap == nullptr) return 0;
+  if (page < 1 || page > m_pageCount) return 0;
   const std::uint64_t refusalsBefore = m_context.memoryRefusals();
   try {
     fz_context* ctx = m_context.get();
@@ -582,32 +623,9 @@ int PdfDocument::RenderPage(void*, int page, int* pWidth, int* pHeight, void*,
     const int w = fz_pixmap_width(ctx, pix.pix);
     const int h = fz_pixmap_height(ctx, pix.pix);
     const int n = fz_pixmap_components(ctx, pix.pix);
-    const std::ptrdiff_t stride = fz_pixmap_stride(ctx, pix.pix);
-    const unsigned char* samples = fz_pixmap_samples(ctx, pix.pix);
-    if (w <= 0 || h <= 0 || n < 3) return 0;
-    platform::DibBitmap dib;
-    dib.width = w;
-    dib.height = h;
-    dib.bitsPerPixel = 24;
-    const std::size_t dibStride = platform::DibStride(w, 24);
-    dib.bits.assign(dibStride * static_cast<std::size_t>(h), 0);
-    // A DIB keeps its rows bottom-up, pixels blue-green-red.
-    for (int y = 0; y < h; ++y) {
-      const unsigned char* src = samples + static_cast<std::ptrdiff_t>(y) * stride;
-      std::uint8_t* dst = dib.bits.data() + static_cast<std::size_t>(h - 1 - y) * dibStride;
-      for (int x = 0; x < w; ++x) {
-        dst[0] = src[2];
-        dst[1] = src[1];
-        dst[2] = src[0];
-        src += n;
-        dst += 3;
-      }
-    }
-    const platform::HBitmap handle = platform::CreateBitmapObject(std::move(dib));
-    if (handle == platform::kNoBitmap) return 0;
-    if (pWidth != nullptr) *pWidth = w;
-    if (pHeight != nullptr) *pHeight = h;
-    *phBitmap = handle;
+    // renderPixmapC draws without alpha into RGB: three bytes a pixel.
+    if (w <= 0 || h <= 0 || n != 3 || fz_pixmap_alpha(ctx, pix.pix) != 0) return 0;
+    if (!sink(fz_pixmap_samples(ctx, pix.pix), w, h, fz_pixmap_stride(ctx, pix.pix))) return 0;
     m_lastPageStatus = kFoliumOk;
     return 1;
   } catch (const std::bad_alloc&) {

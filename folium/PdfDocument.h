@@ -4,6 +4,8 @@
 // DocFamily.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -35,6 +37,16 @@ class PdfDocument final : public vel_IPdfDoc {
                  platform::HBitmap* phBitmap) override;
   int GetPageCount() override { return m_pageCount; }
 
+  // Receives a rendered page: rows of packed red-green-blue bytes, top row first, `stride` bytes
+  // apart, valid during the call. False: the page counts as not rendered.
+  using RgbSink =
+      std::function<bool(const std::uint8_t* rgb, int width, int height, std::ptrdiff_t stride)>;
+  // Renders page `page` (1-based) at the library's resolution and hands the pixels to `sink`.
+  // Nonzero when the page rendered and the sink took it; lastPageStatus tells the rest.
+  int renderRgb(int page, const RgbSink& sink);
+
+  // Whether later page loads keep the lines (copies made afterwards inherit it).
+  void keepLines(bool keep) { m_keepLines = keep; }
   std::int32_t warningCount() const { return m_context.warningCount(); }
   // Page `page` (1-based), the part `box` as a PNG at `dpi` (AreaRenderer.h); empty on failure.
   std::vector<std::uint8_t> renderArea(int page, fz_rect box, int dpi) {
@@ -61,6 +73,7 @@ class PdfDocument final : public vel_IPdfDoc {
   std::string m_path;
   std::string m_password;
   bool m_hasPassword = false;
+  bool m_keepLines = true;
   fz_document* m_doc = nullptr;
   int m_pageCount = 0;
   fz_cookie m_cookie{};  // MuPDF reads `abort` while it runs a page

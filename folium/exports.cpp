@@ -79,17 +79,32 @@ FOLIUM_API void FreeDoc(vel_IPdfDoc* pDoc) {
   delete static_cast<folium::PdfDocument*>(pDoc);
 }
 
+FOLIUM_API int RenderPageRgb(vel_IPdfDoc* pDoc, int page, PdfRgbRowsFn pfnRows, void* pUser) {
+  if (pDoc == nullptr || pfnRows == nullptr) return 0;
+  auto* doc = dynamic_cast<folium::PdfDocument*>(pDoc);
+  if (doc == nullptr) return -1;
+  return doc->renderRgb(page, [&](const std::uint8_t* rgb, int w, int h, std::ptrdiff_t stride) {
+    return pfnRows(pUser, rgb, w, h, stride) != 0;
+  });
+}
+
 FOLIUM_API int CloneDoc(vel_IPdfDoc* pDoc, vel_IPdfDoc** ppCopy) {
   if (ppCopy != nullptr) *ppCopy = nullptr;
   if (pDoc == nullptr || ppCopy == nullptr) return 0;
   try {
-    auto copy = static_cast<folium::PdfDocument*>(pDoc)->clone();
+    const auto* doc = dynamic_cast<const folium::PdfDocument*>(pDoc);
+    if (doc == nullptr) return 0;
+    auto copy = doc->clone();
     if (copy == nullptr) return 0;
     *ppCopy = copy.release();
     return 1;
   } catch (...) {
     return 0;
   }
+}
+
+FOLIUM_API void SetDocPageLines(vel_IPdfDoc* pDoc, std::int32_t nMode) {
+  if (auto* doc = dynamic_cast<folium::PdfDocument*>(pDoc)) doc->keepLines(nMode != kFoliumLinesNone);
 }
 
 FOLIUM_API void AbortDoc(vel_IPdfDoc* pDoc) {
@@ -161,6 +176,7 @@ FOLIUM_API void SetPageImages(std::int32_t nMode) {
 }
 
 FOLIUM_API std::int32_t GetPageImages() { return folium::g_images.load(); }
+
 
 FOLIUM_API void SetMemoryLimit(std::uint64_t nBytes) { folium::g_memoryLimit.store(nBytes); }
 

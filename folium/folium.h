@@ -9,6 +9,7 @@
 // No entry point throws or longjmps; every failure is a zero result.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/bitmap.h"
@@ -120,6 +121,8 @@ enum : std::int32_t {
 // What LoadPage puts into a page's lines. Images cost their encoded bytes (a PNG encode for every
 // non-JPEG image) on every page load; output kinds that never read them can switch them off.
 enum : std::int32_t { kFoliumImagesNone = 0, kFoliumImagesEncoded = 1 };
+// Whether LoadPage keeps a page's lines at all (SetDocPageLines).
+enum : std::int32_t { kFoliumLinesNone = 0, kFoliumLinesKept = 1 };
 
 extern "C" {
 // Opens the PDF file at `pszPath` (UTF-16, zero-terminated). Nonzero with *ppDoc on success.
@@ -132,12 +135,31 @@ FOLIUM_API void FreeDoc(vel_IPdfDoc* pDoc);
 FOLIUM_API int LoadDocEx(const char16_t* pszPath, const char* pszPassword, vel_IPdfDoc** ppDoc,
                          std::int32_t* pnStatus);
 
+// Receives the pixels of RenderPageRgb: `nHeight` rows of 3 * `nWidth` bytes (red, green, blue),
+// top row first, each `nStride` bytes after the one before, valid only during the call. Returns
+// nonzero when it took the page. Must not throw.
+typedef int (*PdfRgbRowsFn)(void* pUser, const std::uint8_t* pRgb, std::int32_t nWidth,
+                            std::int32_t nHeight, std::ptrdiff_t nStride);
+// RenderPage without the bitmap object: page `page` (1-based) is rendered at the library's
+// resolution and its pixels handed to `pfnRows` (with `pUser`), so a caller that only reads them
+// needs no copy. 1 when the page rendered and pfnRows returned nonzero, else 0 (GetLastPageStatus
+// tells how it ended); -1, with nothing rendered, when `pDoc` is not a document of this library
+// (a caller's own vel_IPdfDoc): RenderPage is the way to render it.
+FOLIUM_API int RenderPageRgb(vel_IPdfDoc* pDoc, int page, PdfRgbRowsFn pfnRows, void* pUser);
+
 // Opens another copy of the open document `pDoc` for another thread (a document is used by one
 // thread at a time): the same file and password, the same pages. The copies share the memory
 // ceiling of the document they came from, and AbortDoc on any of them aborts them all. Each copy
 // is closed with FreeDoc, its pages released by itself. Any thread may call it while `pDoc` is in
-// use. Nonzero with *ppCopy on success; zero when the file cannot be opened again or changed.
+// use. Nonzero with *ppCopy on success; zero when the file cannot be opened again or changed, or
+// `pDoc` is not a document of this library.
 FOLIUM_API int CloneDoc(vel_IPdfDoc* pDoc, vel_IPdfDoc** ppCopy);
+
+// Whether the later LoadPage calls of `pDoc` (and of copies made from it afterwards) keep the
+// page's lines (default kFoliumLinesKept). Without them a page is its box alone (nLines 0), for
+// output that only renders pages; it is still read in full, so it fails to load exactly where it
+// would with its lines. Null, or a document not of this library, is ignored.
+FOLIUM_API void SetDocPageLines(vel_IPdfDoc* pDoc, std::int32_t nMode);
 
 // Makes the page loads and renders of `pDoc` give up, the one under way at the next point MuPDF
 // checks (between the operators of a page's contents) and every later one at once: they fail as

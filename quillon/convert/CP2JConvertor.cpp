@@ -1,6 +1,7 @@
 // The JPEG page convertor. The window system's device contexts have no counterpart here: the
-// library renders into a bitmap object, whose pixels are read directly; a depth other than 24
-// bits goes through the same conversion a block copy into a 24-bit section performs.
+// library's pixels are compressed as it hands them over; a document that renders into a bitmap
+// object instead has its pixels read directly, a depth other than 24 bits going through the same
+// conversion a block copy into a 24-bit section performs.
 #include "quillon/convert/CP2JConvertor.h"
 
 #include <climits>
@@ -128,9 +129,25 @@ bool CP2JConvertor::LastPageFailed(PageFault* pFault) const {
   return m_bLastFailed;
 }
 
+// Compresses the rendered rows of one page, refusing a size that isSanePageSize does not allow.
+static int compressRows(void* user, const std::uint8_t* rgb, std::int32_t width, std::int32_t height,
+                 std::ptrdiff_t stride) {
+  auto& jpeg = *static_cast<std::vector<std::uint8_t>*>(user);
+  if (!isSanePageSize(width, height)) return 0;
+  return compressRgbToJpeg(rgb, width, height, jpeg, stride) ? 1 : 0;
+}
+
 CP2JConvertor::EncodedPage CP2JConvertor::encodePage(vel_IPdfDoc* pDoc, int number, bool sane) {
   EncodedPage page;
   if (!sane) return page;
+  // The library's pixels are compressed where they lie: no copy of the page is made.
+  const int rendered = RenderPageRgb(pDoc, number, compressRows, &page.jpeg);
+  if (rendered >= 0) {
+    page.ok = rendered == 1;
+    if (!page.ok) page.jpeg = {};
+    return page;
+  }
+  // A document of another kind renders into a bitmap object of any depth.
   try {
     int nWidth = 0;
     int nHeight = 0;

@@ -178,6 +178,12 @@ void ItemConversion::convert() {
   SetPageImages(m_settings.keepPageImages || m_settings.type == kOutputDocx
                     ? kFoliumImagesEncoded
                     : kFoliumImagesNone);
+
+  // The JPEG output reads only the box of a page; every page is held until the conversion, so
+  // its lines would only take memory.
+  if (m_settings.type == kOutputJpeg && !m_settings.keepPageImages) {
+    SetDocPageLines(doc, kFoliumLinesNone);
+  }
   std::int32_t stage = 0;
   m_outcome.result = ItemResult::NoOutput;
   {

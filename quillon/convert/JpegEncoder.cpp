@@ -25,8 +25,8 @@ struct ErrorTrap {
 // The program keeps no log; warnings (none are expected when encoding) stay quiet.
 void dropMessage(j_common_ptr) {}
 
-bool compress(const std::uint8_t* rgb, int width, int height, jpeg_compress_struct& cinfo,
-              ErrorTrap& trap, JpegMemoryDest& dest) {
+bool compress(const std::uint8_t* rgb, int width, int height, std::size_t rowBytes,
+              jpeg_compress_struct& cinfo, ErrorTrap& trap, JpegMemoryDest& dest) {
   cinfo.err = jpeg_std_error(&trap.pub);
   trap.pub.error_exit = jumpOnError;
   trap.pub.output_message = dropMessage;
@@ -43,7 +43,6 @@ bool compress(const std::uint8_t* rgb, int width, int height, jpeg_compress_stru
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, kJpegQuality, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
   while (cinfo.next_scanline < cinfo.image_height) {
     // libjpeg's row pointer is not const-qualified but the rows are only read.
     JSAMPROW row = const_cast<JSAMPROW>(rgb + cinfo.next_scanline * rowBytes);
@@ -57,13 +56,16 @@ bool compress(const std::uint8_t* rgb, int width, int height, jpeg_compress_stru
 }  // namespace
 
 bool compressRgbToJpeg(const std::uint8_t* rgb, int width, int height,
-                       std::vector<std::uint8_t>& jpeg) noexcept {
+                       std::vector<std::uint8_t>& jpeg, std::ptrdiff_t stride) noexcept {
   jpeg.clear();
   if (rgb == nullptr || width <= 0 || height <= 0) return false;
+  const std::size_t packed = static_cast<std::size_t>(width) * 3;
+  if (stride != 0 && static_cast<std::size_t>(stride) < packed) return false;
+  const std::size_t rowBytes = stride != 0 ? static_cast<std::size_t>(stride) : packed;
   jpeg_compress_struct cinfo{};
   ErrorTrap trap{};
   JpegMemoryDest dest(jpeg);
-  if (!compress(rgb, width, height, cinfo, trap, dest) || dest.written() != jpeg.size()) {
+  if (!compress(rgb, width, height, rowBytes, cinfo, trap, dest) || dest.written() != jpeg.size()) {
     jpeg.clear();
     return false;
   }

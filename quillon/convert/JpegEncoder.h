@@ -4,6 +4,7 @@
 // memory exhaustion) come back as a false result instead of ending the process.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,9 +12,10 @@ namespace quillon::convert {
 
 constexpr int kJpegQuality = 100;
 
-// Compresses `height` rows of 3 * `width` bytes (red, green, blue; top row first) at `rgb`.
+// Compresses `height` rows of 3 * `width` bytes (red, green, blue; top row first) at `rgb`, each
+// `stride` bytes after the one before (0: packed, 3 * `width`).
 // On success `jpeg` holds exactly the compressed stream; on failure it is empty. Never throws.
 bool compressRgbToJpeg(const std::uint8_t* rgb, int width, int height,
-                       std::vector<std::uint8_t>& jpeg) noexcept;
+                       std::vector<std::uint8_t>& jpeg, std::ptrdiff_t stride = 0) noexcept;
 
 }  // namespace quillon::convert

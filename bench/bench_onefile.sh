@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# One large file, every format: how fast quillon-cli converts a single document with one thread
+# and with every core, beside the peers, and the peak memory of each. By default the files are
+# the shared corpus's longest document (by MuPDF's page count) and a 1056-page manual made by
+# joining freeculture.pdf three times (as bench_window.sh does).
+#
+#   bench/bench_onefile.sh [BUILD_DIR] [FILE.pdf...]
+#   env: RUNS (default 3: each figure is the median of RUNS runs, the tools alternating within a
+#        round), CORPUS (default ../shared/corpus)
+#
+# Peers (the same as bench_txt.sh, bench_jpg.sh and bench_docx.sh use): text `mutool draw -F txt`
+# and `pdftotext`; JPEG `pdftoppm -jpeg -jpegopt quality=100 -r 150`; Word `mutool convert`.
+# quillon-cli writes the same 150 dpi JPEGs at quality 100. The machine may be shared: the ratios
+# are taken within one round of runs, and the median of the rounds is printed.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=$(cd "${1:-$ROOT/build}" && pwd)
+shift || true
+CLI=$BUILD/bin/quillon-cli
+CORPUS=${CORPUS:-$ROOT/../shared/corpus}
+RUNS=${RUNS:-3}
+for tool in "$CLI" mutool pdftotext pdftoppm /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
+done
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+export XDG_DATA_HOME=$WORK/xdg XDG_CONFIG_HOME=$WORK/xdg
+
+FILES=("$@")
+if [ ${#FILES[@]} -eq 0 ]; then
+  longest=$(awk -F'\t' 'NR > 1 && $9 == "" && $8 > 0 { print $8, $1 }' "$CORPUS/MANIFEST.tsv" |
+            sort -n | tail -n 1 | cut -d' ' -f2)
+  free=$CORPUS/freeculture.pdf
+  mutool merge -o "$WORK/manual-1056.pdf" "$free" "$free" "$free" 2>/dev/null
+  FILES=("$CORPUS/$longest" "$WORK/manual-1056.pdf")
+fi
+cores=$(nproc)
+
+# timed NAME CMD... : runs CMD in a fresh output folder; appends "seconds peak_kb" to NAME's list.
+timed() {
+  local name=$1
+  shift
+  rm -rf "$WORK/out" && mkdir -p "$WORK/out"
+  /usr/bin/time -q -o "$WORK/t" -f "%e %M" "$@" >/dev/null 2>&1 || true
+  tail -n 1 "$WORK/t" >>"$WORK/$name.times"
+}
+
+# median FILE COLUMN: the median of a column of numbers.
+median() { cut -d' ' -f"$2" "$1" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# last NAME: the seconds of NAME's latest run; r PAIR: the median ratio of a pair over the rounds.
+last() { tail -n 1 "$WORK/$1.times" | cut -d' ' -f1; }
+r() { median "$WORK/$1.ratios" 1; }
+
+for pdf in "${FILES[@]}"; do
+  stem=$(basename "$pdf" .pdf)
+  pages=$(mutool info "$pdf" 2>/dev/null | awk '/^Pages:/ { print $2 }')
+  rm -f "$WORK"/*.times "$WORK"/*.ratios
+  for ((r = 0; r < RUNS; r++)); do
+    timed txt-q1 "$CLI" -q -t txt --threads 1 -o "$WORK/out" "$pdf"
+    timed txt-qn "$CLI" -q -t txt -o "$WORK/out" "$pdf"
+    timed txt-mutool mutool draw -q -F txt -o "$WORK/out/$stem.txt" "$pdf"
+    timed txt-pdftotext pdftotext -q "$pdf" "$WORK/out/$stem.txt"
+    timed jpg-q1 "$CLI" -q -t jpg --threads 1 -o "$WORK/out" "$pdf"
+    timed jpg-qn "$CLI" -q -t jpg -o "$WORK/out" "$pdf"
+    timed jpg-pdftoppm pdftoppm -jpeg -jpegopt quality=100 -r 150 "$pdf" "$WORK/out/$stem"
+    timed docx-q1 "$CLI" -q -t docx --threads 1 -o "$WORK/out" "$pdf"
+    timed docx-qn "$CLI" -q -t docx -o "$WORK/out" "$pdf"
+    timed docx-mutool mutool convert -o "$WORK/out/$stem.docx" "$pdf"
+    # Ratios of this round: quillon's time over the peer's.
+    for pair in txt-qn:txt-mutool txt-q1:txt-mutool jpg-pdftoppm:jpg-qn jpg-pdftoppm:jpg-q1 \
+                docx-qn:docx-mutool docx-q1:docx-mutool; do
+      a=$(last "${pair%%:*}") b=$(last "${pair##*:}")
+      awk -v a="$a" -v b="$b" 'BEGIN { printf "%.3f\n", a / (b > 0 ? b : 0.001) }' \
+        >>"$WORK/${pair%%:*}_${pair##*:}.ratios"
+    done
+  done
+  echo "$stem: $pages pages, median of $RUNS runs, $cores cores"
+  printf '  %-15s %9s %9s %9s\n' run seconds pages/s 'peak MB'
+  for name in txt-q1 txt-qn txt-mutool txt-pdftotext jpg-q1 jpg-qn jpg-pdftoppm docx-q1 docx-qn \
+              docx-mutool; do
+    s=$(median "$WORK/$name.times" 1)
+    m=$(median "$WORK/$name.times" 2)
+    printf '  %-15s %9.2f %9.1f %9d\n' "$name" "$s" \
+      "$(awk -v p="$pages" -v s="$s" 'BEGIN { print p / (s > 0 ? s : 0.001) }')" $((m / 1024))
+  done
+  echo "  text:  quillon (all cores) / mutool time   $(r txt-qn_txt-mutool)  (goal <= 0.6)"
+  echo "         quillon (1 thread) / mutool time    $(r txt-q1_txt-mutool)"
+  echo "  jpeg:  pdftoppm / quillon (all cores) time $(r jpg-pdftoppm_jpg-qn)  (goal >= 3.2)"
+  echo "         pdftoppm / quillon (1 thread) time  $(r jpg-pdftoppm_jpg-q1)"
+  echo "  word:  quillon (all cores) / mutool time   $(r docx-qn_docx-mutool)  (goal <= 0.6)"
+  echo "         quillon (1 thread) / mutool time    $(r docx-q1_docx-mutool)"
+  echo
+done
