@@ -834,3 +834,222 @@ TEST(FoliumThreads, DocumentsOnTwoThreadsAtOnce) {
   EXPECT_FALSE(b.empty());
   EXPECT_EQ(a, aAlone);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Copies of one document for several threads (CloneDoc): the same pages, one memory ceiling and
+// one abort for all of them.
+
+TEST(FoliumCopies, ACopyOnAnotherThreadReadsTheSamePagesWithThePassword) {
+  struct Case {
+    fs::path path;
+    const char* password;
+  };
+  testpdf::TempDir dir;
+  std::vector<Page> pages;
+  for (int p = 1; p <= 6; ++p) pages.push_back(Page{Text(72, 700, "page " + std::to_string(p))});
+  testpdf::WriteFile(dir / "six.pdf", testpdf::Build(pages));
+  const Case cases[] = {{dir / "six.pdf", nullptr},
+                        {kCorpus / "tracemonkey.pdf", nullptr},
+                        {kCorpus / "pr6531_1.pdf", "asdfasdf"}};
+  for (const Case& c : cases) {
+    Doc doc(c.path, c.password);
+    ASSERT_NE(doc.doc, nullptr);
+    vel_IPdfDoc* copy = nullptr;
+    ASSERT_NE(CloneDoc(doc.doc, &copy), 0);
+    ASSERT_EQ(copy->GetPageCount(), doc->GetPageCount());
+    // The copy reads the odd pages on its own thread while the original reads the even ones.
+    std::vector<std::vector<std::u16string>> fromCopy(static_cast<std::size_t>(copy->GetPageCount()));
+    std::thread other([&] {
+      for (int p = 1; p <= copy->GetPageCount(); p += 2) {
+        stPdfPage* page = nullptr;
+        if (copy->LoadPage(p, &page) == 0) continue;
+        fromCopy[static_cast<std::size_t>(p - 1)] = pageLines(page);
+        copy->ReleasePage(page);
+      }
+    });
+    for (int p = 2; p <= doc->GetPageCount(); p += 2) {
+      stPdfPage* page = nullptr;
+      ASSERT_NE(doc->LoadPage(p, &page), 0);
+      doc->ReleasePage(page);
+    }
+    other.join();
+    for (int p = 1; p <= doc->GetPageCount(); p += 2) {
+      stPdfPage* page = nullptr;
+      ASSERT_NE(doc->LoadPage(p, &page), 0);
+      EXPECT_EQ(pageLines(page), fromCopy[static_cast<std::size_t>(p - 1)]) << p;
+      doc->ReleasePage(page);
+    }
+    FreeDoc(copy);
+  }
+}
+
+TEST(FoliumCopies, AFileChangedSinceItOpenedGivesNoCopy) {
+  testpdf::TempDir dir;
+  testpdf::WriteFile(dir / "doc.pdf",
+                     testpdf::Build({Page{Text(72, 700, "one")}, Page{Text(72, 700, "two")}}));
+  Doc doc(dir / "doc.pdf");
+  ASSERT_NE(doc.doc, nullptr);
+  testpdf::WriteFile(dir / "doc.pdf", testpdf::Build({Page{Text(72, 700, "only")}}));
+  vel_IPdfDoc* copy = nullptr;
+  EXPECT_EQ(CloneDoc(doc.doc, &copy), 0);
+  EXPECT_EQ(copy, nullptr);
+  fs::remove(dir / "doc.pdf");
+  EXPECT_EQ(CloneDoc(doc.doc, &copy), 0);
+  EXPECT_EQ(CloneDoc(nullptr, &copy), 0);
+}
+
+TEST(FoliumCopies, AbortingOneAbortsEveryCopyAndLaterOnes) {
+  Doc doc(kCorpus / "tracemonkey.pdf");
+  ASSERT_NE(doc.doc, nullptr);
+  vel_IPdfDoc* copy = nullptr;
+  ASSERT_NE(CloneDoc(doc.doc, &copy), 0);
+  AbortDoc(copy);
+  stPdfPage* page = nullptr;
+  EXPECT_EQ(doc->LoadPage(1, &page), 0);
+  EXPECT_EQ(copy->LoadPage(2, &page), 0);
+  vel_IPdfDoc* later = nullptr;
+  ASSERT_NE(CloneDoc(doc.doc, &later), 0);
+  int w = 0, h = 0;
+  platform::HBitmap handle = platform::kNoBitmap;
+  EXPECT_EQ(later->RenderPage(nullptr, 1, &w, &h, nullptr, &handle), 0);
+  FreeDoc(later);
+  FreeDoc(copy);
+}
+
+TEST(FoliumCopies, CopiesShareTheCeilingOfTheirDocument) {
+  // A 1750 pt square page is a 40 MB bitmap at 150 dpi: one fits under a 64 MB ceiling, two at
+  // once do not. The second is rendered while the first is held (inside its pixel callback).
+  MemoryLimit limit(64 << 20);
+  testpdf::TempDir dir;
+  testpdf::WriteFile(dir / "big.pdf",
+                     testpdf::Build({Page{Text(72, 700, "big"), false, "0 0 1750 1750"}}));
+  struct Nested {
+    vel_IPdfDoc* other;
+    int result = -2;
+    std::int32_t status = -1;
+  };
+  auto renderWhileHolding = [](vel_IPdfDoc* holder, vel_IPdfDoc* other) {
+    Nested nested{other};
+    const int outer = RenderPageRgb(
+        holder, 1,
+        [](void* user, const std::uint8_t*, std::int32_t, std::int32_t, std::ptrdiff_t) {
+          auto* n = static_cast<Nested*>(user);
+          n->result = RenderPageRgb(
+              n->other, 1,
+              [](void*, const std::uint8_t*, std::int32_t, std::int32_t, std::ptrdiff_t) {
+                return 1;
+              },
+              nullptr);
+          n->status = GetLastPageStatus(n->other);
+          return 1;
+        },
+        &nested);
+    EXPECT_EQ(outer, 1);
+    return nested;
+  };
+  Doc doc(dir / "big.pdf");
+  ASSERT_NE(doc.doc, nullptr);
+  vel_IPdfDoc* copy = nullptr;
+  ASSERT_NE(CloneDoc(doc.doc, &copy), 0);
+  const Nested shared = renderWhileHolding(doc.doc, copy);
+  EXPECT_EQ(shared.result, 0);
+  EXPECT_EQ(shared.status, kFoliumNoMemory);
+  // Once the first is let go the copy renders it.
+  EXPECT_EQ(RenderPageRgb(
+                copy, 1,
+                [](void*, const std::uint8_t*, std::int32_t, std::int32_t, std::ptrdiff_t) {
+                  return 1;
+                },
+                nullptr),
+            1);
+  FreeDoc(copy);
+  // Two documents opened on their own have a ceiling each.
+  Doc second(dir / "big.pdf");
+  ASSERT_NE(second.doc, nullptr);
+  EXPECT_EQ(renderWhileHolding(doc.doc, second.doc).result, 1);
+}
+
+TEST(FoliumRender, RowsAreTheBitmapsPixelsTopDownWithoutACopy) {
+  testpdf::TempDir dir;
+  // A black band over the top 42 pt of the page.
+  testpdf::WriteFile(dir / "band.pdf", testpdf::Build({Page{"0 0 0 rg 0 800 595 42 re f\n"}}));
+  Doc doc(dir / "band.pdf");
+  ASSERT_NE(doc.doc, nullptr);
+  int w = 0, h = 0;
+  platform::HBitmap handle = platform::kNoBitmap;
+  ASSERT_NE(doc->RenderPage(nullptr, 1, &w, &h, nullptr, &handle), 0);
+  platform::ScopedBitmap owner(handle);
+  const auto dib = platform::BitmapObject(handle);
+  ASSERT_NE(dib, nullptr);
+  struct Seen {
+    const platform::DibBitmap* dib;
+    int width = 0, height = 0;
+    bool same = true;
+  } seen{dib.get()};
+  ASSERT_EQ(RenderPageRgb(
+                doc.doc, 1,
+                [](void* user, const std::uint8_t* rgb, std::int32_t width, std::int32_t height,
+                   std::ptrdiff_t stride) {
+                  auto* s = static_cast<Seen*>(user);
+                  s->width = width;
+                  s->height = height;
+                  const std::size_t dibStride = platform::DibStride(width, 24);
+                  for (int y = 0; y < height && s->same; ++y) {
+                    const std::uint8_t* row = rgb + y * stride;
+                    const std::uint8_t* dibRow = s->dib->bits.data() + (height - 1 - y) * dibStride;
+                    for (int x = 0; x < width; ++x) {
+                      if (row[3 * x] != dibRow[3 * x + 2] || row[3 * x + 1] != dibRow[3 * x + 1] ||
+                          row[3 * x + 2] != dibRow[3 * x]) {
+                        s->same = false;
+                        break;
+                      }
+                    }
+                  }
+                  return 1;
+                },
+                &seen),
+            1);
+  EXPECT_EQ(seen.width, w);
+  EXPECT_EQ(seen.height, h);
+  EXPECT_TRUE(seen.same);
+  // A sink that refuses the page, and a page that is not there.
+  EXPECT_EQ(RenderPageRgb(
+                doc.doc, 1,
+                [](void*, const std::uint8_t*, std::int32_t, std::int32_t, std::ptrdiff_t) {
+                  return 0;
+                },
+                nullptr),
+            0);
+  EXPECT_EQ(RenderPageRgb(
+                doc.doc, 2,
+                [](void*, const std::uint8_t*, std::int32_t, std::int32_t, std::ptrdiff_t) {
+                  return 1;
+                },
+                nullptr),
+            0);
+}
+
+TEST(FoliumPage, WithoutLinesAPageIsItsBoxAndFailsWhereItWould) {
+  testpdf::TempDir dir;
+  testpdf::WriteFile(dir / "doc.pdf",
+                     testpdf::Build({Page{Text(72, 700, "one")}, Page{"", true},
+                                     Page{Text(72, 300, "three"), false, "0 0 300 400"}}));
+  Doc doc(dir / "doc.pdf");
+  ASSERT_NE(doc.doc, nullptr);
+  SetDocPageLines(doc.doc, kFoliumLinesNone);
+  vel_IPdfDoc* copy = nullptr;
+  ASSERT_NE(CloneDoc(doc.doc, &copy), 0);
+  stPdfPage* page = nullptr;
+  EXPECT_EQ(doc->LoadPage(2, &page), 0);
+  for (vel_IPdfDoc* d : {doc.doc, copy}) {
+    ASSERT_NE(d->LoadPage(3, &page), 0);
+    EXPECT_EQ(page->nLines, 0);
+    EXPECT_FLOAT_EQ(page->right, 300);
+    EXPECT_FLOAT_EQ(page->bottom, 400);
+    d->ReleasePage(page);
+  }
+  FreeDoc(copy);
+  SetDocPageLines(doc.doc, kFoliumLinesKept);
+  ASSERT_NE(doc->LoadPage(3, &page), 0);
+  EXPECT_EQ(pageLines(page), std::vector<std::u16string>{u"three"});
+}
