@@ -835,6 +835,10 @@ TEST(FoliumThreads, DocumentsOnTwoThreadsAtOnce) {
   EXPECT_EQ(a, aAlone);
 }
 
+// Pixel sinks of RenderPageRgb that take or refuse every page.
+int takeRows(void*, const std::uint8_t*, std::int32_t, std::int32_t, std::ptrdiff_t) { return 1; }
+int refuseRows(void*, const std::uint8_t*, std::int32_t, std::int32_t, std::ptrdiff_t) { return 0; }
+
 // ---------------------------------------------------------------------------------------------
 // Copies of one document for several threads (CloneDoc): the same pages, one memory ceiling and
 // one abort for all of them.
@@ -936,9 +940,7 @@ TEST(FoliumCopies, CopiesShareTheCeilingOfTheirDocument) {
           auto* n = static_cast<Nested*>(user);
           n->result = RenderPageRgb(
               n->other, 1,
-              [](void*, const std::uint8_t*, std::int32_t, std::int32_t, std::ptrdiff_t) {
-                return 1;
-              },
+              takeRows,
               nullptr);
           n->status = GetLastPageStatus(n->other);
           return 1;
@@ -957,9 +959,7 @@ TEST(FoliumCopies, CopiesShareTheCeilingOfTheirDocument) {
   // Once the first is let go the copy renders it.
   EXPECT_EQ(RenderPageRgb(
                 copy, 1,
-                [](void*, const std::uint8_t*, std::int32_t, std::int32_t, std::ptrdiff_t) {
-                  return 1;
-                },
+                takeRows,
                 nullptr),
             1);
   FreeDoc(copy);
@@ -1015,16 +1015,12 @@ TEST(FoliumRender, RowsAreTheBitmapsPixelsTopDownWithoutACopy) {
   // A sink that refuses the page, and a page that is not there.
   EXPECT_EQ(RenderPageRgb(
                 doc.doc, 1,
-                [](void*, const std::uint8_t*, std::int32_t, std::int32_t, std::ptrdiff_t) {
-                  return 0;
-                },
+                refuseRows,
                 nullptr),
             0);
   EXPECT_EQ(RenderPageRgb(
                 doc.doc, 2,
-                [](void*, const std::uint8_t*, std::int32_t, std::int32_t, std::ptrdiff_t) {
-                  return 1;
-                },
+                takeRows,
                 nullptr),
             0);
 }
