@@ -22,79 +22,109 @@ void Box::include(const Box& other) {
 
 namespace {
 
-// A record followed by its payload: the record's own bytes are zeroed, the payload is written
-// in full by the caller.
-template <typename Record>
-std::unique_ptr<std::uint8_t[]> zeroedBlob(std::size_t size) {
-  size = std::max(size, sizeof(Record));
-  auto blob = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-  std::memset(blob.get(), 0, sizeof(Record));
-  return blob;
+// Every record holds at most doubles and pointers.
+constexpr std::size_t kAlign = alignof(double) > alignof(void*) ? alignof(double) : alignof(void*);
+
+constexpr std::size_t aligned(std::size_t n) { return (n + kAlign - 1) / kAlign * kAlign; }
+
+std::size_t textRecordSize(const LayoutRun& run) {
+  return std::max(sizeof(stPdfText), offsetof(stPdfText, chars) + run.text.size() * sizeof(char16_t));
 }
+
+std::size_t imageRecordSize(const LayoutLine& line) {
+  return std::max(sizeof(stPdfImage), offsetof(stPdfImage, bytes) + line.imageBytes.size());
+}
+
+// Hands out consecutive aligned pieces of the page's block.
+class Carver {
+ public:
+  explicit Carver(std::byte* block) : m_next(block) {}
+  template <typename T>
+  T* take(std::size_t count, std::size_t bytes = 0) {
+    auto* piece = reinterpret_cast<T*>(m_next);
+    m_next += aligned(bytes != 0 ? bytes : count * sizeof(T));
+    return piece;
+  }
+
+ private:
+  std::byte* m_next;
+};
 
 }  // namespace
 
 PageRecord::PageRecord(const PageLayout& layout, std::int32_t warnings)
-    : m_head(std::make_unique<Head>()), m_panoses(layout.panoses), m_paths(layout.paths) {
+    : m_panoses(layout.panoses), m_paths(layout.paths) {
+  static_assert(alignof(Head) <= kAlign && alignof(stPdfText) <= kAlign &&
+                alignof(stPdfImage) <= kAlign && alignof(stPdfLine) <= kAlign);
+  const std::size_t lineCount = layout.lines.size();
   std::size_t itemCount = 0;
-  for (const LayoutLine& line : layout.lines) itemCount += line.isImage ? 1 : line.runs.size();
-  m_lines.resize(layout.lines.size());
-  m_linePtrs.resize(layout.lines.size());
-  m_items.resize(itemCount);
-  m_itemPtrs.resize(itemCount);
-  m_blobs.reserve(itemCount);
+  std::size_t recordBytes = 0;
+  for (const LayoutLine& line : layout.lines) {
+    if (line.isImage) {
+      ++itemCount;
+      recordBytes += aligned(imageRecordSize(line));
+      continue;
+    }
+    itemCount += line.runs.size();
+    for (const LayoutRun& run : line.runs) recordBytes += aligned(textRecordSize(run));
+  }
+  const std::size_t total = aligned(sizeof(Head)) + aligned(lineCount * sizeof(stPdfLine)) +
+                            aligned(lineCount * sizeof(stPdfLine*)) +
+                            aligned(itemCount * sizeof(stPdfItem)) +
+                            aligned(itemCount * sizeof(stPdfItem*)) + recordBytes;
+  // Zeroed: the fixed fields of every record, the gaps of alignment and the font names' tails.
+  m_block = std::make_unique<std::byte[]>(total);
+  Carver carver(m_block.get());
+  m_head = carver.take<Head>(1);
+  auto* lines = carver.take<stPdfLine>(lineCount);
+  auto* linePtrs = carver.take<stPdfLine*>(lineCount);
+  auto* items = carver.take<stPdfItem>(itemCount);
+  auto* itemPtrs = carver.take<stPdfItem*>(itemCount);
 
   std::size_t item = 0;
-  for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+  for (std::size_t i = 0; i < lineCount; ++i) {
     const LayoutLine& src = layout.lines[i];
-    stPdfLine& line = m_lines[i];
-    line = stPdfLine{src.box.left, src.box.top, src.box.right, src.box.bottom, 0,
-                     m_itemPtrs.data() + item};
+    stPdfLine& line = lines[i];
+    line = stPdfLine{src.box.left, src.box.top, src.box.right, src.box.bottom, 0, itemPtrs + item};
+    linePtrs[i] = &line;
     if (src.isImage) {
-      const std::size_t size = offsetof(stPdfImage, bytes) + src.imageBytes.size();
-      auto blob = zeroedBlob<stPdfImage>(size);
-      auto* image = reinterpret_cast<stPdfImage*>(blob.get());
+      auto* image = carver.take<stPdfImage>(1, imageRecordSize(src));
       image->width = src.imageWidth;
       image->height = src.imageHeight;
       image->nBytes = static_cast<std::int32_t>(src.imageBytes.size());
       if (!src.imageBytes.empty()) {
-        std::memcpy(blob.get() + offsetof(stPdfImage, bytes), src.imageBytes.data(),
-                    src.imageBytes.size());
+        std::memcpy(reinterpret_cast<std::byte*>(image) + offsetof(stPdfImage, bytes),
+                    src.imageBytes.data(), src.imageBytes.size());
       }
-      m_items[item] = stPdfItem{kPdfItemImage, src.box.left, src.box.top, src.box.right,
-                                src.box.bottom, image};
-      m_itemPtrs[item] = &m_items[item];
-      m_blobs.push_back(std::move(blob));
+      items[item] = stPdfItem{kPdfItemImage, src.box.left, src.box.top, src.box.right,
+                              src.box.bottom, image};
+      itemPtrs[item] = &items[item];
       ++item;
       line.nItems = 1;
       continue;
     }
     for (const LayoutRun& run : src.runs) {
-      const std::size_t size = offsetof(stPdfText, chars) + run.text.size() * sizeof(char16_t);
-      auto blob = zeroedBlob<stPdfText>(size);
-      auto* text = reinterpret_cast<stPdfText*>(blob.get());
+      auto* text = carver.take<stPdfText>(1, textRecordSize(run));
       std::memcpy(text->szFont, run.font.data(), std::min<std::size_t>(run.font.size(), 31));
       text->dSize = run.size;
       text->nFlags = run.flags;
       text->nChars = static_cast<std::int32_t>(run.text.size());
       if (!run.text.empty()) {
-        std::memcpy(blob.get() + offsetof(stPdfText, chars), run.text.data(),
-                    run.text.size() * sizeof(char16_t));
+        std::memcpy(reinterpret_cast<std::byte*>(text) + offsetof(stPdfText, chars),
+                    run.text.data(), run.text.size() * sizeof(char16_t));
       }
-      m_items[item] = stPdfItem{kPdfItemText, run.box.left, run.box.top, run.box.right,
-                                run.box.bottom, text};
-      m_itemPtrs[item] = &m_items[item];
-      m_blobs.push_back(std::move(blob));
+      items[item] = stPdfItem{kPdfItemText, run.box.left, run.box.top, run.box.right,
+                              run.box.bottom, text};
+      itemPtrs[item] = &items[item];
       ++item;
       ++line.nItems;
     }
   }
-  for (std::size_t i = 0; i < m_lines.size(); ++i) m_linePtrs[i] = &m_lines[i];
 
   Head& head = *m_head;
   head.page = stPdfPage{layout.bounds.left, layout.bounds.top, layout.bounds.right,
-                        layout.bounds.bottom, static_cast<std::int32_t>(m_lines.size()),
-                        m_lines.empty() ? nullptr : m_linePtrs.data()};
+                        layout.bounds.bottom, static_cast<std::int32_t>(lineCount),
+                        lineCount == 0 ? nullptr : linePtrs};
   head.tag = kTag;
   head.warnings = warnings;
   head.owner = this;

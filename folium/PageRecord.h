@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -75,12 +76,11 @@ class PageRecord {
   };
   static constexpr std::uint32_t kTag = 0x50474650;  // "PFGP"
 
-  std::unique_ptr<Head> m_head;
-  std::vector<stPdfLine> m_lines;
-  std::vector<stPdfLine*> m_linePtrs;
-  std::vector<stPdfItem> m_items;
-  std::vector<stPdfItem*> m_itemPtrs;
-  std::vector<std::unique_ptr<std::uint8_t[]>> m_blobs;  // stPdfText and stPdfImage records
+  // One block holds the head, the lines, the items, both pointer arrays and every stPdfText and
+  // stPdfImage record: a held page costs one allocation instead of one per run, and leaves no
+  // gaps between the blocks of its runs for the heap to keep.
+  std::unique_ptr<std::byte[]> m_block;
+  Head* m_head = nullptr;
   std::vector<FontPanose> m_panoses;
   std::vector<stPdfPath> m_paths;
 };
