@@ -126,6 +126,18 @@ void recordInvisibleText(fz_context* ctx, fz_device* dev, const fz_text* text, f
 
 }  // namespace
 
+fz_device* newPathRecorder(fz_context* ctx, std::vector<stPdfPath>* marks) {
+  auto* rec = reinterpret_cast<Recorder*>(fz_new_device_of_size(ctx, sizeof(Recorder)));
+  rec->marks = marks;
+  rec->outOfMemory = false;
+  fz_device* device = &rec->super;
+  device->fill_path = recordFill;
+  device->stroke_path = recordStroke;
+  device->fill_shade = recordShade;
+  device->ignore_text = recordInvisibleText;
+  return device;
+}
+
 bool recordPaths(fz_context* ctx, fz_document* doc, int index, fz_cookie* cookie,
                  std::vector<stPdfPath>& marks) {
   fz_page* page = nullptr;
@@ -136,14 +148,7 @@ bool recordPaths(fz_context* ctx, fz_document* doc, int index, fz_cookie* cookie
   fz_var(ok);
   fz_try(ctx) {
     page = fz_load_page(ctx, doc, index);
-    auto* rec = reinterpret_cast<Recorder*>(fz_new_device_of_size(ctx, sizeof(Recorder)));
-    device = &rec->super;
-    rec->marks = &marks;
-    rec->outOfMemory = false;
-    device->fill_path = recordFill;
-    device->stroke_path = recordStroke;
-    device->fill_shade = recordShade;
-    device->ignore_text = recordInvisibleText;
+    device = newPathRecorder(ctx, &marks);
     fz_run_page(ctx, page, device, fz_identity, cookie);
     fz_close_device(ctx, device);
     if (cookie != nullptr && cookie->abort) ok = false;
