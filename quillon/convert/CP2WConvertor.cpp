@@ -16,6 +16,7 @@
 #include "quillon/convert/FigurePictures.h"
 #include "quillon/convert/OutputName.h"
 #include "quillon/convert/PageAnalysis.h"
+#include "quillon/convert/PageRecordView.h"
 
 namespace {
 
@@ -44,15 +45,9 @@ std::int32_t scaled(std::int32_t value, std::int32_t factor) {
   return static_cast<std::int32_t>(std::min<std::int64_t>(v, std::numeric_limits<std::int32_t>::max()));
 }
 
-std::int32_t itemCount(const stPdfLine& line) {
-  return line.ppItems != nullptr && line.nItems > 0 ? line.nItems : 0;
-}
-
-const stPdfText* textOf(const stPdfItem* item) {
-  if (item == nullptr || item->type != kPdfItemText || item->pData == nullptr) return nullptr;
-  const auto* text = static_cast<const stPdfText*>(item->pData);
-  return text->nChars > 0 ? text : nullptr;
-}
+using page_record::itemCount;
+// A run that adds nothing to a paragraph is no text of it.
+const stPdfText* textOf(const stPdfItem* item) { return page_record::nonEmptyTextOf(item); }
 
 // What the font itself declares, in scriba's terms: its bold, italic, pitch and serif flags and,
 // for a font the PDF embeds, its PANOSE number. The font name stays as the PDF gives it; scriba
@@ -230,8 +225,7 @@ void CP2WConvertor::EmitBlock(const LayoutBlock& block, const stPdfPage& page, v
     for (std::int32_t k = 0; k < itemCount(*line); ++k) {
       const stPdfItem* item = line->ppItems[k];
       if (item == nullptr || item->pData == nullptr) continue;
-      if (item->type == kPdfItemText) {
-        const auto* text = static_cast<const stPdfText*>(item->pData);
+      if (const stPdfText* text = page_record::textOf(item)) {
         const stRunFormat format = runFormatOf(*text, page);
         paragraph->AddRun(text->chars, text->nChars, &format);
       } else if (item->type == kPdfItemImage) {

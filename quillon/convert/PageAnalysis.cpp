@@ -10,6 +10,8 @@
 #include <numeric>
 #include <utility>
 
+#include "quillon/convert/PageRecordView.h"
+
 LayoutBlock* LayoutBlock::create(std::int32_t capacity, void* (*allocate)(std::size_t)) {
   const std::size_t n = capacity > 0 ? static_cast<std::size_t>(capacity) : 0;
   void* memory = allocate(sizeof(LayoutBlock) + n * sizeof(stPdfLine*));
@@ -51,13 +53,8 @@ void bubbleSort(T** entries, std::int32_t count, Key key) {
   }
 }
 
-std::int32_t lineCount(const stPdfPage& page) {
-  return page.ppLines != nullptr && page.nLines > 0 ? page.nLines : 0;
-}
-
-std::int32_t itemCount(const stPdfLine& line) {
-  return line.ppItems != nullptr && line.nItems > 0 ? line.nItems : 0;
-}
+using page_record::itemCount;
+using page_record::lineCount;
 
 void appendLine(LayoutBlock& block, stPdfLine* line) {
   block.lines[block.lineCount++] = line;
@@ -91,9 +88,8 @@ bool readsRightToLeft(const stPdfPage& page) {
     const stPdfLine* line = page.ppLines[i];
     if (line == nullptr) continue;
     for (std::int32_t k = 0; k < itemCount(*line); ++k) {
-      const stPdfItem* item = line->ppItems[k];
-      if (item == nullptr || item->type != kPdfItemText || item->pData == nullptr) continue;
-      const auto* text = static_cast<const stPdfText*>(item->pData);
+      const stPdfText* text = page_record::textOf(line->ppItems[k]);
+      if (text == nullptr) continue;
       for (std::int32_t c = 0; c < text->nChars; ++c) {
         if (isRightToLeft(text->chars[c])) ++rtl;
         else if (isLeftToRightLetter(text->chars[c])) ++ltr;
@@ -277,13 +273,13 @@ std::int32_t countBreaks(const LayoutBlock& block, const stPdfPage& page) {
 }  // namespace page_analysis
 
 bool IsBlankLine(const stPdfLine* line) {
-  if (line == nullptr || line->ppItems == nullptr) return true;
-  for (std::int32_t k = 0; k < line->nItems; ++k) {
+  if (line == nullptr) return true;
+  for (std::int32_t k = 0; k < page_record::itemCount(*line); ++k) {
     const stPdfItem* item = line->ppItems[k];
     if (item == nullptr) continue;
     if (item->type == kPdfItemImage) return false;
-    if (item->type != kPdfItemText || item->pData == nullptr) continue;
-    const auto* text = static_cast<const stPdfText*>(item->pData);
+    const stPdfText* text = page_record::textOf(item);
+    if (text == nullptr) continue;
     for (std::int32_t c = 0; c < text->nChars; ++c) {
       if (text->chars[c] != u' ') return false;
     }
@@ -293,14 +289,12 @@ bool IsBlankLine(const stPdfLine* line) {
 
 bool IsContentsLine(const stPdfLine* line) {
   using page_analysis::kContentsTextMax;
-  if (line == nullptr || line->ppItems == nullptr) return false;
+  if (line == nullptr) return false;
   char16_t text[kContentsTextMax + 1];
   std::int32_t length = 0;
-  for (std::int32_t k = 0; k < line->nItems; ++k) {
-    const stPdfItem* item = line->ppItems[k];
-    if (item == nullptr || item->type != kPdfItemText || item->pData == nullptr) continue;
-    const auto* t = static_cast<const stPdfText*>(item->pData);
-    if (t->nChars <= 0 || t->nChars > kContentsTextMax - length) continue;  // would reach 1024
+  for (std::int32_t k = 0; k < page_record::itemCount(*line); ++k) {
+    const stPdfText* t = page_record::textOf(line->ppItems[k]);
+    if (t == nullptr || t->nChars <= 0 || t->nChars > kContentsTextMax - length) continue;  // would reach 1024
     for (std::int32_t c = 0; c < t->nChars; ++c) text[length++] = t->chars[c];
   }
   if (length <= 3) return false;
