@@ -138,29 +138,4 @@ fz_device* newPathRecorder(fz_context* ctx, std::vector<stPdfPath>* marks) {
   return device;
 }
 
-bool recordPaths(fz_context* ctx, fz_document* doc, int index, fz_cookie* cookie,
-                 std::vector<stPdfPath>& marks) {
-  fz_page* page = nullptr;
-  fz_device* device = nullptr;
-  bool ok = true;
-  fz_var(page);
-  fz_var(device);
-  fz_var(ok);
-  fz_try(ctx) {
-    page = fz_load_page(ctx, doc, index);
-    device = newPathRecorder(ctx, &marks);
-    fz_run_page(ctx, page, device, fz_identity, cookie);
-    fz_close_device(ctx, device);
-    if (cookie != nullptr && cookie->abort) ok = false;
-  }
-  fz_always(ctx) {
-    fz_drop_device(ctx, device);
-    fz_drop_page(ctx, page);
-  }
-  fz_catch(ctx) {
-    ok = false;
-  }
-  return ok;
-}
-
 }  // namespace folium

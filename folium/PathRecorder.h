@@ -14,14 +14,9 @@ extern "C" {
 
 namespace folium {
 
-// A recorder adding to `marks`, which must outlive it; for a caller that runs the page through it
-// beside other devices. Throws MuPDF errors (a mark that cannot be stored is a memory error); drop
-// it with fz_drop_device.
+// A recorder adding to `marks`, which must outlive it. The page runs through it beside the text
+// device (TextMendingState::paths), so one run serves both. Throws MuPDF errors (a mark that
+// cannot be stored is a memory error); drop it with fz_drop_device.
 fz_device* newPathRecorder(fz_context* ctx, std::vector<stPdfPath>* marks);
-
-// Runs page `index` (0-based) of `doc` through the recorder into `marks`. Never throws MuPDF
-// errors: false on failure (marks may then hold part of the page); may throw std::bad_alloc.
-bool recordPaths(fz_context* ctx, fz_document* doc, int index, fz_cookie* cookie,
-                 std::vector<stPdfPath>& marks);
 
 }  // namespace folium

@@ -91,17 +91,23 @@ void dropStaleFieldAppearancesC(fz_context* ctx, fz_document* doc, int index) {
 }
 
 // Loads page `index` (0-based) as structured text; null on failure. *bounds receives its box.
+// With `paths`, the same run records where the page draws (PathRecorder) into it.
 fz_stext_page* loadTextC(fz_context* ctx, fz_document* doc, int index, int flags,
-                         TextMendingState* state, fz_rect* bounds, fz_cookie* cookie) {
+                         TextMendingState* state, std::vector<stPdfPath>* paths, fz_rect* bounds,
+                         fz_cookie* cookie) {
   fz_page* page = nullptr;
   fz_stext_page* text = nullptr;
   fz_device* device = nullptr;
   fz_device* filter = nullptr;
+  fz_device* recorder = nullptr;
   fz_var(page);
   fz_var(text);
   fz_var(device);
   fz_var(filter);
+  fz_var(recorder);
   fz_try(ctx) {
+    if (paths != nullptr) recorder = newPathRecorder(ctx, paths);
+    state->paths = recorder;
     dropStaleFieldAppearancesC(ctx, doc, index);
     page = fz_load_page(ctx, doc, index);
     *bounds = fz_bound_page(ctx, page);
@@ -118,7 +124,9 @@ fz_stext_page* loadTextC(fz_context* ctx, fz_document* doc, int index, int flags
     fz_close_device(ctx, device);
   }
   fz_always(ctx) {
+    state->paths = nullptr;
     fz_drop_device(ctx, filter);
+    fz_drop_device(ctx, recorder);
     fz_drop_device(ctx, device);
     fz_drop_page(ctx, page);
   }
@@ -233,8 +241,10 @@ int PdfDocument::LoadPage(int page, stPdfPage** ppPage) {
     if (withImages) flags |= FZ_STEXT_PRESERVE_IMAGES;
     fz_rect bounds{};
     TextMendingState filterState;
-    const FzStextPage text(
-        ctx, loadTextC(ctx, m_doc.get(), page - 1, flags, &filterState, &bounds, &m_cookie));
+    // Drawings are found only for output that places pictures, in the same run as the text.
+    std::vector<stPdfPath> paths;
+    const FzStextPage text(ctx, loadTextC(ctx, m_doc.get(), page - 1, flags, &filterState,
+                                          withImages ? &paths : nullptr, &bounds, &m_cookie));
     if (!text) {
       m_lastPageStatus = filterState.outOfMemory ? kFoliumNoMemory : failureSince(refusalsBefore);
       return 0;
@@ -248,11 +258,8 @@ int PdfDocument::LoadPage(int page, stPdfPage** ppPage) {
     } else {
       layout.bounds = Box{bounds.x0, bounds.y0, bounds.x1, bounds.y1};
     }
-    // Drawings are found only for output that places pictures; a page whose paths cannot be read
-    // keeps its text and simply shows no drawings.
-    if (withImages && !recordPaths(ctx, m_doc.get(), page - 1, &m_cookie, layout.paths)) {
-      layout.paths.clear();
-    }
+    // A page whose paths could not all be recorded keeps its text and simply shows no drawings.
+    if (!filterState.pathsFailed) layout.paths = std::move(paths);
     const std::int32_t warnings = m_context.warningCount() - warningsBefore + failedImages;
     auto record = std::make_unique<PageRecord>(layout, warnings);
     stPdfPage* result = record->page();

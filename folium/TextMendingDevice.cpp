@@ -19,6 +19,13 @@ struct MendingDevice {
 
 fz_device* targetOf(fz_device* dev) { return reinterpret_cast<MendingDevice*>(dev)->target; }
 
+// The second listener of the page's paths, or null when there is none or it failed.
+fz_device* pathsOf(fz_device* dev) {
+  const TextMendingState& state = *reinterpret_cast<MendingDevice*>(dev)->state;
+  return state.pathsFailed ? nullptr : state.paths;
+}
+void pathsFailed(fz_device* dev) { reinterpret_cast<MendingDevice*>(dev)->state->pathsFailed = true; }
+
 bool isDingbats(fz_context* ctx, fz_font* font) {
   const char* name = fz_font_name(ctx, font);
   return name != nullptr && std::strstr(name, "Dingbats") != nullptr;
@@ -197,6 +204,10 @@ void filterClipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text,
 }
 
 void filterIgnoreText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
+  if (fz_device* paths = pathsOf(dev)) {
+    fz_try(ctx) { fz_ignore_text(ctx, paths, text, ctm); }
+    fz_catch(ctx) { pathsFailed(dev); }
+  }
   fz_text* copy = withoutNotdef(ctx, dev, text);
   fz_try(ctx) { fz_ignore_text(ctx, targetOf(dev), copy ? copy : text, ctm); }
   fz_always(ctx) { fz_drop_text(ctx, copy); }
@@ -206,11 +217,19 @@ void filterIgnoreText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_m
 void filterFillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd,
                     fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha,
                     fz_color_params cp) {
+  if (fz_device* paths = pathsOf(dev)) {
+    fz_try(ctx) { fz_fill_path(ctx, paths, path, evenOdd, ctm, cs, color, alpha, cp); }
+    fz_catch(ctx) { pathsFailed(dev); }
+  }
   fz_fill_path(ctx, targetOf(dev), path, evenOdd, ctm, cs, color, alpha, cp);
 }
 void filterStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
                       const fz_stroke_state* stroke, fz_matrix ctm, fz_colorspace* cs,
                       const float* color, float alpha, fz_color_params cp) {
+  if (fz_device* paths = pathsOf(dev)) {
+    fz_try(ctx) { fz_stroke_path(ctx, paths, path, stroke, ctm, cs, color, alpha, cp); }
+    fz_catch(ctx) { pathsFailed(dev); }
+  }
   fz_stroke_path(ctx, targetOf(dev), path, stroke, ctm, cs, color, alpha, cp);
 }
 void filterClipPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd,
@@ -223,6 +242,10 @@ void filterClipStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
 }
 void filterFillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float alpha,
                      fz_color_params cp) {
+  if (fz_device* paths = pathsOf(dev)) {
+    fz_try(ctx) { fz_fill_shade(ctx, paths, shade, ctm, alpha, cp); }
+    fz_catch(ctx) { pathsFailed(dev); }
+  }
   fz_fill_shade(ctx, targetOf(dev), shade, ctm, alpha, cp);
 }
 void filterFillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, float alpha,

@@ -26,6 +26,11 @@ struct DingbatsMap {
 struct TextMendingState {
   std::vector<DingbatsMap> dingbats;
   bool outOfMemory = false;
+  // When set, also receives the page's paths, shadings and invisible text as they come (the text
+  // unmended), so that one run of the page serves the text and the path recorder. Its own failure
+  // (no memory for a mark) sets pathsFailed and ends only its part: the text goes on.
+  fz_device* paths = nullptr;
+  bool pathsFailed = false;
 };
 
 // A device passing everything to `target` with the text mended; `state` must outlive it. Throws
