@@ -137,7 +137,8 @@ TEST_F(CliTest, HelpVersionAndUsageErrors) {
   EXPECT_EQ(version.out, "quillon-cli 1.0.0\n");
   for (const auto& args : std::vector<std::vector<std::string>>{
            {}, {"-t", "pdf", "x.pdf"}, {"-j", "0", "x.pdf"}, {"--dpi", "5", "x.pdf"},
-           {"--frobnicate", "x.pdf"}, {"-o"}, {"--timeout", "-1", "x.pdf"}}) {
+           {"--frobnicate", "x.pdf"}, {"-o"}, {"--timeout", "-1", "x.pdf"},
+           {"--threads", "0", "x.pdf"}}) {
     Result r = run(args);
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_NE(r.err.find("quillon-cli: "), std::string::npos);
@@ -407,6 +408,29 @@ TEST_F(CliTest, AFileTheLibraryCannotFinishIsGivenUpAndSignalsEndTheRun) {
     EXPECT_NE(stopped.err.find("slow-repair.pdf: stopped"), std::string::npos) << stopped.err;
   }
   EXPECT_EQ(namesIn(m_dir / "out"), std::vector<std::string>{"fine.txt"});
+}
+
+// The pages of one file shared among threads: the same files as one page at a time, for a whole
+// document and for a file whose second page cannot be loaded.
+TEST_F(CliTest, ThreadsChangeNoByteOfTheOutput) {
+  pdf("holey.pdf", {Page{testpdf::Text(72, 700, "one")}, Page{"", true},
+                    Page{testpdf::Text(72, 700, "three")}, Page{testpdf::Text(72, 700, "four")}});
+  const std::string book = (kCorpus / "TAMReview.pdf").string();
+  for (const char* type : {"txt", "jpg"}) {
+    SCOPED_TRACE(type);
+    Result one = run({"-q", "-t", type, "--threads", "1", "-o", "one", "holey.pdf", book});
+    Result many = run({"-q", "-t", type, "--threads", "4", "-o", "many", "holey.pdf", book});
+    EXPECT_EQ(one.status, 1);
+    EXPECT_EQ(many.status, one.status);
+    EXPECT_EQ(many.err, one.err);
+    const std::vector<std::string> names = namesIn(m_dir / "one");
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(namesIn(m_dir / "many"), names);
+    for (const std::string& name : names) {
+      EXPECT_TRUE(testpdf::ReadFile(m_dir / "one" / name) == testpdf::ReadFile(m_dir / "many" / name))
+          << name;
+    }
+  }
 }
 
 // A page that needs more memory than one file may use fails alone; the default ceiling leaves
