@@ -3,6 +3,8 @@
 // incomplete, so TempOutput refuses every later write and EndDoc drops the file.
 #include "quillon/convert/CP2TConvertor.h"
 
+#include <bit>
+#include <cstring>
 #include <string>
 
 #include "quillon/convert/OutputName.h"
@@ -14,11 +16,19 @@ constexpr char16_t kLineEnd[] = u"\r\n";
 constexpr char16_t kPageSeparator[] = u"\r\n\r\n\r\n";
 constexpr unsigned char kByteOrderMark[] = {0xFF, 0xFE};  // UTF-16 little-endian
 
-// UTF-16 code units as little-endian bytes, whatever the host order.
+// UTF-16 code units as little-endian bytes, whatever the host order. The string grows once per
+// run, not once per byte: this loop is most of what the text output costs beyond reading pages.
 void appendLittleEndian(std::string& out, const char16_t* text, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    out += static_cast<char>(text[i] & 0xFF);
-    out += static_cast<char>(text[i] >> 8);
+  const std::size_t at = out.size();
+  out.resize(at + 2 * count);
+  char* to = out.data() + at;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(to, text, 2 * count);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) {
+      to[2 * i] = static_cast<char>(text[i] & 0xFF);
+      to[2 * i + 1] = static_cast<char>(text[i] >> 8);
+    }
   }
 }
 
