@@ -231,12 +231,14 @@ PageLayout buildLayout(fz_context* ctx, fz_stext_page* text, fz_rect bounds, boo
       if (!join) layout.lines.emplace_back();
       LayoutLine& line = layout.lines.back();
       fz_stext_char* last = first;
+      // Each character's box is worked out once: it serves the gap before it and its run.
+      fz_rect lastBox = fz_rect_from_quad(first->quad);
       for (fz_stext_char* ch = first; ch != nullptr; ch = ch->next) {
         describeFont(ctx, ch->font, font, layout);
+        const fz_rect b = ch == first ? lastBox : fz_rect_from_quad(ch->quad);
         if (ch != first && src->wmode == 0 && ch->c != ' ' && last->c != ' ') {
           // A visible gap inside MuPDF's line that MuPDF left without a space.
-          const fz_rect a = fz_rect_from_quad(last->quad);
-          const fz_rect b = fz_rect_from_quad(ch->quad);
+          const fz_rect& a = lastBox;
           const float end = std::max(along(fz_point{a.x0, a.y0}, src->dir),
                                      along(fz_point{a.x1, a.y1}, src->dir));
           const float start = std::min(along(fz_point{b.x0, b.y0}, src->dir),
@@ -246,10 +248,10 @@ PageLayout buildLayout(fz_context* ctx, fz_stext_page* text, fz_rect bounds, boo
             addChar(line, font, ch->size, ' ', Box{});
           }
         }
-        addChar(line, font, ch->size, ch->c, toBox(fz_rect_from_quad(ch->quad)));
+        addChar(line, font, ch->size, ch->c, toBox(b));
         last = ch;
+        lastBox = b;
       }
-      const fz_rect lastBox = fz_rect_from_quad(last->quad);
       tail.valid = src->wmode == 0;
       tail.dir = src->dir;
       tail.origin = last->origin;
