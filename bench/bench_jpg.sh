@@ -3,7 +3,8 @@
 # quality (100) on the shared corpus, in one run, alternating the two tools each round.
 #
 #   bench/bench_jpg.sh [BUILD_DIR]        (default: build)
-#   env: CORPUS (default ../shared/corpus), ROUNDS (default 3), JOBS (quillon-cli -j, default 1)
+#   env: CORPUS (default ../shared/corpus), ROUNDS (default 3), JOBS (quillon-cli -j and
+#        --threads, default 1: one file at a time on one thread, like the peer)
 #
 # Files: every corpus PDF that needs no password and that both poppler and MuPDF open (the
 # MANIFEST's page counts). Prints per tool the best wall time of the rounds, pages/s, CPU time,
@@ -49,7 +50,7 @@ run() {
 # One script per tool, so that /usr/bin/time sees the whole run (its peak is the largest process).
 {
   echo 'set -e'
-  printf '%q ' "$CLI" -q -t jpg -j "$JOBS" -o "$WORK/q" "${FILES[@]}"
+  printf '%q ' "$CLI" -q -t jpg -j "$JOBS" --threads "$JOBS" -o "$WORK/q" "${FILES[@]}"
   echo
 } >"$WORK/quillon.sh"
 {

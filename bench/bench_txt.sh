@@ -5,7 +5,8 @@
 #
 #   bench/bench_txt.sh [path/to/quillon-cli] [runs]
 #
-# quillon-cli runs once with one worker (-j 1, comparable with the single-threaded peers), once
+# quillon-cli runs once with one worker and one thread (-j 1 --threads 1, comparable with the
+# single-threaded peers), once
 # with its default worker count, and once (a single run) with --keep-images (page images loaded
 # although text output never reads them) to show what loading the images costs.
 set -euo pipefail
@@ -60,12 +61,13 @@ export scratch
 
 measure pdftotext bash -c "$(declare -p files); loop_pdftotext"
 measure mutool bash -c "$(declare -p files); loop_mutool"
-measure quillon-j1 "$cli" -q -t txt -o "$scratch/out" -j 1 "${files[@]}"
+measure quillon-j1 "$cli" -q -t txt -o "$scratch/out" -j 1 --threads 1 "${files[@]}"
 measure quillon "$cli" -q -t txt -o "$scratch/out" "${files[@]}"
 # Loading the images is slow enough that one run tells.
 runs_before=$runs
 runs=1
-measure quillon-j1-images "$cli" -q -t txt -o "$scratch/out" -j 1 --keep-images "${files[@]}"
+measure quillon-j1-images "$cli" -q -t txt -o "$scratch/out" -j 1 --threads 1 --keep-images \
+  "${files[@]}"
 runs=$runs_before
 
 printf '%d files, %d pages, best of %d runs, %s cores\n\n' "${#files[@]}" "$pages" "$runs" "$(nproc)"
@@ -93,7 +95,7 @@ for name in freeculture:352 GeoTopo-komprimiert:117 pdkids:55 TAMReview:23 trace
 done
 measure text-pdftotext bash -c "$(declare -p files); loop_pdftotext"
 measure text-mutool bash -c "$(declare -p files); loop_mutool"
-measure text-quillon-j1 "$cli" -q -t txt -o "$scratch/out" -j 1 "${files[@]}"
+measure text-quillon-j1 "$cli" -q -t txt -o "$scratch/out" -j 1 --threads 1 "${files[@]}"
 echo
 printf '%d text-layer books, %d pages\n' "${#files[@]}" "$text_pages"
 for name in text-pdftotext text-mutool text-quillon-j1; do
