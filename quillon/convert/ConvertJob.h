@@ -11,6 +11,10 @@
 // not converted, its late result is discarded, and the run ends without waiting for it. Neither
 // the job's destructor nor the program's exit waits for an abandoned item.
 //
+// An item's pages are loaded, and JPEG pages rendered and compressed, by up to SetThreads threads
+// at once (the item's own and helpers on copies of its document); they are handed on in page
+// order, so the events, the outcome and the files are those of one thread.
+//
 // What became of each item is recorded beside the events (Outcome), for callers that must tell
 // the user the truth rather than guess it from the files in the output folder.
 #pragma once
