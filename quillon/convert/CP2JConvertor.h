@@ -1,16 +1,16 @@
 // The JPEG page convertor (output type 2): every page handed over becomes one JPEG file named
 // "<prefix>_页面_<number>.jpg", where the prefix is the output folder plus the PDF's base name and
 // the number is the page's number in the document (SetPageNumber; without it the page's position
-// + 1), at least four digits. Pages are rendered by the PDF
-// library, converted to 24-bit top-down RGB rows, compressed at quality 100 and written in one
-// piece; nothing is held between pages, so EndDoc has nothing to do and a stopped job keeps the
-// files written so far. Given a plan of the pages to come and more than one thread, pages ahead
+// + 1), at least four digits. Pages are rendered by the PDF library, compressed at quality 100
+// from its RGB rows (a document that renders into a bitmap object instead has its bitmap converted
+// to such rows first) and written in one piece; nothing is held between pages, so EndDoc has
+// nothing to do and a stopped job keeps the files written so far. Given a plan of the pages to come and more than one thread, pages ahead
 // are rendered and compressed on helper threads (each on a copy of the document) while the files
 // are still written here, in page order, by ConvertPage: the same files and page results as page
 // by page, with at most one compressed page per thread waiting.
 //
-// The document is borrowed from BeginDoc to EndDoc. Every bitmap the library returns is deleted
-// before ConvertPage returns. A page that does not render, or would render larger than
+// The document is borrowed from BeginDoc to EndDoc; the helpers end with EndDoc or the convertor.
+// Every bitmap a document returns is deleted before the page is compressed. A page that does not render, or would render larger than
 // isSanePageSize allows, is refused (never clamped) and gets no file; an older file of the same
 // name then stays as it was.
 #pragma once
