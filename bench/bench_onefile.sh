@@ -11,7 +11,8 @@
 # Peers (the same as bench_txt.sh, bench_jpg.sh and bench_docx.sh use): text `mutool draw -F txt`
 # and `pdftotext`; JPEG `pdftoppm -jpeg -jpegopt quality=100 -r 150`; Word `mutool convert`.
 # quillon-cli writes the same 150 dpi JPEGs at quality 100. The machine may be shared: the ratios
-# are taken within one round of runs, and the median of the rounds is printed.
+# are taken within one round of runs, and the median of the rounds is printed. The CPU seconds
+# (user + system) show what the threads cost when the wall clock is disturbed by other work.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,13 +39,14 @@ if [ ${#FILES[@]} -eq 0 ]; then
 fi
 cores=$(nproc)
 
-# timed NAME CMD... : runs CMD in a fresh output folder; appends "seconds peak_kb" to NAME's list.
+# timed NAME CMD... : runs CMD in a fresh output folder; appends "seconds peak_kb cpu_seconds" to
+# NAME's list.
 timed() {
   local name=$1
   shift
   rm -rf "$WORK/out" && mkdir -p "$WORK/out"
-  /usr/bin/time -q -o "$WORK/t" -f "%e %M" "$@" >/dev/null 2>&1 || true
-  tail -n 1 "$WORK/t" >>"$WORK/$name.times"
+  /usr/bin/time -q -o "$WORK/t" -f "%e %M %U %S" "$@" >/dev/null 2>&1 || true
+  tail -n 1 "$WORK/t" | awk '{ printf "%s %s %.2f\n", $1, $2, $3 + $4 }' >>"$WORK/$name.times"
 }
 
 # median FILE COLUMN: the median of a column of numbers.
@@ -77,13 +79,14 @@ for pdf in "${FILES[@]}"; do
     done
   done
   echo "$stem: $pages pages, median of $RUNS runs, $cores cores"
-  printf '  %-15s %9s %9s %9s\n' run seconds pages/s 'peak MB'
+  printf '  %-15s %9s %9s %9s %9s\n' run seconds pages/s 'peak MB' 'cpu s'
   for name in txt-q1 txt-qn txt-mutool txt-pdftotext jpg-q1 jpg-qn jpg-pdftoppm docx-q1 docx-qn \
               docx-mutool; do
     s=$(median "$WORK/$name.times" 1)
     m=$(median "$WORK/$name.times" 2)
-    printf '  %-15s %9.2f %9.1f %9d\n' "$name" "$s" \
-      "$(awk -v p="$pages" -v s="$s" 'BEGIN { print p / (s > 0 ? s : 0.001) }')" $((m / 1024))
+    c=$(median "$WORK/$name.times" 3)
+    printf '  %-15s %9.2f %9.1f %9d %9.2f\n' "$name" "$s" \
+      "$(awk -v p="$pages" -v s="$s" 'BEGIN { print p / (s > 0 ? s : 0.001) }')" $((m / 1024)) "$c"
   done
   echo "  text:  quillon (all cores) / mutool time   $(r txt-qn_txt-mutool)  (goal <= 0.6)"
   echo "         quillon (1 thread) / mutool time    $(r txt-q1_txt-mutool)"
