@@ -45,6 +45,9 @@ bool readPageRows(const platform::DibBitmap& bitmap, int nWidth, int nHeight,
   return convertTo24Bits(bitmap, converted) && dibToRgbRows(converted, nWidth, nHeight, rgb);
 }
 
+// Compressed pages that may wait to be written, per thread.
+constexpr std::size_t kWaitingPagesPerThread = 4;
+
 // A copy of the document for one helper thread, closed when the helper ends.
 struct DocCopy {
   vel_IPdfDoc* doc = nullptr;
@@ -84,8 +87,10 @@ void CP2JConvertor::PlanPages(const std::vector<std::int32_t>& numbers,
       };
     };
     m_planNumbers = numbers;
-    // One page waiting per thread keeps every thread busy while the files are written here.
-    m_pool = std::make_unique<PagePool>(numbers.size(), static_cast<std::size_t>(threads),
+    // A waiting page is only its compressed bytes: a few per thread let a helper go on while
+    // this thread still renders or writes a page of its own.
+    m_pool = std::make_unique<PagePool>(numbers.size(),
+                                        kWaitingPagesPerThread * static_cast<std::size_t>(threads),
                                         threads - 1, std::move(own), std::move(maker));
   } catch (...) {
     // Out of memory for the plan: page by page, as without one.

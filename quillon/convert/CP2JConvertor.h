@@ -7,7 +7,7 @@
 // nothing to do and a stopped job keeps the files written so far. Given a plan of the pages to come and more than one thread, pages ahead
 // are rendered and compressed on helper threads (each on a copy of the document) while the files
 // are still written here, in page order, by ConvertPage: the same files and page results as page
-// by page, with at most one compressed page per thread waiting.
+// by page, with at most four compressed pages per thread waiting.
 //
 // The document is borrowed from BeginDoc to EndDoc; the helpers end with EndDoc or the convertor.
 // Every bitmap a document returns is deleted before the page is compressed. A page that does not render, or would render larger than
