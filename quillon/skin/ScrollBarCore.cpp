@@ -31,8 +31,8 @@ ScrollGeometry ComputeScrollGeometry(ScrollType type, int w, int h, int a, int b
     g.thumbStart = a + Trunc(g.pixelsPerUnit * pos);
     g.thumbEnd = g.thumbStart + Trunc(g.thumbLength);
     const int s = g.thumbStart, e = g.thumbEnd;
-    g.parts = {ScrollRect{0, 0, a, h}, ScrollRect{w - a, 0, w, h}, ScrollRect{s, 0, e, h},
-               ScrollRect{a, 0, s, h}, ScrollRect{e, 0, w - a, h}};
+    g.parts = {SkinRect{0, 0, a, h}, SkinRect{w - a, 0, w, h}, SkinRect{s, 0, e, h},
+               SkinRect{a, 0, s, h}, SkinRect{e, 0, w - a, h}};
   } else {
     // The thumb's length is taken from three arrow heights less, while it travels over two.
     g.thumbLength = std::max((static_cast<double>(h) - 3.0 * b) * ratio, kMinThumbLength);
@@ -41,8 +41,8 @@ ScrollGeometry ComputeScrollGeometry(ScrollType type, int w, int h, int a, int b
     g.thumbStart = b + Trunc(g.pixelsPerUnit * pos);
     g.thumbEnd = g.thumbStart + Trunc(g.thumbLength);
     const int s = g.thumbStart, e = g.thumbEnd;
-    g.parts = {ScrollRect{0, 0, w, b}, ScrollRect{0, h - b, w, h}, ScrollRect{0, s, w, e},
-               ScrollRect{0, b, w, s}, ScrollRect{0, e, w, h - b}};
+    g.parts = {SkinRect{0, 0, w, b}, SkinRect{0, h - b, w, h}, SkinRect{0, s, w, e},
+               SkinRect{0, b, w, s}, SkinRect{0, e, w, h - b}};
   }
   return g;
 }

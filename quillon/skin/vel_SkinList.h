@@ -160,9 +160,9 @@ class vel_SkinList : public QTreeWidget, public vel_IScrollObj, private skin::Li
   int TopIndex() const override;
   int RowsPerPage() const override;
   bool IsSelected(int row) const override;
-  skin::ListRect RowBounds(int row) const override;
-  skin::ListRect IconRect(int row) const override;
-  skin::ListRect LabelRect(int row, int column) const override;
+  SkinRect RowBounds(int row) const override;
+  SkinRect IconRect(int row) const override;
+  SkinRect LabelRect(int row, int column) const override;
   bool HasSmallImageList() const override;
 
   void applyBarUpdate(const skin::BarUpdate& update, vel_SkinScrollBar* bar,
