@@ -73,7 +73,7 @@ bool CQuillonApp::InitInstance() {
 
   // Per-user data folder and the settings path.
   std::u16string folder = platform::AppDataFolder() + u"/Wrenfield/Quillon/";
-  if (folder.size() > 259) folder.clear();
+  if (folder.size() > kMaxPath - 1) folder.clear();
   if (!folder.empty()) CreateFolderPath(folder.c_str());
   const std::u16string configPath = folder.empty() ? std::u16string() : folder + u"quillon.cfg";
 

@@ -9,13 +9,12 @@
 
 #include "common/paths.h"
 #include "folium/folium.h"
+#include "quillon/convert/OutputName.h"
 #include "quillon/convert/TempOutput.h"
-#include "quillon/services/ConfigFile.h"
 
 namespace quillon::convert {
 namespace {
 
-constexpr std::size_t kPathUnits = 260;
 // Pages a queued count promises beyond the document's end that are listed as failed, at most.
 constexpr std::int64_t kMaxMissing = 100000;
 
@@ -171,13 +170,8 @@ void ItemConversion::convert() {
                                        : CreateConvertor(m_settings.type);
       }
       if (convertor != nullptr) {
-        char16_t folder[kPathUnits] = {};
-        if (!m_settings.outputFolder.empty()) {
-          m_settings.outputFolder.copy(folder,
-                                       std::min(m_settings.outputFolder.size(), kPathUnits - 1));
-        } else {
-          ConfigFile::ReadOutputFolder(ConfigFile::ProcessPath(), folder, sizeof folder);
-        }
+        char16_t folder[kMaxPath] = {};
+        FillOutputFolder(m_settings.outputFolder, folder);
         CheckFolderPath(folder, true);
         convertor->BeginDoc(doc, &m_item, folder);
         const auto n = static_cast<std::int32_t>(loaded.pages.size());

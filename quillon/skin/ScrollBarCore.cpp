@@ -4,18 +4,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/saturate.h"
+
 namespace skin {
 
 namespace {
 
 // Truncation toward zero, guarded: a double far outside int's range is undefined behaviour in a
-// plain cast, and a bar can meet one when a broken object reports absurd measures.
-int Trunc(double v) {
-  if (!std::isfinite(v)) return 0;
-  if (v >= 2147483647.0) return 2147483647;
-  if (v <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int>(v);
-}
+// plain cast, and a bar can meet one when a broken object reports absurd measures. An infinite
+// measure counts as none.
+int Trunc(double v) { return std::isfinite(v) ? SaturateCast<int>(v) : 0; }
 
 }  // namespace
 
@@ -86,8 +84,7 @@ void ScrollBarCore::MoveTo(int v, int codeH, int codeV, Redraw redraw) {
 // Overflow-safe sum: positions and pages are ints from outside, and a wrapped sum would jump the
 // thumb to the wrong end.
 static int AddClamped(int a, long long b) {
-  const long long v = static_cast<long long>(a) + b;
-  return static_cast<int>(std::clamp<long long>(v, -2147483647LL - 1, 2147483647LL));
+  return SaturateCast<int>(static_cast<long long>(a) + b);
 }
 
 void ScrollBarCore::LineBack() { MoveTo(AddClamped(m_nPos, -1), 0, 2, Redraw::Later); }
