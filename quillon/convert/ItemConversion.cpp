@@ -120,7 +120,7 @@ void ItemConversion::convert() {
   SetPageImages(m_settings.keepPageImages || m_settings.type == kOutputDocx
                     ? kFoliumImagesEncoded
                     : kFoliumImagesNone);
-  std::int32_t stage = 0;
+  JobPhase lastPhase = kPhaseConvert;  // kPhaseItemDone once the item reached the convertor
   m_outcome.result = ItemResult::NoOutput;
   {
     OpenDocument open(*this, doc);
@@ -160,10 +160,11 @@ void ItemConversion::convert() {
         } else {
           m_outcome.failedPages.push_back({p, PageFault::Load});
         }
-        m_control->step(m_index, 0, static_cast<std::int32_t>(loaded.pages.size()), m_abandoned);
+        m_control->step(m_index, kPhaseLoad, static_cast<std::int32_t>(loaded.pages.size()),
+                        m_abandoned);
       }
 
-      stage = 1;
+      lastPhase = kPhaseItemDone;
       std::unique_ptr<CConvertor> convertor;
       if (!m_abandoned.load()) {
         convertor = m_settings.factory ? m_settings.factory(m_settings.type)
@@ -189,7 +190,7 @@ void ItemConversion::convert() {
           } else {
             ++m_outcome.pagesConverted;
           }
-          m_control->step(m_index, 1, j, m_abandoned);
+          m_control->step(m_index, kPhaseConvert, j, m_abandoned);
         }
         if (m_abandoned.load()) {
           // Nobody waits for this result any more: the convertor is dropped without EndDoc, which
@@ -216,7 +217,7 @@ void ItemConversion::convert() {
       loaded.release();
     }
   }
-  m_control->step(m_index, stage + 1, 0, m_abandoned);
+  m_control->step(m_index, lastPhase, 0, m_abandoned);
 }
 
 }  // namespace quillon::convert

@@ -51,8 +51,8 @@ double ListScroll::GetScrollRatio(int bar) {
 }
 
 int ListScroll::OnScrollPosChanged(int code) {
-  if (code == 0 || code == 1) SyncHorizontal();
-  else if (code == 2 || code == 3) SyncVertical();
+  if (IsHorizontalReport(code)) SyncHorizontal();
+  else if (IsVerticalReport(code)) SyncVertical();
   m_view.RepaintListNow();
   return 0;
 }

@@ -87,11 +87,22 @@ static int AddClamped(int a, long long b) {
   return SaturateCast<int>(static_cast<long long>(a) + b);
 }
 
-void ScrollBarCore::LineBack() { MoveTo(AddClamped(m_nPos, -1), 0, 2, Redraw::Later); }
-void ScrollBarCore::LineForward() { MoveTo(AddClamped(m_nPos, 1), 1, 3, Redraw::Later); }
-void ScrollBarCore::PageBack() { MoveTo(AddClamped(m_nPos, -static_cast<long long>(ScrollPage())), 1, 2, Redraw::Later); }
-void ScrollBarCore::PageForward() { MoveTo(AddClamped(m_nPos, ScrollPage()), 1, 2, Redraw::Later); }
-void ScrollBarCore::ScrollBy(int n) { MoveTo(AddClamped(m_nPos, n), 1, 3, Redraw::Now); }
+void ScrollBarCore::LineBack() {
+  MoveTo(AddClamped(m_nPos, -1), kReportHorizontalLineBack, kReportVertical, Redraw::Later);
+}
+void ScrollBarCore::LineForward() {
+  MoveTo(AddClamped(m_nPos, 1), kReportHorizontal, kReportVerticalForward, Redraw::Later);
+}
+void ScrollBarCore::PageBack() {
+  MoveTo(AddClamped(m_nPos, -static_cast<long long>(ScrollPage())), kReportHorizontal,
+         kReportVertical, Redraw::Later);
+}
+void ScrollBarCore::PageForward() {
+  MoveTo(AddClamped(m_nPos, ScrollPage()), kReportHorizontal, kReportVertical, Redraw::Later);
+}
+void ScrollBarCore::ScrollBy(int n) {
+  MoveTo(AddClamped(m_nPos, n), kReportHorizontal, kReportVerticalForward, Redraw::Now);
+}
 
 void ScrollBarCore::OnLButtonDown(int x, int y) {
   const int p = HitTest(x, y);

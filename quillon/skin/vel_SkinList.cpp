@@ -104,13 +104,13 @@ void vel_SkinList::InitSkin(const stListStyle* style) {
   setGeometry(skin::ToQRect(fitted));
   SetExtendedStyle(LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT);
   if (style) {
-    if (style->dwMask & 0x1) m_pHeader->m_crBack = style->crHeaderBack;
-    if (style->dwMask & 0x2) m_pHeader->m_crLine = style->crHeaderLine;
-    if (style->dwMask & 0x4) m_pHeader->m_crText = style->crHeaderText;
-    if (style->dwMask2 & 0x1) m_bNoBorder = style->bNoBorder != 0;
-    if (style->dwMask2 & 0x2) m_bNoVScroll = style->bNoVScroll != 0;
-    if (style->dwMask2 & 0x4) m_bNoHScroll = style->bNoHScroll != 0;
-    if (style->dwMask2 & 0x8) m_crSelBack = style->crSelBack;
+    if (style->dwMask & kListStyleHeaderBack) m_pHeader->m_crBack = style->crHeaderBack;
+    if (style->dwMask & kListStyleHeaderLine) m_pHeader->m_crLine = style->crHeaderLine;
+    if (style->dwMask & kListStyleHeaderText) m_pHeader->m_crText = style->crHeaderText;
+    if (style->dwMask2 & kListStyleNoBorder) m_bNoBorder = style->bNoBorder != 0;
+    if (style->dwMask2 & kListStyleNoVScroll) m_bNoVScroll = style->bNoVScroll != 0;
+    if (style->dwMask2 & kListStyleNoHScroll) m_bNoHScroll = style->bNoHScroll != 0;
+    if (style->dwMask2 & kListStyleSelBack) m_crSelBack = style->crSelBack;
     m_pHeader->viewport()->update();
   }
   QWidget* parent = parentWidget();

@@ -10,15 +10,11 @@
 
 namespace settings {
 
-namespace {
-constexpr std::int32_t kBitmapKind = 1;
-}
-
 platform::HBitmap LoadSkinBitmap(std::int32_t id) {
   std::uint32_t handle = platform::kNoBitmap;
   if (vel_IResMgr* resMgr = ResourceClient::ResMgr()) {
     // A failed lookup leaves no handle, whatever the manager wrote.
-    if (resMgr->LoadRes(id, kBitmapKind, &handle) != 0) handle = platform::kNoBitmap;
+    if (resMgr->LoadRes(id, tessel::kResTypeBitmap, &handle) != 0) handle = platform::kNoBitmap;
   }
   return handle;
 }
