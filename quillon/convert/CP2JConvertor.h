@@ -28,7 +28,7 @@ class CP2JConvertor : public CConvertor {
   ~CP2JConvertor() override;
 
   // Returns 1 with the document kept; 0 (nothing kept, every page skipped) when `pDoc` or `pItem`
-  // is null or the output name does not fit 260 code units.
+  // is null or the output name does not fit kMaxPath code units.
   int BeginDoc(vel_IPdfDoc* pDoc, const ConvertItem* pItem, char16_t* pszOutFolder) override;
   void EndDoc() override;
   // Renders the page (the number of SetPageNumber, else nIndex + 1) and writes its file. The page
@@ -64,7 +64,7 @@ class CP2JConvertor : public CConvertor {
   std::vector<std::int32_t> m_planNumbers;
   std::size_t m_planNext = 0;  // the plan's entry the next ConvertPage should bring
   std::unique_ptr<PagePool> m_pool;
-  char16_t m_szNamePrefix[260] = {};
+  char16_t m_szNamePrefix[kMaxPath] = {};
   int m_nPageNumber = 0;  // 0: none given for the next page
   bool m_bLastFailed = false;
   PageFault m_lastFault = PageFault::Convert;

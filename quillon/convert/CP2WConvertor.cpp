@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "common/saturate.h"
 #include "platform/utf.h"
 #include "quillon/convert/FigurePictures.h"
 #include "quillon/convert/OutputName.h"
@@ -42,7 +43,7 @@ using PicturePtr = std::unique_ptr<vel_IDocxPicture, ReleaseObject>;
 std::int32_t scaled(std::int32_t value, std::int32_t factor) {
   if (value <= 0) return 0;
   const std::int64_t v = static_cast<std::int64_t>(value) * factor;
-  return static_cast<std::int32_t>(std::min<std::int64_t>(v, std::numeric_limits<std::int32_t>::max()));
+  return SaturateCast<std::int32_t>(v);
 }
 
 using page_record::itemCount;
@@ -118,9 +119,9 @@ void emitImage(const stPdfItem& item, const stPdfPage& page, vel_IDocxParagraph&
                vel_IDocx& docx) {
   const auto* image = static_cast<const stPdfImage*>(item.pData);
   const std::int32_t width =
-      page_analysis::truncateToInt(std::min(static_cast<float>(image->width), page.right));
+      SaturateCast<std::int32_t>(std::min(static_cast<float>(image->width), page.right));
   const std::int32_t height =
-      page_analysis::truncateToInt(std::min(static_cast<float>(image->height), page.bottom));
+      SaturateCast<std::int32_t>(std::min(static_cast<float>(image->height), page.bottom));
   PicturePtr picture(docx.AddPicture(image->bytes, image->nBytes, width, height));
   if (!picture) return;  // bytes scriba cannot place: the image is left out
   void* element = picture->CreateElement(0, 0);
@@ -209,7 +210,7 @@ void CP2WConvertor::EmitBlock(const LayoutBlock& block, const stPdfPage& page, v
         stRunFormat format{};
         format.nSize = kLeadRunSize;
         const std::int32_t k =
-            std::min(page_analysis::truncateToInt(lead * kLeadRunsPerUnit), kMaxLeadRuns);
+            std::min(SaturateCast<std::int32_t>(lead * kLeadRunsPerUnit), kMaxLeadRuns);
         for (std::int32_t r = 0; r < k; ++r) paragraph->AddRun(kLeadRun, 2, &format);
       }
     } else if (i >= 1) {

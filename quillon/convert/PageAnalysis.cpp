@@ -10,6 +10,7 @@
 #include <numeric>
 #include <utility>
 
+#include "common/saturate.h"
 #include "quillon/convert/PageRecordView.h"
 
 LayoutBlock* LayoutBlock::create(std::int32_t capacity, void* (*allocate)(std::size_t)) {
@@ -100,13 +101,6 @@ bool readsRightToLeft(const stPdfPage& page) {
 }
 
 }  // namespace
-
-std::int32_t truncateToInt(float value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0f) return std::numeric_limits<std::int32_t>::max();
-  if (value <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(value);
-}
 
 void* defaultBlockAllocator(std::size_t size) { return ::operator new(size, std::nothrow); }
 
@@ -233,17 +227,17 @@ LayoutBlockList analysePage(stPdfPage* page, BlockAllocator allocate,
       for (std::int32_t k = 1; k < block->lineCount; ++k) {
         if (block->lines[k]->top < top) top = block->lines[k]->top;
       }
-      block->spaceBefore = truncateToInt(top - previousBottom);
+      block->spaceBefore = SaturateCast<std::int32_t>(top - previousBottom);
     }
     previousBottom = block->bottom;
     throughBand = std::max(throughBand, block->bottom);
     const stPdfLine* first = block->lines[0];
     if (block->lineCount >= 2) {
-      const std::int32_t d = truncateToInt(first->left - block->left);
+      const std::int32_t d = SaturateCast<std::int32_t>(first->left - block->left);
       block->indent = d >= kIndentStart ? d - kIndentStart : 0;
     } else if (itemCount(*first) > 0 && first->ppItems[0] != nullptr) {
       const float margin = segments[static_cast<std::size_t>(block->region)].margin;
-      block->offset = truncateToInt(first->ppItems[0]->left - margin);
+      block->offset = SaturateCast<std::int32_t>(first->ppItems[0]->left - margin);
     }
     for (std::int32_t k = 0; k < block->lineCount; ++k) {
       stPdfLine* line = block->lines[k];
