@@ -5,6 +5,7 @@
 #include "quillon/convert/FigureRegions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace figure_regions {
@@ -33,6 +34,70 @@ bool centreInside(const LineBox& line, const LineBox& area) {
   const float x = (line.left + line.right) / 2;
   const float y = (line.top + line.bottom) / 2;
   return x >= area.left && x <= area.right && y >= area.top && y <= area.bottom;
+}
+
+// Thinner than this, a box is a rule or a grid line (a stroke's box takes half its width each
+// side, at least half a point).
+constexpr float kMinBarThickness = 2.0f;
+
+// A box seen as a bar: where it stands, its extent across the bars' row, its length.
+struct Bar {
+  int path;
+  float base;
+  float from;
+  float to;
+  float length;
+};
+
+bool alike(float a, float b, float share) { return std::fabs(a - b) <= std::max(0.5f, share * std::max(a, b)); }
+
+// Numbers the rows of bars of a chart among `bars` (rowOf, by path; -1 for no bar), by the rule of
+// kMinBars and kBarLengths. Bars stand on a common base within a point and have one thickness
+// within 5 %; a gap wider than three bars (or kJoinGap) ends a row.
+void markBarRows(std::vector<Bar> bars, std::vector<int>& rowOf, int& rows) {
+  std::sort(bars.begin(), bars.end(), [](const Bar& a, const Bar& b) { return a.base < b.base; });
+  for (std::size_t start = 0; start < bars.size();) {
+    std::size_t end = start + 1;
+    while (end < bars.size() && bars[end].base - bars[end - 1].base <= 1.0f) ++end;
+    std::vector<Bar> level(bars.begin() + static_cast<std::ptrdiff_t>(start),
+                           bars.begin() + static_cast<std::ptrdiff_t>(end));
+    start = end;
+    std::sort(level.begin(), level.end(), [](const Bar& a, const Bar& b) {
+      return a.to - a.from < b.to - b.from;
+    });
+    for (std::size_t t = 0; t < level.size();) {
+      std::size_t u = t + 1;
+      while (u < level.size() && alike(level[u].to - level[u].from, level[t].to - level[t].from, 0.05f)) ++u;
+      std::vector<Bar> same(level.begin() + static_cast<std::ptrdiff_t>(t),
+                            level.begin() + static_cast<std::ptrdiff_t>(u));
+      t = u;
+      std::sort(same.begin(), same.end(), [](const Bar& a, const Bar& b) { return a.from < b.from; });
+      const float gap = std::max(kJoinGap, 3 * (same.front().to - same.front().from));
+      for (std::size_t r = 0; r < same.size();) {
+        std::size_t q = r + 1;
+        int count = 1;
+        float shortest = same[r].length;
+        float longest = same[r].length;
+        for (const Bar* last = &same[r]; q < same.size(); ++q) {
+          const Bar& b = same[q];
+          // A bar filled and then outlined is one bar.
+          const bool again = std::fabs(b.from - last->from) <= 1 && std::fabs(b.to - last->to) <= 1;
+          if (!again && (b.from < last->to - 0.5f || b.from - last->to > gap)) break;
+          if (!again) {
+            ++count;
+            last = &b;
+          }
+          shortest = std::min(shortest, b.length);
+          longest = std::max(longest, b.length);
+        }
+        if (count >= kMinBars && longest >= kBarLengths * shortest) {
+          for (std::size_t k = r; k < q; ++k) rowOf[static_cast<std::size_t>(same[k].path)] = rows;
+          ++rows;
+        }
+        r = q;
+      }
+    }
+  }
 }
 
 int findRoot(std::vector<int>& parent, int i) {
@@ -75,13 +140,50 @@ std::vector<PageRegion> findFigures(std::vector<PathBox> paths, const std::vecto
     }
     (p.straight ? straight : seeds).push_back(static_cast<int>(i));
   }
+  // A chart drawn only with boxes has no curve to seed it: its bars do. Boxes that hold text are
+  // highlights or cells, no bars; thin ones are rules and grid lines.
+  std::vector<Bar> upright;
+  std::vector<Bar> lying;
+  for (const int i : straight) {
+    const LineBox& b = paths[static_cast<std::size_t>(i)].box;
+    bool holdsText = false;
+    for (std::size_t l = 0; l < lines.size() && !holdsText; ++l) {
+      holdsText = visible[l] && centreInside(lines[l], b);
+    }
+    if (holdsText) continue;
+    if (width(b) >= kMinBarThickness) upright.push_back(Bar{i, b.bottom, b.left, b.right, height(b)});
+    if (height(b) >= kMinBarThickness) lying.push_back(Bar{i, b.left, b.top, b.bottom, width(b)});
+  }
+  std::vector<int> rowOf(paths.size(), -1);
+  int rows = 0;
+  markBarRows(std::move(upright), rowOf, rows);
+  markBarRows(std::move(lying), rowOf, rows);
+  for (auto it = straight.begin(); it != straight.end();) {
+    if (rowOf[static_cast<std::size_t>(*it)] >= 0) {
+      seeds.push_back(*it);
+      it = straight.erase(it);
+    } else {
+      ++it;
+    }
+  }
   std::sort(seeds.begin(), seeds.end(),
             [&](int a, int b) { return paths[a].box.left < paths[b].box.left; });
 
-  // Union of seeds within the gap. The sweep compares a seed with those starting before its
-  // right edge plus the gap.
+  // Union of seeds within the gap, and of the bars of one row however far apart they stand. The
+  // sweep compares a seed with those starting before its right edge plus the gap.
   std::vector<int> parent(seeds.size());
   std::iota(parent.begin(), parent.end(), 0);
+  std::vector<int> firstOfRow(static_cast<std::size_t>(rows), -1);
+  for (std::size_t i = 0; i < seeds.size(); ++i) {
+    const int row = rowOf[static_cast<std::size_t>(seeds[i])];
+    if (row < 0) continue;
+    int& first = firstOfRow[static_cast<std::size_t>(row)];
+    if (first < 0) {
+      first = static_cast<int>(i);
+    } else {
+      parent[findRoot(parent, static_cast<int>(i))] = findRoot(parent, first);
+    }
+  }
   for (std::size_t i = 0; i < seeds.size(); ++i) {
     const LineBox& a = paths[seeds[i]].box;
     for (std::size_t j = i + 1; j < seeds.size(); ++j) {

@@ -25,6 +25,12 @@ constexpr float kBackgroundShare = 0.6f;
 constexpr float kAxisReach = 0.15f;
 // A straight path this share of the page's width or more, and thin, is a rule.
 constexpr float kRuleShare = 0.6f;
+// Bars of a chart drawn as plain boxes: at least this many boxes of one thickness standing side
+// by side on one baseline (or from one left edge), whose lengths differ by this factor or more.
+// A table's shaded cells, a form's fields and a row of check boxes are alike in length; a
+// highlight holds text, a bar does not.
+constexpr int kMinBars = 3;
+constexpr float kBarLengths = 1.2f;
 // A label this close to a drawing (axis ticks, a legend beside it) belongs to its picture when it
 // is no wider than half the drawing: a caption or running text is wider.
 constexpr float kLabelGap = 6.0f;
