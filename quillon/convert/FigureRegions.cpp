@@ -100,6 +100,14 @@ void markBarRows(std::vector<Bar> bars, std::vector<int>& rowOf, int& rows) {
   }
 }
 
+// The share of `b`'s area that lies inside `area`; 0 for a box without area.
+float insideShare(const LineBox& b, const LineBox& area) {
+  const float w = std::min(b.right, area.right) - std::max(b.left, area.left);
+  const float h = std::min(b.bottom, area.bottom) - std::max(b.top, area.top);
+  const float whole = width(b) * height(b);
+  return w > 0 && h > 0 && whole > 0 ? w * h / whole : 0.0f;
+}
+
 int findRoot(std::vector<int>& parent, int i) {
   while (parent[i] != i) i = parent[i] = parent[parent[i]];
   return i;
@@ -239,14 +247,32 @@ std::vector<PageRegion> findFigures(std::vector<PathBox> paths, const std::vecto
       if (centreInside(lines[l], drawn) || label) include(f, lines[l]);
     }
   }
-  for (bool merged = true; merged;) {
-    merged = false;
-    for (std::size_t i = 0; i < figures.size() && !merged; ++i) {
-      for (std::size_t j = i + 1; j < figures.size() && !merged; ++j) {
-        if (near(figures[i], figures[j], 0)) {
-          include(figures[i], figures[j]);
-          figures.erase(figures.begin() + static_cast<std::ptrdiff_t>(j));
-          merged = true;
+  // A box or an axis that stands mostly inside a drawing is its frame, its legend's box or its
+  // axis, however far it reaches past the curves: it joins whole, and may bring in more. A rule
+  // or a border that only crosses a drawing's edge (a column rule, a table beside it) does not.
+  std::vector<bool> joined(paths.size(), false);
+  for (bool grown = true; grown;) {
+    grown = false;
+    for (bool merged = true; merged;) {
+      merged = false;
+      for (std::size_t i = 0; i < figures.size() && !merged; ++i) {
+        for (std::size_t j = i + 1; j < figures.size() && !merged; ++j) {
+          if (near(figures[i], figures[j], 0)) {
+            include(figures[i], figures[j]);
+            figures.erase(figures.begin() + static_cast<std::ptrdiff_t>(j));
+            merged = true;
+          }
+        }
+      }
+    }
+    for (LineBox& f : figures) {
+      for (const int i : straight) {
+        const LineBox& b = paths[static_cast<std::size_t>(i)].box;
+        if (joined[static_cast<std::size_t>(i)] || insideShare(b, f) <= kMostlyInside) continue;
+        joined[static_cast<std::size_t>(i)] = true;
+        if (b.left < f.left || b.top < f.top || b.right > f.right || b.bottom > f.bottom) {
+          include(f, b);
+          grown = true;
         }
       }
     }

@@ -23,6 +23,9 @@ constexpr float kBackgroundShare = 0.6f;
 // Straight paths join a drawing when they lie within this share of its size around it (axes
 // and bars reach a little past a graph's curves).
 constexpr float kAxisReach = 0.15f;
+// Beyond that reach, a straight path joins a drawing whole when more than this share of it lies
+// inside the drawing (a legend's box, an axis longer than the curves it carries).
+constexpr float kMostlyInside = 0.5f;
 // A straight path this share of the page's width or more, and thin, is a rule.
 constexpr float kRuleShare = 0.6f;
 // Bars of a chart drawn as plain boxes: at least this many boxes of one thickness standing side
