@@ -219,12 +219,16 @@ std::vector<PageRegion> findFigures(std::vector<PathBox> paths, const std::vecto
   }
 
   std::vector<LineBox> figures;
+  std::vector<LineBox> pieces;
   for (const Cluster& cluster : clusters) {
     const LineBox& c = cluster.box;
     // Small drawn marks (a box's rounded corner, an arrow head, a radio button) make no drawing,
     // however many borders stand around them; a lone one needs twice the size.
     const float side = std::max(width(c), height(c));
-    if (side < kMinSide || (cluster.seeds == 1 && side < 2 * kMinSide)) continue;
+    if (side < kMinSide || (cluster.seeds == 1 && side < 2 * kMinSide)) {
+      pieces.push_back(c);
+      continue;
+    }
     // Axes, grid lines and bars around a graph's curves: straight marks within reach of it.
     const float reach = std::max(kJoinGap, kAxisReach * std::max(width(c), height(c)));
     const LineBox area{c.left - reach, c.top - reach, c.right + reach, c.bottom + reach, false};
@@ -236,9 +240,55 @@ std::vector<PageRegion> findFigures(std::vector<PathBox> paths, const std::vecto
         include(f, b);
       }
     }
-    if (width(f) >= kMinSide && height(f) >= kMinSide) figures.push_back(f);
+    // A tall narrow drawing (a chain of nodes, a stack of boxes) is one too.
+    if (std::max(width(f), height(f)) >= kMinSide && std::min(width(f), height(f)) >= kMinSide / 2) {
+      figures.push_back(f);
+    }
   }
-  // Labels join their drawing, which may bring two drawings together: merge until none overlap.
+  // Drawings grow until nothing more joins them: overlapping drawings merge; small marks standing
+  // a little apart (the next node of a graph, a boxed label) are pieces of the drawing beside
+  // them; a box or an axis that stands mostly inside a drawing is its frame, its legend's box or
+  // its axis, however far it reaches past the curves, and joins whole. A rule or a border that
+  // only crosses a drawing's edge (a column rule, a table beside it) does not.
+  std::vector<bool> placed(pieces.size(), false);
+  std::vector<bool> joined(paths.size(), false);
+  const auto grow = [&] {
+    for (bool grown = true; grown;) {
+      grown = false;
+      for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < figures.size() && !merged; ++i) {
+          for (std::size_t j = i + 1; j < figures.size() && !merged; ++j) {
+            if (near(figures[i], figures[j], 0)) {
+              include(figures[i], figures[j]);
+              figures.erase(figures.begin() + static_cast<std::ptrdiff_t>(j));
+              merged = true;
+            }
+          }
+        }
+      }
+      for (LineBox& f : figures) {
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+          if (placed[i] || !near(pieces[i], f, kPieceGap)) continue;
+          placed[i] = true;
+          include(f, pieces[i]);
+          grown = true;
+        }
+        for (const int i : straight) {
+          const LineBox& b = paths[static_cast<std::size_t>(i)].box;
+          if (joined[static_cast<std::size_t>(i)] || insideShare(b, f) <= kMostlyInside) continue;
+          joined[static_cast<std::size_t>(i)] = true;
+          if (b.left < f.left || b.top < f.top || b.right > f.right || b.bottom > f.bottom) {
+            include(f, b);
+            grown = true;
+          }
+        }
+      }
+    }
+  };
+  grow();
+  // Labels join the drawing they stand by (measured from its drawn marks, so that a column of
+  // short lines cannot chain into it), and the drawing grows again around them.
   for (LineBox& f : figures) {
     const LineBox drawn = f;
     for (std::size_t l = 0; l < lines.size(); ++l) {
@@ -247,36 +297,7 @@ std::vector<PageRegion> findFigures(std::vector<PathBox> paths, const std::vecto
       if (centreInside(lines[l], drawn) || label) include(f, lines[l]);
     }
   }
-  // A box or an axis that stands mostly inside a drawing is its frame, its legend's box or its
-  // axis, however far it reaches past the curves: it joins whole, and may bring in more. A rule
-  // or a border that only crosses a drawing's edge (a column rule, a table beside it) does not.
-  std::vector<bool> joined(paths.size(), false);
-  for (bool grown = true; grown;) {
-    grown = false;
-    for (bool merged = true; merged;) {
-      merged = false;
-      for (std::size_t i = 0; i < figures.size() && !merged; ++i) {
-        for (std::size_t j = i + 1; j < figures.size() && !merged; ++j) {
-          if (near(figures[i], figures[j], 0)) {
-            include(figures[i], figures[j]);
-            figures.erase(figures.begin() + static_cast<std::ptrdiff_t>(j));
-            merged = true;
-          }
-        }
-      }
-    }
-    for (LineBox& f : figures) {
-      for (const int i : straight) {
-        const LineBox& b = paths[static_cast<std::size_t>(i)].box;
-        if (joined[static_cast<std::size_t>(i)] || insideShare(b, f) <= kMostlyInside) continue;
-        joined[static_cast<std::size_t>(i)] = true;
-        if (b.left < f.left || b.top < f.top || b.right > f.right || b.bottom > f.bottom) {
-          include(f, b);
-          grown = true;
-        }
-      }
-    }
-  }
+  grow();
   std::sort(figures.begin(), figures.end(),
             [](const LineBox& a, const LineBox& b) { return a.top < b.top; });
 

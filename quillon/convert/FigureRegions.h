@@ -15,8 +15,10 @@ namespace figure_regions {
 
 // Paths closer than this join one drawing: the strokes of one chart, its bars and its curves.
 constexpr float kJoinGap = 8.0f;
-// A drawing at least this wide and high (half an inch); anything smaller is a rule, an
-// underline, a bullet or a form's check box.
+// Drawn marks too small for a drawing of their own belong to one this close.
+constexpr float kPieceGap = 2 * kJoinGap;
+// A drawing at least this long and half as wide (half an inch by a quarter); anything smaller is
+// a rule, an underline, a bullet or a form's check box.
 constexpr float kMinSide = 36.0f;
 // A path this share of the page or more is its background or its frame.
 constexpr float kBackgroundShare = 0.6f;
