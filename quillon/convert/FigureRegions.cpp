@@ -293,8 +293,15 @@ std::vector<PageRegion> findFigures(std::vector<PathBox> paths, const std::vecto
     const LineBox drawn = f;
     for (std::size_t l = 0; l < lines.size(); ++l) {
       if (!visible[l]) continue;
-      const bool label = near(lines[l], drawn, kLabelGap) && width(lines[l]) <= width(drawn) / 2;
-      if (centreInside(lines[l], drawn) || label) include(f, lines[l]);
+      const LineBox& t = lines[l];
+      const bool label = near(t, drawn, kLabelGap) && width(t) <= width(drawn) / 2;
+      // A part's tag ("(a)") stands under or over it, farther off, within its width; a few
+      // letters, not a sub-caption that says something.
+      const float middle = (t.left + t.right) / 2;
+      const bool tag = near(t, drawn, kTagGap) && width(t) <= width(drawn) / 4 &&
+                       width(t) <= kTagEms * height(t) && middle >= drawn.left &&
+                       middle <= drawn.right;
+      if (centreInside(t, drawn) || label || tag) include(f, t);
     }
   }
   grow();

@@ -39,6 +39,10 @@ constexpr float kBarLengths = 1.2f;
 // A label this close to a drawing (axis ticks, a legend beside it) belongs to its picture when it
 // is no wider than half the drawing: a caption or running text is wider.
 constexpr float kLabelGap = 6.0f;
+// A tag under or over a drawing (a part's "(a)") stands up to this far from it, within its width,
+// and is no wider than a quarter of it nor than this many times its own height.
+constexpr float kTagGap = 2.5f * kLabelGap;
+constexpr float kTagEms = 3.0f;
 
 struct PathBox {
   page_regions::LineBox box;
