@@ -1,7 +1,8 @@
 // A drawing shows itself by a curve, a slanted segment or a shading (a graph's lines, arrows,
 // circles, gradients); horizontal and vertical strokes and plain boxes are what tables, forms and
-// boxed text are made of, so they only widen a drawing they stand beside. Drawn paths are merged
-// by a sweep over their lefts.
+// boxed text are made of, so they only widen a drawing they stand beside; the one exception is a
+// row of boxes of differing lengths standing on one baseline, a bar chart's bars. Drawn paths are
+// merged by a sweep over their lefts.
 #include "quillon/convert/FigureRegions.h"
 
 #include <algorithm>
