@@ -134,7 +134,8 @@ def page_words(path, password):
     """Per page: the words of `pdftotext -bbox-layout`, each as (text, centre x, centre y). Read
     with a pattern, not an XML parser: control characters of a file's text pass through
     unescaped."""
-    args = ["pdftotext", "-enc", "UTF-8", "-bbox-layout"]
+    # -cropbox: boxes relative to the crop box, as MuPDF (and so the dump) gives them.
+    args = ["pdftotext", "-enc", "UTF-8", "-bbox-layout", "-cropbox"]
     if password:
         args += ["-upw", password]
     out = subprocess.run(args + [path, "-"], capture_output=True, check=True).stdout.decode(
