@@ -2,7 +2,8 @@
 # Word output benchmark: Quillon (quillon-cli -t docx) against LibreOffice's own PDF import
 # (writer_pdf_import, exported as docx) and `mutool convert -o x.docx`, on the same files in one
 # run. Per file and in total: wall time, CPU time (user+sys; steadier than wall time on a shared
-# machine), peak memory (max RSS), text fidelity against pdftotext (bench/docx_fidelity.py: the
+# machine), peak memory (max RSS), text fidelity against pdftotext (bench/docx_fidelity.py; for
+# Quillon without the text its pictures of drawings show, found by its --dump-layout: the
 # figure as the columns show it, and in the summary also as Unicode-equivalent text with CJK line
 # breaks ignored) and,
 # for Quillon's documents, that python-docx opens them and LibreOffice turns them into a PDF with
@@ -35,15 +36,18 @@ rt_profile="file://$work/lo-profile-rt"
 
 if [ $# -gt 0 ]; then files=("$@"); else files=("$corpus"/*.pdf); fi
 
-# fidelity PDF DOCX: sets FID (whitespace-normalised), FID_CJK (NFKC, CJK line breaks ignored) and
-# ORD (reading order), NA when there is no document or no reference text.
+# fidelity PDF DOCX [LAYOUT]: sets FID (whitespace-normalised), FID_CJK (NFKC, CJK line breaks
+# ignored) and ORD (reading order), NA when there is no document or no reference text. With
+# Quillon's layout dump the text it shows inside pictures of drawings is left out of the reference
+# as it is out of its document; the peers write that text as text and are measured against all.
 fidelity() {
   FID=NA; FID_CJK=NA; ORD=NA
   [ -f "$2" ] || return
-  local out
-  out=$(/usr/bin/python3 "$here/bench/docx_fidelity.py" "$1" "$2" 2>/dev/null)
+  local out layout=()
+  [ -n "${3:-}" ] && [ -f "$3" ] && layout=(--layout "$3")
+  out=$(/usr/bin/python3 "$here/bench/docx_fidelity.py" "${layout[@]}" "$1" "$2" 2>/dev/null)
   [ -n "$out" ] || return
-  read -r FID _ _ FID_CJK ORD <<<"$out"
+  read -r FID _ _ FID_CJK ORD _ <<<"$out"
 }
 
 manifest_field() {  # file column
@@ -96,7 +100,9 @@ for pdf in "${files[@]}"; do
   q=("$T_WALL" "$T_CPU" "$T_RSS_MB")
   q_fid=NA; q_cjk=NA; q_ord=NA; pydoc=NA; rt=NA
   if [ -f "$work/q/$stem.docx" ]; then
-    fidelity "$pdf" "$work/q/$stem.docx"; q_fid=$FID; q_cjk=$FID_CJK; q_ord=$ORD
+    "$cli" --dump-layout "$work/layout" "$pdf" >/dev/null 2>&1
+    fidelity "$pdf" "$work/q/$stem.docx" "$work/layout/$stem.layout.json"
+    q_fid=$FID; q_cjk=$FID_CJK; q_ord=$ORD
     if /usr/bin/python3 "$here/scriba/tests/read_docx.py" "$work/q/$stem.docx" >/dev/null 2>&1; then pydoc=ok; else pydoc=FAIL; fi
     rm -f "$work/rt/$stem.pdf"
     timeout -k 10 "$limit" soffice -env:UserInstallation="$rt_profile" --headless --norestore \

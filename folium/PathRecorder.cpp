@@ -11,6 +11,8 @@ namespace folium {
 namespace {
 
 constexpr float kStraightSlack = 0.5f;
+// A colour this close to white in every RGB component is the page's own.
+constexpr float kWhite = 0.99f;
 
 struct Recorder {
   fz_device super;
@@ -93,9 +95,18 @@ void addMark(fz_context* ctx, fz_device* dev, fz_rect box, std::uint32_t kind) {
   if (rec->outOfMemory) fz_throw(ctx, FZ_ERROR_MEMORY, "no memory for the page's paths");
 }
 
+// A white fill on the white page shows nothing by itself: the box behind a figure, a mask over
+// part of the page. Taken as a drawing it would widen the picture by its white margins.
+bool isWhite(fz_context* ctx, fz_colorspace* colorspace, const float* color, fz_color_params params) {
+  if (colorspace == nullptr || color == nullptr) return false;
+  float rgb[3] = {0, 0, 0};
+  fz_convert_color(ctx, colorspace, color, fz_device_rgb(ctx), rgb, nullptr, params);
+  return rgb[0] >= kWhite && rgb[1] >= kWhite && rgb[2] >= kWhite;
+}
+
 void recordFill(fz_context* ctx, fz_device* dev, const fz_path* path, int, fz_matrix ctm,
-                fz_colorspace*, const float*, float alpha, fz_color_params) {
-  if (alpha <= 0) return;
+                fz_colorspace* colorspace, const float* color, float alpha, fz_color_params params) {
+  if (alpha <= 0 || isWhite(ctx, colorspace, color, params)) return;
   std::uint32_t kind = kPdfPathFill;
   if (isStraight(ctx, path, ctm)) kind |= kPdfPathStraight;
   addMark(ctx, dev, fz_bound_path(ctx, path, nullptr, ctm), kind);

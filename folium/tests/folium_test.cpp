@@ -414,12 +414,14 @@ TEST(FoliumPage, RunsCarryTheFontsTraitsAndEmbeddedFontsTheirPanose) {
   EXPECT_EQ(panoses.size(), 1u);
 }
 
-// Where the page draws: each path with its kind, invisible text as such (and still as text);
-// a part of the page renders into a PNG of that part's size at the asked resolution.
+// Where the page draws: each path with its kind, invisible text as such (and still as text),
+// white fills (a figure's background, in RGB and in CMYK) not at all; a part of the page renders
+// into a PNG of that part's size at the asked resolution.
 TEST(FoliumPage, PathsAreRecordedAndAPartOfThePageRenders) {
   testpdf::TempDir dir;
   testpdf::WriteFile(dir / "p.pdf",
-                     testpdf::Build({Page{"100 700 m 200 750 l 300 700 l S\n"
+                     testpdf::Build({Page{"1 1 1 rg 50 50 400 400 re f 0 0 0 0 k 60 60 10 10 re f 0 g\n"
+                                          "100 700 m 200 750 l 300 700 l S\n"
                                           "72 600 200 20 re f\n"
                                           "BT 3 Tr /F1 12 Tf 72 500 Td (hidden) Tj ET\n"}}));
   Doc doc(dir / "p.pdf");

@@ -11,6 +11,7 @@
 
 #include "folium/folium.h"
 #include "platform/utf.h"
+#include "quillon/convert/FigurePictures.h"
 #include "quillon/convert/PageAnalysis.h"
 
 namespace {
@@ -65,13 +66,36 @@ std::string box(float left, float top, float right, float bottom) {
          number(bottom) + "]";
 }
 
-// One page as a JSON object; runs the analysis, which reorders the page record.
-std::string pageJson(int number1, stPdfPage& page) {
+// The drawings shown as pictures and the text lines that went into them, which the Word output
+// does not repeat as paragraphs: a text check leaves these out of its reference too.
+std::string figuresJson(const FigurePictures& figures, const stPdfPage& page) {
+  std::string out;
+  for (const page_regions::PageRegion& f : figures.figures()) {
+    out += out.empty() ? "\n    " : ",\n    ";
+    out += "{" + box(f.left, f.top, f.right, f.bottom) + ", \"lines\": [";
+    bool first = true;
+    for (const std::int32_t l : f.lines) {
+      const stPdfLine* line = page.ppLines[l];
+      out += first ? "\n      " : ",\n      ";
+      first = false;
+      out += "{" + box(line->left, line->top, line->right, line->bottom) +
+             ", \"text\": " + quoted(lineText(*line)) + "}";
+    }
+    out += "]}";
+  }
+  return out;
+}
+
+// One page as a JSON object, laid out as the Word output lays it out: drawings as picture lines,
+// the text inside them apart. Runs the analysis, which reorders the lines it is given.
+std::string pageJson(vel_IPdfDoc* doc, int number1, stPdfPage& page) {
+  FigurePictures figures(doc, number1, page);
   std::vector<page_regions::PageRegion> regions;
   const LayoutBlockList blocks =
-      page_analysis::analysePage(&page, page_analysis::defaultBlockAllocator, &regions);
+      page_analysis::analysePage(figures.page(), page_analysis::defaultBlockAllocator, &regions);
   std::string out = "{\"page\": " + std::to_string(number1) + ", " +
-                    box(page.left, page.top, page.right, page.bottom) + ",\n   \"regions\": [";
+                    box(page.left, page.top, page.right, page.bottom) + ",\n   \"figures\": [" +
+                    figuresJson(figures, page) + "],\n   \"regions\": [";
   for (std::size_t r = 0; r < regions.size(); ++r) {
     const page_regions::PageRegion& region = regions[r];
     out += r == 0 ? "\n    " : ",\n    ";
@@ -82,10 +106,11 @@ std::string pageJson(int number1, stPdfPage& page) {
   }
   // Lines by their place in the reordered array; blocks refer to them by that place.
   out += "],\n   \"lines\": [";
-  const std::int32_t n = page.ppLines != nullptr && page.nLines > 0 ? page.nLines : 0;
+  const stPdfPage& laid = *figures.page();
+  const std::int32_t n = laid.ppLines != nullptr && laid.nLines > 0 ? laid.nLines : 0;
   bool firstLine = true;
   for (std::int32_t i = 0; i < n; ++i) {
-    const stPdfLine* line = page.ppLines[i];
+    const stPdfLine* line = laid.ppLines[i];
     if (line == nullptr) continue;
     out += firstLine ? "\n    " : ",\n    ";
     firstLine = false;
@@ -101,11 +126,11 @@ std::string pageJson(int number1, stPdfPage& page) {
            ", \"spaceBefore\": " + std::to_string(block->spaceBefore) +
            ", \"indent\": " + std::to_string(block->indent) +
            ", \"offset\": " + std::to_string(block->offset) +
-           ", \"breaks\": " + std::to_string(page_analysis::countBreaks(*block, page)) +
+           ", \"breaks\": " + std::to_string(page_analysis::countBreaks(*block, laid)) +
            ", \"lines\": [";
     for (std::int32_t k = 0; k < block->lineCount; ++k) {
       std::int32_t at = 0;
-      while (at < n && page.ppLines[at] != block->lines[k]) ++at;
+      while (at < n && laid.ppLines[at] != block->lines[k]) ++at;
       out += (k == 0 ? "" : ", ") + std::to_string(at);
     }
     out += "]}";
@@ -137,7 +162,7 @@ bool dumpFile(const std::string& path, const std::filesystem::path& folder,
     }
     const auto release = [&doc](stPdfPage* page) { doc->ReleasePage(page); };
     const std::unique_ptr<stPdfPage, decltype(release)> page(raw, release);
-    file << pageJson(p, *page);
+    file << pageJson(doc.get(), p, *page);
   }
   file << "]}\n";
   file.close();

@@ -1,8 +1,9 @@
 // `quillon-cli --dump-layout DIR`: writes the Word convertor's view of every page of each file as
 // JSON (<DIR>/<name>.layout.json) instead of converting, so a layout fault can be studied and
-// compared without running the PDF library again. Per page: its edges, the regions it is read in,
-// its lines (box, region, text) in the order the analysis left them, and the blocks (one Word
-// paragraph each) with the numbers that shape them.
+// compared without running the PDF library again. Per page: its edges, the drawings shown as
+// pictures with the text lines inside them (which no paragraph repeats), the regions it is read
+// in, its lines (box, text; a picture as "[image]") in the order the analysis left them, and the
+// blocks (one Word paragraph each) with the numbers that shape them.
 #pragma once
 
 #include <string>

@@ -82,7 +82,12 @@ FigurePictures::FigurePictures(vel_IPdfDoc* doc, int pageNumber, stPdfPage& page
     picture->itemPtr = &picture->item;
     picture->line = stPdfLine{f.left, f.top, f.right, f.bottom, 1, &picture->itemPtr};
     m_pictures.push_back(std::move(picture));
-    for (const std::int32_t l : f.lines) shown[static_cast<std::size_t>(indexOf[static_cast<std::size_t>(l)])] = true;
+    page_regions::PageRegion shownFigure = f;
+    for (std::int32_t& l : shownFigure.lines) {
+      l = indexOf[static_cast<std::size_t>(l)];
+      shown[static_cast<std::size_t>(l)] = true;
+    }
+    m_figures.push_back(std::move(shownFigure));
   }
   if (m_pictures.empty()) return;
 

@@ -24,6 +24,9 @@ class FigurePictures {
   // long as this object and the page are.
   stPdfPage* page() { return m_view ? &m_viewPage : &m_page; }
   int pictureCount() const { return static_cast<int>(m_pictures.size()); }
+  // The drawings shown as pictures, top to bottom; their `lines` index the page's own ppLines
+  // (which this object never reorders): the text that went into each picture.
+  const std::vector<page_regions::PageRegion>& figures() const { return m_figures; }
 
   static constexpr std::int32_t kMinDpi = 150;
 
@@ -40,4 +43,5 @@ class FigurePictures {
   stPdfPage m_viewPage{};
   std::vector<stPdfLine*> m_lines;
   std::vector<std::unique_ptr<Picture>> m_pictures;
+  std::vector<page_regions::PageRegion> m_figures;
 };

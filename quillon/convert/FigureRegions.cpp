@@ -1,10 +1,12 @@
 // A drawing shows itself by a curve, a slanted segment or a shading (a graph's lines, arrows,
 // circles, gradients); horizontal and vertical strokes and plain boxes are what tables, forms and
-// boxed text are made of, so they only widen a drawing they stand beside. Drawn paths are merged
-// by a sweep over their lefts.
+// boxed text are made of, so they only widen a drawing they stand beside; the one exception is a
+// row of boxes of differing lengths standing on one baseline, a bar chart's bars. Drawn paths are
+// merged by a sweep over their lefts.
 #include "quillon/convert/FigureRegions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace figure_regions {
@@ -33,6 +35,78 @@ bool centreInside(const LineBox& line, const LineBox& area) {
   const float x = (line.left + line.right) / 2;
   const float y = (line.top + line.bottom) / 2;
   return x >= area.left && x <= area.right && y >= area.top && y <= area.bottom;
+}
+
+// Thinner than this, a box is a rule or a grid line (a stroke's box takes half its width each
+// side, at least half a point).
+constexpr float kMinBarThickness = 2.0f;
+
+// A box seen as a bar: where it stands, its extent across the bars' row, its length.
+struct Bar {
+  int path;
+  float base;
+  float from;
+  float to;
+  float length;
+};
+
+bool alike(float a, float b, float share) { return std::fabs(a - b) <= std::max(0.5f, share * std::max(a, b)); }
+
+// Numbers the rows of bars of a chart among `bars` (rowOf, by path; -1 for no bar), by the rule of
+// kMinBars and kBarLengths. Bars stand on a common base within a point and have one thickness
+// within 5 %; a gap wider than three bars (or kJoinGap) ends a row.
+void markBarRows(std::vector<Bar> bars, std::vector<int>& rowOf, int& rows) {
+  std::sort(bars.begin(), bars.end(), [](const Bar& a, const Bar& b) { return a.base < b.base; });
+  for (std::size_t start = 0; start < bars.size();) {
+    std::size_t end = start + 1;
+    while (end < bars.size() && bars[end].base - bars[end - 1].base <= 1.0f) ++end;
+    std::vector<Bar> level(bars.begin() + static_cast<std::ptrdiff_t>(start),
+                           bars.begin() + static_cast<std::ptrdiff_t>(end));
+    start = end;
+    std::sort(level.begin(), level.end(), [](const Bar& a, const Bar& b) {
+      return a.to - a.from < b.to - b.from;
+    });
+    for (std::size_t t = 0; t < level.size();) {
+      std::size_t u = t + 1;
+      while (u < level.size() && alike(level[u].to - level[u].from, level[t].to - level[t].from, 0.05f)) ++u;
+      std::vector<Bar> same(level.begin() + static_cast<std::ptrdiff_t>(t),
+                            level.begin() + static_cast<std::ptrdiff_t>(u));
+      t = u;
+      std::sort(same.begin(), same.end(), [](const Bar& a, const Bar& b) { return a.from < b.from; });
+      const float gap = std::max(kJoinGap, 3 * (same.front().to - same.front().from));
+      for (std::size_t r = 0; r < same.size();) {
+        std::size_t q = r + 1;
+        int count = 1;
+        float shortest = same[r].length;
+        float longest = same[r].length;
+        for (const Bar* last = &same[r]; q < same.size(); ++q) {
+          const Bar& b = same[q];
+          // A bar filled and then outlined is one bar.
+          const bool again = std::fabs(b.from - last->from) <= 1 && std::fabs(b.to - last->to) <= 1;
+          if (!again && (b.from < last->to - 0.5f || b.from - last->to > gap)) break;
+          if (!again) {
+            ++count;
+            last = &b;
+          }
+          shortest = std::min(shortest, b.length);
+          longest = std::max(longest, b.length);
+        }
+        if (count >= kMinBars && longest >= kBarLengths * shortest) {
+          for (std::size_t k = r; k < q; ++k) rowOf[static_cast<std::size_t>(same[k].path)] = rows;
+          ++rows;
+        }
+        r = q;
+      }
+    }
+  }
+}
+
+// The share of `b`'s area that lies inside `area`; 0 for a box without area.
+float insideShare(const LineBox& b, const LineBox& area) {
+  const float w = std::min(b.right, area.right) - std::max(b.left, area.left);
+  const float h = std::min(b.bottom, area.bottom) - std::max(b.top, area.top);
+  const float whole = width(b) * height(b);
+  return w > 0 && h > 0 && whole > 0 ? w * h / whole : 0.0f;
 }
 
 int findRoot(std::vector<int>& parent, int i) {
@@ -75,13 +149,50 @@ std::vector<PageRegion> findFigures(std::vector<PathBox> paths, const std::vecto
     }
     (p.straight ? straight : seeds).push_back(static_cast<int>(i));
   }
+  // A chart drawn only with boxes has no curve to seed it: its bars do. Boxes that hold text are
+  // highlights or cells, no bars; thin ones are rules and grid lines.
+  std::vector<Bar> upright;
+  std::vector<Bar> lying;
+  for (const int i : straight) {
+    const LineBox& b = paths[static_cast<std::size_t>(i)].box;
+    bool holdsText = false;
+    for (std::size_t l = 0; l < lines.size() && !holdsText; ++l) {
+      holdsText = visible[l] && centreInside(lines[l], b);
+    }
+    if (holdsText) continue;
+    if (width(b) >= kMinBarThickness) upright.push_back(Bar{i, b.bottom, b.left, b.right, height(b)});
+    if (height(b) >= kMinBarThickness) lying.push_back(Bar{i, b.left, b.top, b.bottom, width(b)});
+  }
+  std::vector<int> rowOf(paths.size(), -1);
+  int rows = 0;
+  markBarRows(std::move(upright), rowOf, rows);
+  markBarRows(std::move(lying), rowOf, rows);
+  for (auto it = straight.begin(); it != straight.end();) {
+    if (rowOf[static_cast<std::size_t>(*it)] >= 0) {
+      seeds.push_back(*it);
+      it = straight.erase(it);
+    } else {
+      ++it;
+    }
+  }
   std::sort(seeds.begin(), seeds.end(),
             [&](int a, int b) { return paths[a].box.left < paths[b].box.left; });
 
-  // Union of seeds within the gap. The sweep compares a seed with those starting before its
-  // right edge plus the gap.
+  // Union of seeds within the gap, and of the bars of one row however far apart they stand. The
+  // sweep compares a seed with those starting before its right edge plus the gap.
   std::vector<int> parent(seeds.size());
   std::iota(parent.begin(), parent.end(), 0);
+  std::vector<int> firstOfRow(static_cast<std::size_t>(rows), -1);
+  for (std::size_t i = 0; i < seeds.size(); ++i) {
+    const int row = rowOf[static_cast<std::size_t>(seeds[i])];
+    if (row < 0) continue;
+    int& first = firstOfRow[static_cast<std::size_t>(row)];
+    if (first < 0) {
+      first = static_cast<int>(i);
+    } else {
+      parent[findRoot(parent, static_cast<int>(i))] = findRoot(parent, first);
+    }
+  }
   for (std::size_t i = 0; i < seeds.size(); ++i) {
     const LineBox& a = paths[seeds[i]].box;
     for (std::size_t j = i + 1; j < seeds.size(); ++j) {
@@ -109,12 +220,16 @@ std::vector<PageRegion> findFigures(std::vector<PathBox> paths, const std::vecto
   }
 
   std::vector<LineBox> figures;
+  std::vector<LineBox> pieces;
   for (const Cluster& cluster : clusters) {
     const LineBox& c = cluster.box;
     // Small drawn marks (a box's rounded corner, an arrow head, a radio button) make no drawing,
     // however many borders stand around them; a lone one needs twice the size.
     const float side = std::max(width(c), height(c));
-    if (side < kMinSide || (cluster.seeds == 1 && side < 2 * kMinSide)) continue;
+    if (side < kMinSide || (cluster.seeds == 1 && side < 2 * kMinSide)) {
+      pieces.push_back(c);
+      continue;
+    }
     // Axes, grid lines and bars around a graph's curves: straight marks within reach of it.
     const float reach = std::max(kJoinGap, kAxisReach * std::max(width(c), height(c)));
     const LineBox area{c.left - reach, c.top - reach, c.right + reach, c.bottom + reach, false};
@@ -126,29 +241,71 @@ std::vector<PageRegion> findFigures(std::vector<PathBox> paths, const std::vecto
         include(f, b);
       }
     }
-    if (width(f) >= kMinSide && height(f) >= kMinSide) figures.push_back(f);
+    // A tall narrow drawing (a chain of nodes, a stack of boxes) is one too.
+    if (std::max(width(f), height(f)) >= kMinSide && std::min(width(f), height(f)) >= kMinSide / 2) {
+      figures.push_back(f);
+    }
   }
-  // Labels join their drawing, which may bring two drawings together: merge until none overlap.
+  // Drawings grow until nothing more joins them: overlapping drawings merge; small marks standing
+  // a little apart (the next node of a graph, a boxed label) are pieces of the drawing beside
+  // them; a box or an axis that stands mostly inside a drawing is its frame, its legend's box or
+  // its axis, however far it reaches past the curves, and joins whole. A rule or a border that
+  // only crosses a drawing's edge (a column rule, a table beside it) does not.
+  std::vector<bool> placed(pieces.size(), false);
+  std::vector<bool> joined(paths.size(), false);
+  const auto grow = [&] {
+    for (bool grown = true; grown;) {
+      grown = false;
+      for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < figures.size() && !merged; ++i) {
+          for (std::size_t j = i + 1; j < figures.size() && !merged; ++j) {
+            if (near(figures[i], figures[j], 0)) {
+              include(figures[i], figures[j]);
+              figures.erase(figures.begin() + static_cast<std::ptrdiff_t>(j));
+              merged = true;
+            }
+          }
+        }
+      }
+      for (LineBox& f : figures) {
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+          if (placed[i] || !near(pieces[i], f, kPieceGap)) continue;
+          placed[i] = true;
+          include(f, pieces[i]);
+          grown = true;
+        }
+        for (const int i : straight) {
+          const LineBox& b = paths[static_cast<std::size_t>(i)].box;
+          if (joined[static_cast<std::size_t>(i)] || insideShare(b, f) <= kMostlyInside) continue;
+          joined[static_cast<std::size_t>(i)] = true;
+          if (b.left < f.left || b.top < f.top || b.right > f.right || b.bottom > f.bottom) {
+            include(f, b);
+            grown = true;
+          }
+        }
+      }
+    }
+  };
+  grow();
+  // Labels join the drawing they stand by (measured from its drawn marks, so that a column of
+  // short lines cannot chain into it), and the drawing grows again around them.
   for (LineBox& f : figures) {
     const LineBox drawn = f;
     for (std::size_t l = 0; l < lines.size(); ++l) {
       if (!visible[l]) continue;
-      const bool label = near(lines[l], drawn, kLabelGap) && width(lines[l]) <= width(drawn) / 2;
-      if (centreInside(lines[l], drawn) || label) include(f, lines[l]);
+      const LineBox& t = lines[l];
+      const bool label = near(t, drawn, kLabelGap) && width(t) <= width(drawn) / 2;
+      // A part's tag ("(a)") stands under or over it, farther off, within its width; a few
+      // letters, not a sub-caption that says something.
+      const float middle = (t.left + t.right) / 2;
+      const bool tag = near(t, drawn, kTagGap) && width(t) <= width(drawn) / 4 &&
+                       width(t) <= kTagEms * height(t) && middle >= drawn.left &&
+                       middle <= drawn.right;
+      if (centreInside(t, drawn) || label || tag) include(f, t);
     }
   }
-  for (bool merged = true; merged;) {
-    merged = false;
-    for (std::size_t i = 0; i < figures.size() && !merged; ++i) {
-      for (std::size_t j = i + 1; j < figures.size() && !merged; ++j) {
-        if (near(figures[i], figures[j], 0)) {
-          include(figures[i], figures[j]);
-          figures.erase(figures.begin() + static_cast<std::ptrdiff_t>(j));
-          merged = true;
-        }
-      }
-    }
-  }
+  grow();
   std::sort(figures.begin(), figures.end(),
             [](const LineBox& a, const LineBox& b) { return a.top < b.top; });
 

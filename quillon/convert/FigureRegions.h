@@ -15,19 +15,34 @@ namespace figure_regions {
 
 // Paths closer than this join one drawing: the strokes of one chart, its bars and its curves.
 constexpr float kJoinGap = 8.0f;
-// A drawing at least this wide and high (half an inch); anything smaller is a rule, an
-// underline, a bullet or a form's check box.
+// Drawn marks too small for a drawing of their own belong to one this close.
+constexpr float kPieceGap = 2 * kJoinGap;
+// A drawing at least this long and half as wide (half an inch by a quarter); anything smaller is
+// a rule, an underline, a bullet or a form's check box.
 constexpr float kMinSide = 36.0f;
 // A path this share of the page or more is its background or its frame.
 constexpr float kBackgroundShare = 0.6f;
 // Straight paths join a drawing when they lie within this share of its size around it (axes
 // and bars reach a little past a graph's curves).
 constexpr float kAxisReach = 0.15f;
+// Beyond that reach, a straight path joins a drawing whole when more than this share of it lies
+// inside the drawing (a legend's box, an axis longer than the curves it carries).
+constexpr float kMostlyInside = 0.5f;
 // A straight path this share of the page's width or more, and thin, is a rule.
 constexpr float kRuleShare = 0.6f;
+// Bars of a chart drawn as plain boxes: at least this many boxes of one thickness standing side
+// by side on one baseline (or from one left edge), whose lengths differ by this factor or more.
+// A table's shaded cells, a form's fields and a row of check boxes are alike in length; a
+// highlight holds text, a bar does not.
+constexpr int kMinBars = 3;
+constexpr float kBarLengths = 1.2f;
 // A label this close to a drawing (axis ticks, a legend beside it) belongs to its picture when it
 // is no wider than half the drawing: a caption or running text is wider.
 constexpr float kLabelGap = 6.0f;
+// A tag under or over a drawing (a part's "(a)") stands up to this far from it, within its width,
+// and is no wider than a quarter of it nor than this many times its own height.
+constexpr float kTagGap = 2.5f * kLabelGap;
+constexpr float kTagEms = 3.0f;
 
 struct PathBox {
   page_regions::LineBox box;

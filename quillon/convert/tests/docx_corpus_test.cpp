@@ -189,4 +189,42 @@ TEST(DocxCorpus, DrawingsBecomePicturesAndFramesAndScansDoNot) {
   fs::remove_all(dir);
 }
 
+// A bar chart drawn only with boxes and straight axes (fixtures/make_bar_chart.py) is one picture
+// with its tick labels; the highlighted lines, the table with its shaded header and the empty form
+// fields on the same page are boxes too and stay text. The layout dump lists the labels that went
+// into the picture, apart from the lines that became paragraphs.
+TEST(DocxCorpus, ABarChartOfBoxesIsAPictureAndHighlightsTablesAndFieldsStayText) {
+  char tmpl[] = "/tmp/docx-bars-XXXXXX";
+  const fs::path dir = mkdtemp(tmpl);
+  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  const std::string pdf = std::string(QUILLON_SOURCE_DIR) + "/quillon/convert/tests/fixtures/bar-chart.pdf";
+  const std::string cli = std::string(QUILLON_BIN_DIR) + "/quillon-cli";
+  ASSERT_EQ(RunProcess({cli, "-q", "-t", "docx", "-o", (dir / "out").string(), pdf}), 0);
+  const std::string docx = (dir / "out" / "bar-chart.docx").string();
+  EXPECT_EQ(DrawingPictures(docx), 1);
+  const DocxReading r = ReadWithPythonDocx(docx);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.pictures, 1);
+  std::string text;
+  for (const std::string& p : r.paragraphs) text += p + "\n";
+  for (const char* kept : {"Highlighted: the west is new.", "Figure 1. Sales by region", "Region",
+                           "+12", "Signature"}) {
+    EXPECT_NE(text.find(kept), std::string::npos) << kept;
+  }
+  EXPECT_EQ(text.find("Centre"), std::string::npos) << text;  // a tick label, in the picture
+
+  ASSERT_EQ(RunProcess({cli, "--dump-layout", (dir / "layout").string(), pdf}), 0);
+  const std::string script =
+      "import json, sys\n"
+      "p = json.load(open(sys.argv[1]))['pages'][0]\n"
+      "print(len(p['figures']), ' '.join(l['text'] for l in p['figures'][0]['lines']))\n"
+      "print(sum(l['text'] in ('Centre', '0', '50') for l in p['lines']))\n";
+  std::string out;
+  ASSERT_EQ(RunProcess({"/usr/bin/python3", "-c", script, (dir / "layout" / "bar-chart.layout.json").string()},
+                       &out),
+            0);
+  EXPECT_EQ(out, "1 North South East West Centre 0 50 100 150\n0\n");
+  fs::remove_all(dir);
+}
+
 }  // namespace
