@@ -79,7 +79,7 @@ bool CP2JConvertor::LastPageFailed(PageFault* pFault) const {
   return m_bLastFailed;
 }
 
-int CP2JConvertor::ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) {
+int CP2JConvertor::ConvertPage(int nIndex, stPdfPage* pPage, int /*bIsLast*/) {
   const int number = m_nPageNumber > 0 ? m_nPageNumber : nIndex + 1;
   m_nPageNumber = 0;
   m_bLastFailed = true;

@@ -23,7 +23,7 @@ int vel_SkinHeader::FillBand(QPainter& dc, int width) {
   return h;
 }
 
-void vel_SkinHeader::DrawHeader(QPainter& dc, int width, int height, const QRect& rect) {
+void vel_SkinHeader::DrawHeader(QPainter& dc, int /*width*/, int height, const QRect& rect) {
   dc.fillRect(rect, ToQColor(m_crBack));
   const QColor text = dc.pen().color();
   dc.setFont(m_hFont);

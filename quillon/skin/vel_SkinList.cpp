@@ -91,7 +91,7 @@ bool vel_SkinList::Create(std::uint32_t style, const QRect& rect, QWidget* paren
   return true;
 }
 
-bool vel_SkinList::CreateEx(std::uint32_t exStyle, std::uint32_t style, const QRect& rect,
+bool vel_SkinList::CreateEx(std::uint32_t /*exStyle*/, std::uint32_t style, const QRect& rect,
                             QWidget* parent, int id) {
   // Extended window styles (edges, transparency) have no counterpart on a child widget here.
   return Create(style, rect, parent, id);
