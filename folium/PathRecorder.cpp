@@ -61,7 +61,7 @@ void walkClose(fz_context*, void* arg) {
   auto& w = *static_cast<StraightWalk*>(arg);
   segmentTo(w, w.start);
 }
-void walkRect(fz_context*, void* arg, float x1, float y1, float x2, float y2) {
+void walkRect(fz_context*, void* arg, float x1, float y1, float x2, float /*y2*/) {
   auto& w = *static_cast<StraightWalk*>(arg);
   // A rectangle stays axis-aligned unless the matrix turns it.
   const fz_point a = transformed(w, x1, y1);

@@ -56,6 +56,6 @@ TESSEL_EXPORT Status DllCanUnloadNow() {
 // Self-registration: the main program registers the file through Kestrel, so these record nothing.
 TESSEL_EXPORT Status DllRegisterServer() { return platform::com::kOk; }
 TESSEL_EXPORT Status DllUnregisterServer() { return platform::com::kOk; }
-TESSEL_EXPORT Status DllInstall(std::int32_t bInstall, const char16_t* pszCmdLine) {
+TESSEL_EXPORT Status DllInstall(std::int32_t /*bInstall*/, const char16_t* /*pszCmdLine*/) {
   return platform::com::kOk;
 }

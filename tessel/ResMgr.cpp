@@ -106,7 +106,7 @@ Status CResMgr::QueryResPathById(std::int32_t nResId, char16_t** pStrPath, std::
   });
 }
 
-Status CResMgr::LoadRes(std::int32_t nResId, std::int32_t nResType, std::uint32_t* pHandle) {
+Status CResMgr::LoadRes(std::int32_t nResId, std::int32_t /*nResType*/, std::uint32_t* pHandle) {
   return platform::com::GuardStatus([&] {
     if (pHandle == nullptr) return kInvalidPointer;
     *pHandle = 0;

@@ -73,7 +73,7 @@ class ListScroll : public vel_IScrollObj {
   // Codes 0 and 1 bring the view in line with the horizontal bar, 2 and 3 with the vertical one;
   // other codes do nothing. The list then repaints at once. Returns 0.
   int OnScrollPosChanged(int code) override;
-  int ReservedQuery(int bar) override { return 0; }
+  int ReservedQuery(int /*bar*/) override { return 0; }
 
   // Scroll the view so that it has been asked to move by bar position x step pixels in all.
   void SyncHorizontal();

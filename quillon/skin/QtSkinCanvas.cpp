@@ -10,6 +10,17 @@
 
 namespace skin {
 
+bool FitFrameTo(QImage& frame, const QWidget& widget) {
+  const QSize size = widget.size();
+  if (size.isEmpty()) return false;
+  const qreal dpr = widget.devicePixelRatioF();
+  if (frame.size() != size * dpr || frame.devicePixelRatio() != dpr) {
+    frame = QImage(size * dpr, QImage::Format_RGB32);
+    frame.setDevicePixelRatio(dpr);
+  }
+  return true;
+}
+
 int QtTextFlags(unsigned f) {
   int q = 0;
   if (f & DT_CENTER) {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QWidget>
 
 #include "quillon/skin/SkinCanvas.h"
 
@@ -13,6 +15,11 @@ namespace skin {
 inline QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 inline COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 inline QRect ToQRect(const SkinRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+// Makes `frame` the off-screen surface a paint of `widget` draws into, at the screen's pixel
+// density so that text stays sharp on scaled screens; an unchanged size keeps the surface. False
+// when the widget is empty (nothing to paint).
+bool FitFrameTo(QImage& frame, const QWidget& widget);
 
 // Maps DT_* flags to Qt alignment and wrapping flags (ellipsis and clipping are done by
 // QtSkinCanvas::Text itself).

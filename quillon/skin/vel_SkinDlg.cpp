@@ -206,7 +206,7 @@ void vel_SkinDlg::OnCancel() {
   if (!m_bIgnoreCancel) EndDialog(IDCANCEL);
 }
 
-bool vel_SkinDlg::OnCommand(int id, int code, QWidget* sender) {
+bool vel_SkinDlg::OnCommand(int id, int code, QWidget* /*sender*/) {
   emit commandReceived(id, code);
   if (id == IDOK && code == BN_CLICKED) {
     OnOK();
@@ -219,11 +219,11 @@ bool vel_SkinDlg::OnCommand(int id, int code, QWidget* sender) {
   return false;
 }
 
-void vel_SkinDlg::OnNotify(int id, int code, int value, QWidget* sender) {
+void vel_SkinDlg::OnNotify(int id, int code, int value, QWidget* /*sender*/) {
   emit notifyReceived(id, code, value);
 }
 
-bool vel_SkinDlg::OnCtlColor(const QWidget* control, skin::CtlColors& out) const {
+bool vel_SkinDlg::OnCtlColor(const QWidget* /*control*/, skin::CtlColors& out) const {
   if (!m_bCtlColor) return false;
   out.text = m_crCtlText;
   out.brush = m_hCtlBrush;

@@ -23,7 +23,7 @@ int vel_SkinHeader::FillBand(QPainter& dc, int width) {
   return h;
 }
 
-void vel_SkinHeader::DrawHeader(QPainter& dc, int width, int height, const QRect& rect) {
+void vel_SkinHeader::DrawHeader(QPainter& dc, int /*width*/, int height, const QRect& rect) {
   dc.fillRect(rect, ToQColor(m_crBack));
   const QColor text = dc.pen().color();
   dc.setFont(m_hFont);
@@ -50,14 +50,8 @@ void vel_SkinHeader::DrawHeader(QPainter& dc, int width, int height, const QRect
 
 void vel_SkinHeader::paintEvent(QPaintEvent*) {
   QWidget* vp = viewport();
+  if (!skin::FitFrameTo(m_frame, *vp)) return;
   const QSize size = vp->size();
-  if (size.isEmpty()) return;
-  // The off-screen surface has the screen's pixel density, so text stays sharp on scaled screens.
-  const qreal dpr = vp->devicePixelRatioF();
-  if (m_frame.size() != size * dpr || m_frame.devicePixelRatio() != dpr) {
-    m_frame = QImage(size * dpr, QImage::Format_RGB32);
-    m_frame.setDevicePixelRatio(dpr);
-  }
   {
     QPainter p(&m_frame);
     p.setPen(ToQColor(m_crText));

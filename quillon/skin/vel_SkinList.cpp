@@ -91,7 +91,7 @@ bool vel_SkinList::Create(std::uint32_t style, const QRect& rect, QWidget* paren
   return true;
 }
 
-bool vel_SkinList::CreateEx(std::uint32_t exStyle, std::uint32_t style, const QRect& rect,
+bool vel_SkinList::CreateEx(std::uint32_t /*exStyle*/, std::uint32_t style, const QRect& rect,
                             QWidget* parent, int id) {
   // Extended window styles (edges, transparency) have no counterpart on a child widget here.
   return Create(style, rect, parent, id);
@@ -440,14 +440,8 @@ bool vel_SkinList::HasSmallImageList() const { return !m_smallImages.empty(); }
 void vel_SkinList::paintEvent(QPaintEvent*) {
   executeDelayedItemsLayout();
   QWidget* vp = viewport();
+  if (!skin::FitFrameTo(m_frame, *vp)) return;
   const QSize size = vp->size();
-  if (size.isEmpty()) return;
-  // The off-screen surface has the screen's pixel density, so text stays sharp on scaled screens.
-  const qreal dpr = vp->devicePixelRatioF();
-  if (m_frame.size() != size * dpr || m_frame.devicePixelRatio() != dpr) {
-    m_frame = QImage(size * dpr, QImage::Format_RGB32);
-    m_frame.setDevicePixelRatio(dpr);
-  }
   const int header = HeaderClientHeight();
   const int cw = size.width(), ch = header + size.height();
   {

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "quillon/app/CDlgConvPrgs.h"
 #include "quillon/app/settings/CDlgSetting.h"
 #include "quillon/app/settings/SkinResource.h"
 #include "quillon/app/settings/vel_PathDlg.h"
@@ -53,11 +54,6 @@ void addTip(QWidget* dlg, int ctrlId, std::int32_t textId) {
   settings::AddResToolTip(dlg, ctrlId, textId);
 }
 
-void light(vel_SkinStatic& s) {
-  s.m_crText = RGB(64, 64, 64);
-  s.m_crBack = RGB(241, 241, 241);
-  s.m_hBackBrush = QBrush(QColor(241, 241, 241));
-}
 
 // --- the main window's template 102 ---
 
@@ -167,51 +163,21 @@ class MainGallery : public vel_SkinDlg {
   }
 };
 
-// --- the progress dialog's template 132 ---
+// --- the progress dialog: the program's own, with a check box added for the gallery ---
 
-class ProgressGallery : public vel_SkinDlg {
+class ProgressGallery : public CDlgConvPrgs {
  public:
-  ProgressGallery() {
-    m_nTitleX = 55;
-    m_nTitleY = 13;
-    m_crCtlText = RGB(64, 64, 64);
-    m_hCtlBrush = QBrush(QColor(241, 241, 241));
-    BindControl(1013, &m_btnClose);
-    BindControl(1022, &m_progress);
-    BindControl(1027, &m_stcStatus);
-    BindControl(IDCANCEL, &m_btnCancel);
-    BindControl(1025, &m_stcProgressLabel);
-    BindControl(1026, &m_stcStatusLabel);
-  }
   ~ProgressGallery() override { DestroyWindow(); }
 
-  int LoadSkin() override {
-    m_imgBack.Attach(LoadSkinBitmap(0x1000000d));
-    AttachButtonStrip(m_btnClose, 0x10000004);
-    AttachButtonStrip(m_btnCancel, 0x10000010);
-    return 0;
-  }
-  int FreeSkin() override {
-    FreeSkinBitmap(m_imgBack);
-    FreeSkinBitmap(m_btnClose.m_img);
-    FreeSkinBitmap(m_btnCancel.m_img);
-    return 0;
-  }
   int LayoutControls() override {
-    m_btnClose.move(width() - 37, 0);
-    m_progress.setGeometry(100, 80, 377, 28);
-    m_stcProgressLabel.setGeometry(23, 86, 76, 16);
-    m_stcStatusLabel.setGeometry(23, 126, 76, 16);
-    m_stcStatus.setGeometry(100, 126, 377, 16);
-    m_btnCancel.move(392, 182);
+    CDlgConvPrgs::LayoutControls();
     m_check.setGeometry(23, 186, 200, 16);
     return 1;
   }
   bool OnInitDialog() override {
     m_check.setParent(this);
     skin::SetDlgCtrlID(&m_check, 2001);
-    vel_SkinDlg::OnInitDialog();
-    for (vel_SkinStatic* s : {&m_stcStatus, &m_stcProgressLabel, &m_stcStatusLabel}) light(*s);
+    CDlgConvPrgs::OnInitDialog();
     m_check.m_crBack = RGB(241, 241, 241);
     m_check.m_crText = RGB(64, 64, 64);
     m_check.setText(QStringLiteral("完成后打开输出目录"));
@@ -219,18 +185,9 @@ class ProgressGallery : public vel_SkinDlg {
     m_progress.m_nRange = 48;
     m_progress.m_nPos = 17;
     m_stcStatus.setText(QStringLiteral("正在转换 年度报告.pdf 第 17 页 (共 48 页)"));
-    addTip(this, 1013, 0x20000003);
-    addTip(this, IDCANCEL, 0x20000005);
-    m_strTitle = settings::ResQText(0x30000003);
     return true;
   }
 
-  vel_SkinSysBtn m_btnClose;
-  vel_SkinProgress m_progress;
-  vel_SkinStatic m_stcStatus;
-  vel_SkinBtn m_btnCancel;
-  vel_SkinStatic m_stcProgressLabel;
-  vel_SkinStatic m_stcStatusLabel;
   vel_SkinCheckBox m_check;
 };
 

@@ -31,7 +31,7 @@ class Host : public ::testing::Test {
     dlg.resize(300, 200);
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    QObject::connect(&dlg, &vel_SkinDlg::notifyReceived, [this](int id, int code, int value) {
+    QObject::connect(&dlg, &vel_SkinDlg::notifyReceived, [this](int /*id*/, int code, int value) {
       if (code == NM_SKINBTNHOVER) hovers.push_back(value);
     });
     QObject::connect(&dlg, &vel_SkinDlg::commandReceived,
