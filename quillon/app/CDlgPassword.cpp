@@ -124,6 +124,14 @@ bool CDlgPassword::OnInitDialog() {
   return true;
 }
 
+void CDlgPassword::showEvent(QShowEvent* e) {
+  vel_SkinDlg::showEvent(e);
+  // The question follows a closed one (a wrong password) or a drop from another program: the
+  // keyboard must come here, not stay with the window that had it.
+  activateWindow();
+  m_edtPassword.setFocus();
+}
+
 void CDlgPassword::OnOK() {
   m_strPassword = m_edtPassword.text().toStdString();
   m_edtPassword.clear();

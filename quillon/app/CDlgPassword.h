@@ -54,6 +54,9 @@ class CDlgPassword : public vel_SkinDlg {
   vel_SkinBtn m_btnOK;
   vel_SkinBtn m_btnCancel;
 
+ protected:
+  void showEvent(QShowEvent* e) override;
+
  private:
   QString m_strFileName;
   PasswordAsk m_ask;

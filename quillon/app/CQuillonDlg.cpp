@@ -245,6 +245,9 @@ void CQuillonDlg::AddFiles(const QStringList& paths) {
   // The editor edits a row by its position, which the new rows move.
   m_pRangeEditor->Close();
   for (const QString& qpath : paths) {
+    // The end of the session dismissed a password question: no further question may hold up the
+    // program's end.
+    if (m_bEnding) break;
     const std::u16string path = qpath.toStdU16String();
     // The queue keeps paths in fixed 260-unit fields: a longer one is skipped like a file that
     // cannot be opened, instead of being queued cut short.

@@ -663,7 +663,8 @@ TEST_F(DesktopTest, FilesOnTheCommandLineAreQueuedAndAnEncryptedOneAsksForItsPas
   ASSERT_FALSE(again.empty()) << "a wrong password asks again";
   std::this_thread::sleep_for(500ms);
   x.Shot("desk-password-wrong.png");
-  x.Sh("xdotool windowfocus --sync " + again + " type --delay 20 asdfasdf");
+  // The repeated question has the keyboard without being given it.
+  x.Type("asdfasdf");
   x.Keys("Return");
   ASSERT_TRUE(x.Gone(again));
   std::this_thread::sleep_for(500ms);

@@ -438,6 +438,28 @@ TEST_F(MainWindowTest, CancelSkipsAnEncryptedFileAndFilesWithoutAUserPasswordAsk
   EXPECT_EQ(m_dlg->m_list.GetItemCount(), 2);
 }
 
+// The end of the session while a password question is open dismisses it and asks nothing more.
+TEST_F(MainWindowTest, TheEndOfTheSessionDismissesThePasswordQuestion) {
+  const fs::path one = m_settings->Dir() / "one.pdf";
+  const fs::path two = m_settings->Dir() / "two.pdf";
+  fs::copy_file(kCorpus.toStdString() + "pr6531_1.pdf", one);
+  fs::copy_file(kCorpus.toStdString() + "issue3371.pdf", two);
+  int questions = 0;
+  QTimer ender;
+  ender.setInterval(20);
+  QObject::connect(&ender, &QTimer::timeout, [&] {
+    auto* dlg = qobject_cast<CDlgPassword*>(QApplication::activeModalWidget());
+    if (dlg == nullptr || !dlg->isVisible()) return;
+    ++questions;
+    m_dlg->EndSession();
+  });
+  ender.start();
+  add({one, two});
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(m_dlg->m_list.GetItemCount(), 0);
+  EXPECT_FALSE(m_dlg->isVisible());
+}
+
 TEST_F(MainWindowTest, ADoubleClickOnTheRangeEditsItAndTheConversionKeepsToIt) {
   add({pdf("twelve.pdf", 12)});
   add({pdf("two.pdf", 2)});
