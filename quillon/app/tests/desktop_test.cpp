@@ -531,7 +531,8 @@ TEST_F(DesktopTest, APersonQueuesConvertsStopsAndOpensTheOutputFolder) {
 
 // Starts Start's run and answers its questions: the confirmation (Yes), then the completion
 // question (Yes, which opens the output folder). Small files convert faster than a poll sees the
-// progress dialog (500 x 230), so the question is told from it by its size.
+// progress dialog, so the question is told from it by its width (the dialog's is 500 pixels from
+// its template on, its height changes once the skin is applied).
 void convertAll(const Xvfb& x, std::pair<int, int> main) {
   auto before = x.Visible();
   x.Click(main.first + 205, main.second + 90);
@@ -544,8 +545,8 @@ void convertAll(const Xvfb& x, std::pair<int, int> main) {
   const auto end = std::chrono::steady_clock::now() + 120s;
   while (completion.empty() && std::chrono::steady_clock::now() < end) {
     const std::string id = x.FindNew(before, 1s);
-    if (!id.empty() && x.Sh("xdotool getwindowgeometry --shell " + id).find("WIDTH=500\nHEIGHT=230") ==
-                           std::string::npos) {
+    if (!id.empty() &&
+        x.Sh("xdotool getwindowgeometry --shell " + id).find("WIDTH=500\n") == std::string::npos) {
       completion = id;
     }
   }
@@ -614,6 +615,11 @@ TEST_F(DesktopTest, APersonDropsAFolderOnTheWindowAndAgainWithShift) {
   EXPECT_FALSE(fs::exists(outDir() / "broken.txt"));
   fs::remove(outDir() / "a.txt");
 
+  // The completion's Yes hands the folder to the desktop's opener, which the window waits for:
+  // a drag arriving meanwhile would find nobody answering.
+  for (int i = 0; i < 100 && browserCalls().size() < 1; ++i) std::this_thread::sleep_for(100ms);
+  ASSERT_EQ(browserCalls().size(), 1u);
+  std::this_thread::sleep_for(500ms);
   ASSERT_TRUE(drag(true, 1));
   std::this_thread::sleep_for(500ms);
   x.Shot("desk-drop-folder.png");
@@ -645,7 +651,7 @@ TEST_F(DesktopTest, FilesOnTheCommandLineAreQueuedAndAnEncryptedOneAsksForItsPas
   Process p({(kBin / "quillon").string(), "-Loader", secret.string(), plain.string(),
              (m_dir / "missing.pdf").string(), m_dir.string()},
             e, m_dir / "run.log");
-  const std::string main = x.FindWindow("wrenfield");
+  const std::string main = x.FindWindow("wrenfield", 30s);
   ASSERT_FALSE(main.empty()) << readFile(m_dir / "run.log");
   const auto at = x.Position(main);
 
