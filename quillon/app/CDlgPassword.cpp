@@ -16,10 +16,10 @@ namespace {
 using namespace settings;
 
 constexpr std::int32_t kBmpDialog500x230 = 0x1000000d;  // ndlg_w500h230.bmp
-constexpr std::int32_t kTextPrompt = 0x10000012;        // "...%s...": the file's name
-constexpr std::int32_t kTextWrong = 0x10000013;
-constexpr std::int32_t kTextTitle = 0x30000005;
-constexpr std::int32_t kTextLabel = 0x30000006;
+constexpr std::int32_t kTextPrompt = 0x10000021;        // "...%s...": the file's name
+constexpr std::int32_t kTextWrong = 0x10000022;
+constexpr std::int32_t kTextTitle = 0x30000021;
+constexpr std::int32_t kTextLabel = 0x30000022;
 constexpr COLORREF kWarningText = RGB(200, 30, 30);
 
 constexpr std::uint32_t kChild = WS_VISIBLE;

@@ -40,7 +40,7 @@ namespace {
 constexpr std::size_t kPathUnits = 260;
 constexpr int kRangeColumn = 3;
 constexpr std::int32_t kTextBusy = 0x10000004;
-constexpr std::int32_t kTextBadRange = 0x10000014;
+constexpr std::int32_t kTextBadRange = 0x10000023;
 
 // Column 0 shows the part of the path after its last separator.
 QString fileNameOf(const std::u16string& path) {
