@@ -1,3 +1,5 @@
+// Folder scans with std::filesystem; errors (a folder gone or unreadable mid-scan) end that
+// folder's scan with what it found so far.
 #include "quillon/app/DroppedPaths.h"
 
 #include <algorithm>

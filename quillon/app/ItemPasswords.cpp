@@ -1,3 +1,4 @@
+// The password store and the document opener that reads it on the conversion's threads.
 #include "quillon/app/ItemPasswords.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Command-line filtering for "open with": no option of our own is read, so nothing here can make
+// a start fail.
 #include "quillon/app/OpenWithPaths.h"
 
 #include <fstream>

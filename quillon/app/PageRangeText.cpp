@@ -1,3 +1,5 @@
+// A hand-written reader for the range column's few forms; no locale or regex is involved, so the
+// same text parses the same everywhere.
 #include "quillon/app/PageRangeText.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// The range editor's box and its keys; the range rules are the owner's (CQuillonDlg::SetRowRange).
 #include "quillon/app/RangeCellEditor.h"
 
 #include <QHeaderView>
