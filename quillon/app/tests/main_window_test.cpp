@@ -516,6 +516,18 @@ TEST_F(MainWindowTest, ADoubleClickOnTheRangeEditsItAndTheConversionKeepsToIt) {
   QTest::keyClick(editor->Edit(), Qt::Key_Return);
   EXPECT_EQ(cell(0, 3), "2 - 2");
 
+  // The queue itself refuses what the column would never hand it.
+  struct RangeCase {
+    std::int32_t index, first, last, result;
+  };
+  for (const RangeCase c : {RangeCase{2, 1, 1, 0}, RangeCase{-1, 1, 1, 0}, RangeCase{0, 0, 3, 0},
+                            RangeCase{0, 5, 4, 0}, RangeCase{0, 1, 13, 0}}) {
+    EXPECT_EQ(m_dlg->Job().SetItemRange(c.index, c.first, c.last), c.result)
+        << c.index << " " << c.first << "-" << c.last;
+  }
+  EXPECT_EQ(m_dlg->Job().ItemAt(0).firstPage, 3);
+  EXPECT_EQ(m_dlg->Job().ItemAt(0).lastPage, 5);
+
   // The run converts 3 + 1 pages: the steps count them, and the text holds exactly those pages.
   m_seams.boxes.clear();
   m_dlg->OnCommand(1001, BN_CLICKED, nullptr);
