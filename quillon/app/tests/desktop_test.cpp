@@ -536,6 +536,8 @@ TEST_F(DesktopTest, APersonQueuesConvertsStopsAndOpensTheOutputFolder) {
 void convertAll(const Xvfb& x, std::pair<int, int> main) {
   auto before = x.Visible();
   x.Click(main.first + 205, main.second + 90);
+  // Off the button, so that its tooltip (a window of the program too) does not come up.
+  x.Sh("xdotool mousemove 5 790");
   const std::string box = x.FindNew(before);
   ASSERT_FALSE(box.empty());
   x.Sh("xdotool windowfocus --sync " + box + " key Return");
@@ -545,9 +547,14 @@ void convertAll(const Xvfb& x, std::pair<int, int> main) {
   const auto end = std::chrono::steady_clock::now() + 120s;
   while (completion.empty() && std::chrono::steady_clock::now() < end) {
     const std::string id = x.FindNew(before, 1s);
-    if (!id.empty() &&
-        x.Sh("xdotool getwindowgeometry --shell " + id).find("WIDTH=500\n") == std::string::npos) {
+    if (id.empty()) continue;
+    // A window gone by the time it is measured (the progress dialog) has no geometry at all.
+    const std::string geometry = x.Sh("xdotool getwindowgeometry --shell " + id);
+    if (geometry.find("WIDTH=") != std::string::npos &&
+        geometry.find("WIDTH=500\n") == std::string::npos) {
       completion = id;
+    } else {
+      before.insert(id);
     }
   }
   ASSERT_FALSE(completion.empty());
@@ -558,7 +565,8 @@ void convertAll(const Xvfb& x, std::pair<int, int> main) {
 
 // A real drag through the X server (XDND) from a drag source program onto the main window: a
 // folder gives its PDF files (not those of its subfolder, not a text file or a broken PDF); the
-// same folder dropped with Shift held adds the subfolder's file and nothing twice.
+// same folder dropped with Shift held adds the subfolder's file and nothing twice. The new row's
+// range is then edited with a double click and converted as edited.
 TEST_F(DesktopTest, APersonDropsAFolderOnTheWindowAndAgainWithShift) {
   Xvfb x;
   ASSERT_FALSE(x.Display().empty());
@@ -623,8 +631,24 @@ TEST_F(DesktopTest, APersonDropsAFolderOnTheWindowAndAgainWithShift) {
   ASSERT_TRUE(drag(true, 1));
   std::this_thread::sleep_for(500ms);
   x.Shot("desk-drop-folder.png");
+  // c.pdf (5 pages) is the top row now: a double click on its range cell, "2-3" and Enter.
+  x.Sh("xdotool mousemove " + std::to_string(at.first + 515) + " " +
+       std::to_string(at.second + 183) + " sleep 0.2 click --repeat 2 --delay 80 1");
+  std::this_thread::sleep_for(500ms);
+  x.Type("2-3");
+  x.Shot("desk-range-edit.png");
+  x.Keys("Return");
+  std::this_thread::sleep_for(300ms);
   convertAll(x, at);
   EXPECT_TRUE(fs::exists(outDir() / "c.txt"));
+  const std::string c = readFile(outDir() / "c.txt");
+  const std::u16string cText(reinterpret_cast<const char16_t*>(c.data()), c.size() / 2);
+  int pages = 0;
+  for (std::size_t i = cText.find(u"Hello world"); i != std::u16string::npos;
+       i = cText.find(u"Hello world", i + 1)) {
+    ++pages;
+  }
+  EXPECT_EQ(pages, 2) << "pages 2 and 3 of the five";
   EXPECT_TRUE(fs::exists(outDir() / "a.txt")) << "the queued files are converted again";
   const std::u16string text = [&] {
     const std::string bytes = readFile(outDir() / "a.txt");
