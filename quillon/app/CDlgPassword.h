@@ -1,8 +1,8 @@
 // CDlgPassword: the small skinned dialog that asks for the password of an encrypted PDF file
 // being queued. It names the file, takes the password in a box that does not show it and, when
 // asked again after a wrong password, says so. OK (or Enter) ends with IDOK, Cancel, Esc and the
-// close button with IDCANCEL. The dialog keeps the password only in its edit box, which is
-// cleared when the window goes.
+// close button with IDCANCEL. The edit box is cleared when the run ends; the password read from
+// it on OK is overwritten when the dialog object goes.
 //
 // Use: construct with the file name and whether this is a repeated question, DoModalEx, read
 // Password() after IDOK, destroy. The skin bitmaps are borrowed from the resource pack while the
