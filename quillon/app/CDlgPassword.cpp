@@ -29,16 +29,23 @@ constexpr std::uint32_t kLabel = kChild | SS_LEFT;
 // Dialog units as the other templates give them; LayoutControls places the controls in pixels
 // on the bitmap.
 constexpr std::array kPasswordItems{
-    skin::DlgItemTemplate{IDC_EDIT_PASSWORD, skin::DlgClass::Edit,
-                          kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, u"", {67, 74, 200, 13}},
-    skin::DlgItemTemplate{IDOK, skin::DlgClass::Button, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON,
-                          u"确定", {193, 112, 57, 15}},
+    skin::DlgItemTemplate{IDC_EDIT_PASSWORD,
+                          skin::DlgClass::Edit,
+                          kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
+                          u"",
+                          {67, 74, 200, 13}},
+    skin::DlgItemTemplate{IDOK,
+                          skin::DlgClass::Button,
+                          kChild | WS_TABSTOP | BS_DEFPUSHBUTTON,
+                          u"确定",
+                          {193, 112, 57, 15}},
     skin::DlgItemTemplate{IDCANCEL, skin::DlgClass::Button, kPush, u"取消", {261, 112, 57, 15}},
-    skin::DlgItemTemplate{IDC_STATIC_PWPROMPT, skin::DlgClass::Static, kLabel, u"",
-                          {15, 45, 303, 20}},
-    skin::DlgItemTemplate{IDC_STATIC_PWLABEL, skin::DlgClass::Static, kLabel, u"", {15, 76, 51, 10}},
-    skin::DlgItemTemplate{IDC_STATIC_PWWRONG, skin::DlgClass::Static, kLabel, u"",
-                          {67, 92, 251, 10}},
+    skin::DlgItemTemplate{
+        IDC_STATIC_PWPROMPT, skin::DlgClass::Static, kLabel, u"", {15, 45, 303, 20}},
+    skin::DlgItemTemplate{
+        IDC_STATIC_PWLABEL, skin::DlgClass::Static, kLabel, u"", {15, 76, 51, 10}},
+    skin::DlgItemTemplate{
+        IDC_STATIC_PWWRONG, skin::DlgClass::Static, kLabel, u"", {67, 92, 251, 10}},
     skin::DlgItemTemplate{IDC_BTN_PWCLOSE, skin::DlgClass::Button, kPush, u"", {301, 0, 8, 8}},
 };
 constexpr skin::DlgTemplate kPasswordTemplate{

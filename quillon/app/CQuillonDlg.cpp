@@ -4,12 +4,12 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QKeyEvent>
-#include <QMimeData>
-#include <QTimer>
-#include <QUrl>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QThread>
+#include <QTimer>
+#include <QUrl>
 #include <chrono>
 #include <thread>
 
@@ -113,10 +113,12 @@ CQuillonDlg::CQuillonDlg(QWidget* pParent)
   m_job.SetDocumentOpener(DocumentOpenerFor(m_pPasswords));
   setAcceptDrops(true);
   m_pRangeEditor = std::make_unique<RangeCellEditor>(
-      m_list, kRangeColumn, [this](int row, const QString& text) { return SetRowRange(row, text); });
-  connect(&m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int column) {
-    if (column == kRangeColumn) EditRowRange(m_list.indexOfTopLevelItem(item));
-  });
+      m_list, kRangeColumn,
+      [this](int row, const QString& text) { return SetRowRange(row, text); });
+  connect(&m_list, &QTreeWidget::itemDoubleClicked, this,
+          [this](QTreeWidgetItem* item, int column) {
+            if (column == kRangeColumn) EditRowRange(m_list.indexOfTopLevelItem(item));
+          });
 }
 
 CQuillonDlg::~CQuillonDlg() {
@@ -271,7 +273,8 @@ void CQuillonDlg::AddFiles(const QStringList& paths) {
     if (index >= 0) {
       const QString size = fileSizeText(path);
       const QString pages = QString::number(item.pageCount);
-      const QString range = QString::fromStdU16String(FormatPageRange(item.firstPage, item.lastPage));
+      const QString range =
+          QString::fromStdU16String(FormatPageRange(item.firstPage, item.lastPage));
       if (!password.empty()) m_pPasswords->Set(path, password);
       const int row = m_list.InsertItem(0, fileNameOf(path));
       m_list.SetItemText(row, 1, size);
@@ -652,8 +655,8 @@ void CQuillonDlg::dropEvent(QDropEvent* e) {
   }
   // Shift as the pointer was let go: the event's state, and the keyboard's own where the drag
   // came from another program and the window system passed no modifiers.
-  const bool shift = ((e->modifiers() | QGuiApplication::queryKeyboardModifiers()) &
-                      Qt::ShiftModifier) != 0;
+  const bool shift =
+      ((e->modifiers() | QGuiApplication::queryKeyboardModifiers()) & Qt::ShiftModifier) != 0;
   e->setDropAction(Qt::CopyAction);
   e->accept();
   // The drag's source waits for the drop to finish: questions (a password, a busy queue) come

@@ -1,9 +1,9 @@
 // The password store and the document opener that reads it on the conversion's threads.
 #include "quillon/app/ItemPasswords.h"
 
-#include <algorithm>
-
+#include "common/paths.h"
 #include "folium/folium.h"
+#include "platform/utf.h"
 
 void WipePassword(std::string& password) {
   // Volatile writes: the compiler may not drop stores to memory that is about to be freed.
@@ -49,7 +49,7 @@ bool ItemPasswords::Empty() const {
 
 quillon::convert::DocumentOpener DocumentOpenerFor(std::shared_ptr<const ItemPasswords> passwords) {
   return [passwords](const ConvertItem& item) -> vel_IPdfDoc* {
-    const std::u16string path(item.path, std::find(item.path, item.path + 260, u'\0'));
+    const std::u16string path(item.path, platform::BoundedLength(item.path, kMaxPath));
     vel_IPdfDoc* doc = nullptr;
     std::optional<std::string> password = passwords->Find(path);
     const int ok = password ? LoadDocEx(item.path, password->c_str(), &doc, nullptr)

@@ -80,11 +80,11 @@ TEST(PageRangeTextTest, AcceptsRangesInsideTheDocumentAndRefusesTheRest) {
       {u"5", true, 5, 5},
       {u"12 - 12", true, 12, 12},
       {u"\uFF13\uFF0D\uFF11\uFF10", true, 3, 10},  // full-width digits and dash of an input method
-      {u"2 \u2013 4", true, 2, 4},                  // an en dash pasted from a document
-      {u"\u30002 ~ 4\u3000", true, 2, 4},           // ideographic spaces, a tilde
-      {u"10 - 3", false, 0, 0},  // backwards
-      {u"0 - 3", false, 0, 0},   // pages count from 1
-      {u"3 - 13", false, 0, 0},  // past the end of a 12-page document
+      {u"2 \u2013 4", true, 2, 4},                 // an en dash pasted from a document
+      {u"\u30002 ~ 4\u3000", true, 2, 4},          // ideographic spaces, a tilde
+      {u"10 - 3", false, 0, 0},                    // backwards
+      {u"0 - 3", false, 0, 0},                     // pages count from 1
+      {u"3 - 13", false, 0, 0},                    // past the end of a 12-page document
       {u"13", false, 0, 0},
       {u"", false, 0, 0},
       {u"   ", false, 0, 0},
@@ -152,8 +152,9 @@ TEST_F(DroppedPathsTest, FoldersGiveTheirPdfsByNameAndOnlyShiftGoesDown) {
       << "the link back to the folder is not followed";
   // Files dropped as files pass whatever their name (the queue judges them), in the drop's order,
   // before and after a folder's files.
-  EXPECT_EQ(ExpandDroppedPaths({loose, folder / "sub", m_dir / "missing.pdf"}, FolderScan::TopLevel),
-            (std::vector<fs::path>{loose, folder / "sub/d.pdf", m_dir / "missing.pdf"}));
+  EXPECT_EQ(
+      ExpandDroppedPaths({loose, folder / "sub", m_dir / "missing.pdf"}, FolderScan::TopLevel),
+      (std::vector<fs::path>{loose, folder / "sub/d.pdf", m_dir / "missing.pdf"}));
   EXPECT_TRUE(ExpandDroppedPaths({m_dir / "in/folder.pdf"}, FolderScan::Recursive).empty());
   EXPECT_TRUE(ExpandDroppedPaths({}, FolderScan::Recursive).empty());
 }
@@ -166,9 +167,9 @@ TEST_F(OpenWithPathsTest, OnlyReadableFilesAreOpenedWhateverElseTheLineHolds) {
   const fs::path notes = touch("notes.txt");
   const fs::path cwd = fs::current_path();
   fs::current_path(m_dir);
-  const std::vector<fs::path> paths = OpenWithPaths(
-      {"quillon", "-Loader", a.string(), "--anything", "missing.pdf", m_dir.string(), "",
-       "with space.pdf", "./notes.txt", "/dev/null"});
+  const std::vector<fs::path> paths =
+      OpenWithPaths({"quillon", "-Loader", a.string(), "--anything", "missing.pdf", m_dir.string(),
+                     "", "with space.pdf", "./notes.txt", "/dev/null"});
   fs::current_path(cwd);
   // Relative names become full paths; a folder, a missing file and a device are ignored.
   EXPECT_EQ(paths, (std::vector<fs::path>{a, b, notes}));

@@ -591,12 +591,14 @@ TEST_F(DesktopTest, APersonDropsAFolderOnTheWindowAndAgainWithShift) {
   // Pressed in the source (at 20,20 on the screen), moved in steps over the window's list and
   // let go there; with Shift held from before the press until after the release.
   auto drag = [&](bool shift, int dragsBefore) {
-    const std::string to =
-        std::to_string(at.first + 350) + " " + std::to_string(at.second + 280);
+    const std::string to = std::to_string(at.first + 350) + " " + std::to_string(at.second + 280);
     x.Sh(std::string("xdotool ") + (shift ? "keydown shift " : "") +
          "mousemove 100 80 sleep 0.3 mousedown 1 sleep 0.3 mousemove 200 150 sleep 0.2 "
-         "mousemove 400 300 sleep 0.2 mousemove " + to + " sleep 0.3 mousemove_relative 5 5 "
-         "sleep 0.5 mouseup 1 sleep 0.3" + (shift ? " keyup shift" : ""));
+         "mousemove 400 300 sleep 0.2 mousemove " +
+         to +
+         " sleep 0.3 mousemove_relative 5 5 "
+         "sleep 0.5 mouseup 1 sleep 0.3" +
+         (shift ? " keyup shift" : ""));
     const auto end = std::chrono::steady_clock::now() + 10s;
     std::string log;
     while (std::chrono::steady_clock::now() < end) {

@@ -6,16 +6,16 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QThread>
-#include <QKeyEvent>
 #include <QHeaderView>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QMimeData>
-#include <QUrl>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -490,7 +490,8 @@ TEST_F(MainWindowTest, ADoubleClickOnTheRangeEditsItAndTheConversionKeepsToIt) {
     QTest::keyClick(editor->Edit(), Qt::Key_Return);
     ASSERT_EQ(m_seams.boxes.size(), 1u) << bad;
     EXPECT_EQ(m_seams.boxes[0].text,
-              u"转换范围无效. 请输入1到12之间的页码, 例如\"3 - 10\"或单独一页\"5\", 起始页不能大于结束页.");
+              u"转换范围无效. 请输入1到12之间的页码, 例如\"3 - 10\"或单独一页\"5\", "
+              u"起始页不能大于结束页.");
     EXPECT_EQ(m_seams.boxes[0].flags, mb::kOk | mb::kIconWarning);
     EXPECT_TRUE(editor->IsOpen()) << bad;
     EXPECT_EQ(cell(1, 3), "1 - 12");
@@ -564,7 +565,8 @@ class DropTest : public MainWindowTest {
   }
   std::vector<std::string> names() const {
     std::vector<std::string> out;
-    for (int r = m_dlg->m_list.GetItemCount() - 1; r >= 0; --r) out.push_back(cell(r, 0).toStdString());
+    for (int r = m_dlg->m_list.GetItemCount() - 1; r >= 0; --r)
+      out.push_back(cell(r, 0).toStdString());
     return out;  // in queue order
   }
 };
