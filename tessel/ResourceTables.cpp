@@ -45,6 +45,10 @@ constexpr TextSource kTextSources[] = {
      u"您是否要把这些文件转换为%s,并输出到%s?如果是请点击'是'开始转换,否则请点击'否'然后点击'设置'按钮打开设置对话框修改转换设置."},
     {0x10000010, Base::None, u"请选择一个文件夹"},
     {0x10000011, Base::None, u"请先在列表中选中一个PDF文件然后再执行该操作"},
+    {0x10000021, Base::None, u"PDF文件%s已加密, 请输入打开密码:"},
+    {0x10000022, Base::None, u"密码错误, 请重新输入."},
+    {0x10000023, Base::None,
+     u"转换范围无效. 请输入1到%d之间的页码, 例如\"3 - 10\"或单独一页\"5\", 起始页不能大于结束页."},
     {0x20000001, Base::None, u"帮助"},
     {0x20000002, Base::None, u"最小化"},
     {0x20000003, Base::None, u"关闭"},
@@ -66,6 +70,8 @@ constexpr TextSource kTextSources[] = {
     {0x30000001, Base::None, u"关于我们"},
     {0x30000003, Base::None, u"正在转换..."},
     {0x30000004, Base::None, u"设置"},
+    {0x30000021, Base::None, u"输入密码"},
+    {0x30000022, Base::None, u"密码:"},
 };
 constexpr std::uint32_t kTextCount = sizeof(kTextSources) / sizeof(kTextSources[0]);
 

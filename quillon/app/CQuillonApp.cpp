@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QLocale>
 #include <QSessionManager>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "common/paths.h"
 #include "platform/message_box.h"
 #include "quillon/app/CQuillonDlg.h"
+#include "quillon/app/OpenWithPaths.h"
 #include "quillon/app/QtMessageBox.h"
 #include "quillon/app/QtTranslation.h"
 #include "quillon/app/ResText.h"
@@ -107,6 +109,11 @@ bool CQuillonApp::InitInstance() {
 
   if (!m_bEndRequested) {
     CQuillonDlg dlg;
+    QStringList openWith;
+    for (const std::filesystem::path& p : OpenWithPaths(m_args)) {
+      openWith << QFile::decodeName(QByteArray::fromStdString(p.native()));
+    }
+    dlg.QueueOnStart(openWith);
     skin::SetAppMainWnd(&dlg);
     m_pMainDlg = &dlg;
     dlg.DoModalEx(nullptr);

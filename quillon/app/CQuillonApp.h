@@ -1,8 +1,8 @@
 // CQuillonApp: brings the program up and down. InitInstance prepares the process-wide services in
 // a fixed order (instance markers, per-user data folder, resource pack, settings file, first run,
 // application name, tooltips, the DOCX library, Qt's translation), runs the main window modally
-// and returns false; ExitInstance tears the services down in the reverse order. The command line
-// is not read.
+// and returns false; ExitInstance tears the services down in the reverse order. Of the command
+// line only readable files are read: the main window queues them (a desktop's "open with").
 //
 // A QApplication must exist before the object. SIGTERM and SIGHUP, and the end of the desktop
 // session, end the program as a stop of the conversion followed by the close button would.
@@ -12,6 +12,7 @@
 #include <QSocketNotifier>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "quillon/app/vel_InstWnd.h"
 
@@ -23,6 +24,9 @@ class CQuillonApp : public QObject, public vel_InstWnd {
  public:
   CQuillonApp();
   ~CQuillonApp() override;
+
+  // The process's arguments as main received them (the program's name first).
+  void SetCommandLine(std::vector<std::string> args) { m_args = std::move(args); }
 
   // Start-up, the main window's run, shutdown; returns the process's exit code.
   int Run();
@@ -45,4 +49,5 @@ class CQuillonApp : public QObject, public vel_InstWnd {
   std::unique_ptr<QSocketNotifier> m_signalNotifier;
   bool m_bResourcesUp = false;
   bool m_bDocxUp = false;
+  std::vector<std::string> m_args;
 };

@@ -1,10 +1,15 @@
 #include "quillon/app/CQuillonDlg.h"
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QThread>
+#include <QTimer>
+#include <QUrl>
 #include <chrono>
 #include <thread>
 
@@ -13,9 +18,11 @@
 #include "platform/message_box.h"
 #include "platform/shared_file.h"
 #include "quillon/app/CAboutDlg.h"
+#include "quillon/app/CDlgPassword.h"
 #include "quillon/app/FileFilter.h"
 #include "quillon/app/JobEvent.h"
 #include "quillon/app/OpenFileDialog.h"
+#include "quillon/app/PageRangeText.h"
 #include "quillon/app/QtMessageBox.h"
 #include "quillon/app/ResText.h"
 #include "quillon/app/TextFormat.h"
@@ -31,6 +38,9 @@ namespace mb = platform::mb;
 namespace {
 
 constexpr std::size_t kPathUnits = 260;
+constexpr int kRangeColumn = 3;
+constexpr std::int32_t kTextBusy = 0x10000004;
+constexpr std::int32_t kTextBadRange = 0x10000023;
 
 // Column 0 shows the part of the path after its last separator.
 QString fileNameOf(const std::u16string& path) {
@@ -50,6 +60,16 @@ QString fileSizeText(const std::u16string& path) {
   char16_t text[130] = {};
   FormatFileSize(text, static_cast<std::uint64_t>(size));
   return QString::fromUtf16(text);
+}
+
+// The local files and folders of a drag; other URLs (web addresses) are not for the queue.
+QStringList localPathsOf(const QMimeData* data) {
+  QStringList paths;
+  if (data == nullptr || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile() && !url.toLocalFile().isEmpty()) paths << url.toLocalFile();
+  }
+  return paths;
 }
 
 std::int32_t readSetting(std::uint32_t id, std::int32_t fallback) {
@@ -89,6 +109,16 @@ CQuillonDlg::CQuillonDlg(QWidget* pParent)
   BindControl(1008, &m_btnEmpty);
   BindControl(1006, &m_btnSetting);
   BindControl(1002, &m_btnService);
+  m_pPasswords = std::make_shared<ItemPasswords>();
+  m_job.SetDocumentOpener(DocumentOpenerFor(m_pPasswords));
+  setAcceptDrops(true);
+  m_pRangeEditor = std::make_unique<RangeCellEditor>(
+      m_list, kRangeColumn,
+      [this](int row, const QString& text) { return SetRowRange(row, text); });
+  connect(&m_list, &QTreeWidget::itemDoubleClicked, this,
+          [this](QTreeWidgetItem* item, int column) {
+            if (column == kRangeColumn) EditRowRange(m_list.indexOfTopLevelItem(item));
+          });
 }
 
 CQuillonDlg::~CQuillonDlg() {
@@ -159,6 +189,11 @@ bool CQuillonDlg::OnInitDialog() {
   m_verChecker = std::make_unique<UpdateCheck>(this);
   m_verChecker->start(ResourceClient::BuildWebAddress(0x00000002),
                       kernel != nullptr ? kernel->stVerInfo.nAppVer : 0);
+  // Files named on the command line are queued once the window runs, so that a password question
+  // stands over a window that is already shown.
+  if (!m_lstStartFiles.isEmpty()) {
+    QTimer::singleShot(0, this, [this] { AddFiles(std::exchange(m_lstStartFiles, {})); });
+  }
   return true;
 }
 
@@ -209,13 +244,26 @@ void CQuillonDlg::OnAddFiles() {
 
 void CQuillonDlg::AddFiles(const QStringList& paths) {
   if (m_job.IsRunning()) return;
+  // The editor edits a row by its position, which the new rows move.
+  m_pRangeEditor->Close();
   for (const QString& qpath : paths) {
+    // The end of the session dismissed a password question: no further question may hold up the
+    // program's end.
+    if (m_bEnding) break;
     const std::u16string path = qpath.toStdU16String();
     // The queue keeps paths in fixed 260-unit fields: a longer one is skipped like a file that
     // cannot be opened, instead of being queued cut short.
     if (path.empty() || path.size() >= kPathUnits) continue;
     vel_IPdfDoc* doc = nullptr;
-    if (LoadDoc(path.c_str(), &doc) == 0 || doc == nullptr) continue;
+    std::string password;
+    std::int32_t status = kFoliumOk;
+    if (LoadDocEx(path.c_str(), nullptr, &doc, &status) == 0 || doc == nullptr) {
+      // Encrypted: asked for only when the file is not queued already (it would be skipped as a
+      // duplicate after the question).
+      doc = nullptr;
+      if (status != kFoliumPassword || isQueued(path)) continue;
+      if (!openWithPassword(path, doc, password)) continue;
+    }
     ConvertItem item;
     path.copy(item.path, path.size());
     item.pageCount = doc->GetPageCount();
@@ -225,15 +273,85 @@ void CQuillonDlg::AddFiles(const QStringList& paths) {
     if (index >= 0) {
       const QString size = fileSizeText(path);
       const QString pages = QString::number(item.pageCount);
-      const QString range = QStringLiteral("%1 - %2").arg(item.firstPage).arg(item.lastPage);
+      const QString range =
+          QString::fromStdU16String(FormatPageRange(item.firstPage, item.lastPage));
+      if (!password.empty()) m_pPasswords->Set(path, password);
       const int row = m_list.InsertItem(0, fileNameOf(path));
       m_list.SetItemText(row, 1, size);
       m_list.SetItemText(row, 2, pages);
       m_list.SetItemText(row, 3, range);
       m_list.SetItemData(row, static_cast<std::uintptr_t>(index));
     }
+    WipePassword(password);
     FreeDoc(doc);
   }
+}
+
+bool CQuillonDlg::isQueued(const std::u16string& path) const {
+  for (std::int32_t i = 0; i < m_job.Count(); ++i) {
+    if (path == m_job.ItemAt(i).path) return true;
+  }
+  return false;
+}
+
+bool CQuillonDlg::openWithPassword(const std::u16string& path, vel_IPdfDoc*& doc,
+                                   std::string& password) {
+  PasswordAsk ask = PasswordAsk::First;
+  for (;;) {
+    if (!AskPdfPassword(this, fileNameOf(path), ask, password)) return false;
+    std::int32_t status = kFoliumOk;
+    if (LoadDocEx(path.c_str(), password.c_str(), &doc, &status) != 0 && doc != nullptr) {
+      return true;
+    }
+    doc = nullptr;
+    WipePassword(password);
+    // A file that fails for another reason now is left out like any file that cannot be opened.
+    if (status != kFoliumPassword) return false;
+    ask = PasswordAsk::AfterWrongPassword;
+  }
+}
+
+void CQuillonDlg::AddDroppedPaths(const QStringList& paths, FolderScan scan) {
+  if (m_job.IsRunning()) {
+    AppMessageBox(ResText(kTextBusy), mb::kOk);
+    return;
+  }
+  std::vector<std::filesystem::path> dropped;
+  for (const QString& p : paths) dropped.emplace_back(QFile::encodeName(p).toStdString());
+  QStringList files;
+  for (const std::filesystem::path& p : ExpandDroppedPaths(dropped, scan)) {
+    files << QFile::decodeName(QByteArray::fromStdString(p.native()));
+  }
+  AddFiles(files);
+}
+
+void CQuillonDlg::EditRowRange(int row) {
+  if (row < 0 || row >= m_list.GetItemCount()) return;
+  if (m_job.IsRunning()) {
+    AppMessageBox(ResText(kTextBusy), mb::kOk);
+    return;
+  }
+  m_pRangeEditor->Open(row);
+}
+
+bool CQuillonDlg::SetRowRange(int row, const QString& text) {
+  if (row < 0 || row >= m_list.GetItemCount()) return true;
+  if (m_job.IsRunning()) {
+    AppMessageBox(ResText(kTextBusy), mb::kOk);
+    return true;
+  }
+  const auto index = static_cast<std::int32_t>(m_list.GetItemData(row));
+  const std::int32_t pageCount = m_job.ItemAt(index).pageCount;
+  PageRange range;
+  if (!ParsePageRange(text.toStdU16String(), pageCount, range) ||
+      m_job.SetItemRange(index, range.first, range.last) == 0) {
+    AppMessageBox(FormatText(ResText(kTextBadRange), {static_cast<int>(pageCount)}, 1024),
+                  mb::kOk | mb::kIconWarning);
+    return false;
+  }
+  m_list.SetItemText(row, kRangeColumn,
+                     QString::fromStdU16String(FormatPageRange(range.first, range.last)));
+  return true;
 }
 
 void CQuillonDlg::OnRemove() {
@@ -247,6 +365,8 @@ void CQuillonDlg::OnRemove() {
     return;
   }
   const auto removed = static_cast<std::int32_t>(m_list.GetItemData(row));
+  m_pRangeEditor->Close();
+  m_pPasswords->Erase(m_job.ItemAt(removed).path);
   m_job.RemoveItem(removed);
   m_list.DeleteItem(row);
   for (int r = 0; r < m_list.GetItemCount(); ++r) {
@@ -260,6 +380,8 @@ void CQuillonDlg::OnEmpty() {
     AppMessageBox(ResText(0x10000004), mb::kOk);
     return;
   }
+  m_pRangeEditor->Close();
+  m_pPasswords->Clear();
   m_job.Clear();
   m_list.DeleteAllItems();
 }
@@ -507,4 +629,39 @@ void CQuillonDlg::keyPressEvent(QKeyEvent* e) {
     return;
   }
   vel_SkinDlg::keyPressEvent(e);
+}
+
+// --- drag and drop ---
+
+void CQuillonDlg::dragEnterEvent(QDragEnterEvent* e) {
+  if (localPathsOf(e->mimeData()).isEmpty()) {
+    e->ignore();
+    return;
+  }
+  e->setDropAction(Qt::CopyAction);
+  e->accept();
+}
+
+void CQuillonDlg::dragMoveEvent(QDragMoveEvent* e) {
+  e->setDropAction(Qt::CopyAction);
+  e->accept();
+}
+
+void CQuillonDlg::dropEvent(QDropEvent* e) {
+  const QStringList paths = localPathsOf(e->mimeData());
+  if (paths.isEmpty()) {
+    e->ignore();
+    return;
+  }
+  // Shift as the pointer was let go: the event's state, and the keyboard's own where the drag
+  // came from another program and the window system passed no modifiers.
+  const bool shift =
+      ((e->modifiers() | QGuiApplication::queryKeyboardModifiers()) & Qt::ShiftModifier) != 0;
+  e->setDropAction(Qt::CopyAction);
+  e->accept();
+  // The drag's source waits for the drop to finish: questions (a password, a busy queue) come
+  // after it.
+  QTimer::singleShot(0, this, [this, paths, shift] {
+    AddDroppedPaths(paths, shift ? FolderScan::Recursive : FolderScan::TopLevel);
+  });
 }

@@ -18,9 +18,13 @@
 #include <QStringList>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "quillon/app/CDlgConvPrgs.h"
+#include "quillon/app/DroppedPaths.h"
+#include "quillon/app/ItemPasswords.h"
+#include "quillon/app/RangeCellEditor.h"
 #include "quillon/app/update/UpdateCheck.h"
 #include "quillon/convert/ConvertJob.h"
 #include "quillon/convert/IP2DMsgSink.h"
@@ -48,7 +52,24 @@ class CQuillonDlg : public vel_SkinDlg, public IP2DMsgSink {
   // Commands.
   void OnAddFiles();
   // Adds the files the open-file dialog returned, in its order (what OnAddFiles does after it).
+  // An encrypted file is added once its password was given; Cancel leaves it out.
   void AddFiles(const QStringList& paths);
+  // What a drop of these files and folders adds (the queue refuses during a conversion, as the
+  // add button does).
+  void AddDroppedPaths(const QStringList& paths, FolderScan scan);
+  // Files to queue once the window runs (the command line's), as if chosen in the file dialog.
+  void QueueOnStart(const QStringList& paths) { m_lstStartFiles = paths; }
+  // Sets the range of `row`'s item from `text` ("3 - 10", or one page); false after telling the
+  // user when the text is not a range of that document. True when the queue cannot change now
+  // (the user was told so) or the row is gone: nothing is left to correct.
+  bool SetRowRange(int row, const QString& text);
+  // Opens the range editor over `row` (a double click on column 3 does).
+  void EditRowRange(int row);
+  RangeCellEditor* RangeEditor() const { return m_pRangeEditor.get(); }
+  // The password kept for a queued path, if any.
+  std::optional<std::string> PasswordOf(const std::u16string& path) const {
+    return m_pPasswords->Find(path);
+  }
   void OnStartConvert();
   void OnRemove();
   void OnEmpty();
@@ -92,6 +113,10 @@ class CQuillonDlg : public vel_SkinDlg, public IP2DMsgSink {
   vel_SkinSysBtn m_btnHelp, m_btnMin, m_btnClose;
   vel_SkinBtn m_btnAdd, m_btnConvert, m_btnRemove, m_btnEmpty, m_btnSetting, m_btnService;
   QIcon m_hIcon;
+  // The passwords of queued encrypted files, shared with the conversion's document opener.
+  std::shared_ptr<ItemPasswords> m_pPasswords;
+  std::unique_ptr<RangeCellEditor> m_pRangeEditor;
+  QStringList m_lstStartFiles;
 
  signals:
   // After a JobEvent was handled (tests and the benchmark watch the window's pace with it).
@@ -101,6 +126,9 @@ class CQuillonDlg : public vel_SkinDlg, public IP2DMsgSink {
   void customEvent(QEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
   void onJobBeginMessage(int total);
@@ -109,6 +137,10 @@ class CQuillonDlg : public vel_SkinDlg, public IP2DMsgSink {
   void destroyProgressDialog();
   void showSystemMenu(const QPoint& globalPos);
   void initList();
+  // Opens an encrypted file with a password asked for until it fits; false on Cancel or when
+  // the file fails for another reason.
+  bool openWithPassword(const std::u16string& path, vel_IPdfDoc*& doc, std::string& password);
+  bool isQueued(const std::u16string& path) const;
   // Runs `f` on the window's thread and waits for it (directly when already there).
   template <class F>
   auto onWindowThread(F f) -> decltype(f());

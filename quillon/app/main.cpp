@@ -1,4 +1,5 @@
-// quillon: the desktop program. The command line is not read (the launcher passes -Loader).
+// quillon: the desktop program. PDF files named on the command line are queued (a desktop's "open
+// with"); the launcher's -Loader and anything that is not a readable file are ignored.
 //
 // QUILLON_FIRST_PAINT_EXIT=1 (for bench/bench_startup.sh): once the main window has painted for the
 // first time, print "first-paint <wall clock in microseconds>" to standard output and end the program.
@@ -6,6 +7,8 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "quillon/app/CQuillonApp.h"
 #include "quillon/app/CQuillonDlg.h"
@@ -44,5 +47,7 @@ int main(int argc, char** argv) {
   FirstPaintProbe probe;
   if (qEnvironmentVariableIntValue("QUILLON_FIRST_PAINT_EXIT") == 1) qapp.installEventFilter(&probe);
   CQuillonApp app;
+  // After QApplication took its own options (-platform and the like) out of argv.
+  app.SetCommandLine(std::vector<std::string>(argv, argv + argc));
   return app.Run();
 }

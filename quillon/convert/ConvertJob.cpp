@@ -53,6 +53,15 @@ std::int32_t ConvertJob::RemoveItem(std::int32_t index) {
   return 1;
 }
 
+std::int32_t ConvertJob::SetItemRange(std::int32_t index, std::int32_t first, std::int32_t last) {
+  if (index < 0 || index >= Count()) return 0;
+  ConvertItem& item = m_items[static_cast<std::size_t>(index)];
+  if (first < 1 || first > last || last > item.pageCount) return 0;
+  item.firstPage = first;
+  item.lastPage = last;
+  return 1;
+}
+
 void ConvertJob::Clear() { m_items.clear(); }
 
 std::int32_t ConvertJob::Count() const { return static_cast<std::int32_t>(m_items.size()); }

@@ -57,6 +57,9 @@ class ConvertJob {
   std::int32_t RemoveItem(std::int32_t index);
   void Clear();
   std::int32_t Count() const;
+  // Changes item `index`'s range to first..last; 1 when the index is valid and
+  // 1 <= first <= last <= its page count, else 0 and nothing changes.
+  std::int32_t SetItemRange(std::int32_t index, std::int32_t first, std::int32_t last);
   // The index must lie in 0..Count()-1; any other index yields an empty item.
   const ConvertItem& ItemAt(std::int32_t index) const;
   // Sum over the items of lastPage - firstPage + 1.

@@ -2,13 +2,15 @@
 // no XDG variables, on the offscreen platform or under a private Xvfb driven with xdotool (real
 // pointer and keyboard), the real file dialog and message boxes, outputs opened by python-docx and
 // libjpeg. BROWSER records what the desktop's opener was asked to show. With
-// QUILLON_SCREENSHOT_DIR set, the full-run test saves window-*.png shots of the screen there.
+// QUILLON_SCREENSHOT_DIR set, the full-run test saves window-*.png shots of the screen there, the
+// drop and open-with tests desk-*.png shots.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -525,6 +527,191 @@ TEST_F(DesktopTest, APersonQueuesConvertsStopsAndOpensTheOutputFolder) {
   ASSERT_FALSE(x.FindNew(before).empty());
   kill(p->Pid(), SIGTERM);
   EXPECT_EQ(p->Wait(30s), 0) << readFile(m_dir / "run2.log");
+}
+
+// Starts Start's run and answers its questions: the confirmation (Yes), then the completion
+// question (Yes, which opens the output folder). Small files convert faster than a poll sees the
+// progress dialog, so the question is told from it by its width (the dialog's is 500 pixels from
+// its template on, its height changes once the skin is applied).
+void convertAll(const Xvfb& x, std::pair<int, int> main) {
+  auto before = x.Visible();
+  x.Click(main.first + 205, main.second + 90);
+  // Off the button, so that its tooltip (a window of the program too) does not come up.
+  x.Sh("xdotool mousemove 5 790");
+  const std::string box = x.FindNew(before);
+  ASSERT_FALSE(box.empty());
+  x.Sh("xdotool windowfocus --sync " + box + " key Return");
+  ASSERT_TRUE(x.Gone(box));
+  before.insert(box);
+  std::string completion;
+  const auto end = std::chrono::steady_clock::now() + 120s;
+  while (completion.empty() && std::chrono::steady_clock::now() < end) {
+    const std::string id = x.FindNew(before, 1s);
+    if (id.empty()) continue;
+    // A window gone by the time it is measured (the progress dialog) has no geometry at all.
+    const std::string geometry = x.Sh("xdotool getwindowgeometry --shell " + id);
+    if (geometry.find("WIDTH=") != std::string::npos &&
+        geometry.find("WIDTH=500\n") == std::string::npos) {
+      completion = id;
+    } else {
+      before.insert(id);
+    }
+  }
+  ASSERT_FALSE(completion.empty());
+  std::this_thread::sleep_for(300ms);
+  x.Sh("xdotool windowfocus --sync " + completion + " key Return");
+  ASSERT_TRUE(x.Gone(completion));
+}
+
+// A real drag through the X server (XDND) from a drag source program onto the main window: a
+// folder gives its PDF files (not those of its subfolder, not a text file or a broken PDF); the
+// same folder dropped with Shift held adds the subfolder's file and nothing twice. The new row's
+// range is then edited with a double click and converted as edited.
+TEST_F(DesktopTest, APersonDropsAFolderOnTheWindowAndAgainWithShift) {
+  Xvfb x;
+  ASSERT_FALSE(x.Display().empty());
+  writeSettings(1);
+  const fs::path folder = m_dir / "drop";
+  fs::create_directories(folder / "sub");
+  fs::copy_file(kCorpus / "bug900822.pdf", folder / "a.pdf");
+  fs::copy_file(kCorpus / "bug900822.pdf", folder / "b.pdf");
+  fs::copy_file(kCorpus / "hello_world_rotated.pdf", folder / "sub" / "c.pdf");
+  std::ofstream(folder / "notes.txt") << "not for the queue";
+  std::ofstream(folder / "broken.pdf") << "not a PDF either";
+  auto e = env(x.Display());
+  e["LANG"] = "zh_CN.UTF-8";
+  Process p({(kBin / "quillon").string()}, e, m_dir / "run.log");
+  const std::string main = x.FindWindow("wrenfield");
+  ASSERT_FALSE(main.empty()) << readFile(m_dir / "run.log");
+  const auto at = x.Position(main);
+  Process source({QUILLON_DRAG_SOURCE, folder.string()}, e, m_dir / "drag.log");
+  ASSERT_FALSE(x.FindWindow("^quillon-drag-source$").empty());
+  std::this_thread::sleep_for(500ms);
+
+  // Pressed in the source (at 20,20 on the screen), moved in steps over the window's list and
+  // let go there; with Shift held from before the press until after the release.
+  auto drag = [&](bool shift, int dragsBefore) {
+    const std::string to = std::to_string(at.first + 350) + " " + std::to_string(at.second + 280);
+    x.Sh(std::string("xdotool ") + (shift ? "keydown shift " : "") +
+         "mousemove 100 80 sleep 0.3 mousedown 1 sleep 0.3 mousemove 200 150 sleep 0.2 "
+         "mousemove 400 300 sleep 0.2 mousemove " +
+         to +
+         " sleep 0.3 mousemove_relative 5 5 "
+         "sleep 0.5 mouseup 1 sleep 0.3" +
+         (shift ? " keyup shift" : ""));
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    std::string log;
+    while (std::chrono::steady_clock::now() < end) {
+      log = readFile(m_dir / "drag.log");
+      std::size_t n = 0;
+      for (std::size_t i = log.find("drag-ended 1"); i != std::string::npos;
+           i = log.find("drag-ended 1", i + 1)) {
+        ++n;
+      }
+      if (static_cast<int>(n) > dragsBefore) return true;
+      std::this_thread::sleep_for(100ms);
+    }
+    ADD_FAILURE() << "the window did not take the drop: " << log;
+    return false;
+  };
+
+  ASSERT_TRUE(drag(false, 0));
+  std::this_thread::sleep_for(500ms);
+  convertAll(x, at);
+  EXPECT_TRUE(fs::exists(outDir() / "a.txt"));
+  EXPECT_TRUE(fs::exists(outDir() / "b.txt"));
+  EXPECT_FALSE(fs::exists(outDir() / "c.txt")) << "the subfolder is left alone without Shift";
+  EXPECT_FALSE(fs::exists(outDir() / "notes.txt"));
+  EXPECT_FALSE(fs::exists(outDir() / "broken.txt"));
+  fs::remove(outDir() / "a.txt");
+
+  // The completion's Yes hands the folder to the desktop's opener, which the window waits for:
+  // a drag arriving meanwhile would find nobody answering.
+  for (int i = 0; i < 100 && browserCalls().size() < 1; ++i) std::this_thread::sleep_for(100ms);
+  ASSERT_EQ(browserCalls().size(), 1u);
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(drag(true, 1));
+  std::this_thread::sleep_for(500ms);
+  x.Shot("desk-drop-folder.png");
+  // c.pdf (5 pages) is the top row now: a double click on its range cell, "2-3" and Enter.
+  x.Sh("xdotool mousemove " + std::to_string(at.first + 515) + " " +
+       std::to_string(at.second + 183) + " sleep 0.2 click --repeat 2 --delay 80 1");
+  std::this_thread::sleep_for(500ms);
+  x.Type("2-3");
+  x.Shot("desk-range-edit.png");
+  x.Keys("Return");
+  std::this_thread::sleep_for(300ms);
+  convertAll(x, at);
+  EXPECT_TRUE(fs::exists(outDir() / "c.txt"));
+  const std::string c = readFile(outDir() / "c.txt");
+  const std::u16string cText(reinterpret_cast<const char16_t*>(c.data()), c.size() / 2);
+  int pages = 0;
+  for (std::size_t i = cText.find(u"Hello world"); i != std::u16string::npos;
+       i = cText.find(u"Hello world", i + 1)) {
+    ++pages;
+  }
+  EXPECT_EQ(pages, 2) << "pages 2 and 3 of the five";
+  EXPECT_TRUE(fs::exists(outDir() / "a.txt")) << "the queued files are converted again";
+  const std::u16string text = [&] {
+    const std::string bytes = readFile(outDir() / "a.txt");
+    return std::u16string(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
+  }();
+  EXPECT_NE(text.find(u"Pdf Test 1"), std::u16string::npos);
+  kill(p.Pid(), SIGTERM);
+  EXPECT_EQ(p.Wait(20s), 0);
+}
+
+// The desktop's "open with" (or a terminal) names files after the launcher's -Loader: the readable
+// ones are queued, an encrypted one after its password (asked again after a wrong one), and the
+// conversion opens it with that password. A missing file and a folder on the line are ignored.
+TEST_F(DesktopTest, FilesOnTheCommandLineAreQueuedAndAnEncryptedOneAsksForItsPassword) {
+  Xvfb x;
+  ASSERT_FALSE(x.Display().empty());
+  writeSettings(2);
+  const fs::path secret = m_dir / "secret.pdf";
+  const fs::path plain = m_dir / "plain.pdf";
+  fs::copy_file(kCorpus / "pr6531_1.pdf", secret);
+  fs::copy_file(kCorpus / "bug900822.pdf", plain);
+  auto e = env(x.Display());
+  e["LANG"] = "zh_CN.UTF-8";
+  Process p({(kBin / "quillon").string(), "-Loader", secret.string(), plain.string(),
+             (m_dir / "missing.pdf").string(), m_dir.string()},
+            e, m_dir / "run.log");
+  const std::string main = x.FindWindow("wrenfield", 30s);
+  ASSERT_FALSE(main.empty()) << readFile(m_dir / "run.log");
+  const auto at = x.Position(main);
+
+  std::set<std::string> before = {main};
+  const std::string ask = x.FindNew(before);
+  ASSERT_FALSE(ask.empty());
+  std::this_thread::sleep_for(500ms);
+  x.Sh("xdotool windowfocus --sync " + ask + " type --delay 20 wrong");
+  std::this_thread::sleep_for(300ms);
+  x.Shot("desk-password.png");
+  x.Keys("Return");
+  ASSERT_TRUE(x.Gone(ask));
+  before.insert(ask);
+  const std::string again = x.FindNew(before);
+  ASSERT_FALSE(again.empty()) << "a wrong password asks again";
+  std::this_thread::sleep_for(500ms);
+  x.Shot("desk-password-wrong.png");
+  // The repeated question has the keyboard without being given it.
+  x.Type("asdfasdf");
+  x.Keys("Return");
+  ASSERT_TRUE(x.Gone(again));
+  std::this_thread::sleep_for(500ms);
+
+  convertAll(x, at);
+  std::vector<std::string> jpegs;
+  for (const auto& entry : fs::recursive_directory_iterator(outDir())) {
+    if (entry.path().extension() == ".jpg") jpegs.push_back(entry.path().filename().string());
+  }
+  std::sort(jpegs.begin(), jpegs.end());
+  ASSERT_EQ(jpegs.size(), 2u) << readFile(m_dir / "run.log");
+  EXPECT_EQ(jpegs[0].rfind("plain", 0), 0u) << jpegs[0];
+  EXPECT_EQ(jpegs[1].rfind("secret", 0), 0u) << jpegs[1];
+  kill(p.Pid(), SIGTERM);
+  EXPECT_EQ(p.Wait(20s), 0);
 }
 
 }  // namespace

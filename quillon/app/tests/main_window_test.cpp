@@ -6,12 +6,16 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QThread>
+#include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -21,6 +25,7 @@
 #include "platform/utf.h"
 #include "quillon/app/CAboutDlg.h"
 #include "quillon/app/CDlgConvPrgs.h"
+#include "quillon/app/CDlgPassword.h"
 #include "quillon/app/CQuillonDlg.h"
 #include "quillon/app/JobEvent.h"
 #include "quillon/app/QtMessageBox.h"
@@ -304,6 +309,307 @@ TEST_F(MainWindowTest, RemoveRenumbersTheRowsAboveTheRemovedItem) {
   EXPECT_EQ(m_dlg->m_list.GetItemCount(), 0);
   EXPECT_EQ(m_dlg->Job().Count(), 0);
   EXPECT_EQ(m_seams.boxes.size(), 1u);
+}
+
+// --- encrypted files, page ranges, drops ---
+
+// Answers each password dialog that opens with the next of `passwords` (typed, then Enter), or
+// with Cancel when they run out; records what every dialog showed.
+struct PasswordAnswers {
+  std::vector<std::string> passwords;
+  std::vector<QString> prompts, warnings;
+  QTimer timer;
+  explicit PasswordAnswers(std::vector<std::string> answers) : passwords(std::move(answers)) {
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      auto* dlg = qobject_cast<CDlgPassword*>(QApplication::activeModalWidget());
+      if (dlg == nullptr || !dlg->isVisible()) return;
+      prompts.push_back(dlg->m_stcPrompt.text());
+      warnings.push_back(dlg->m_stcWrong.text());
+      if (prompts.size() > passwords.size()) {
+        QTest::mouseClick(&dlg->m_btnCancel, Qt::LeftButton);
+        return;
+      }
+      QTest::keyClicks(&dlg->m_edtPassword, QString::fromStdString(passwords[prompts.size() - 1]));
+      EXPECT_EQ(dlg->m_edtPassword.echoMode(), QLineEdit::Password);
+      QTest::keyClick(&dlg->m_edtPassword, Qt::Key_Return);
+    });
+    timer.start();
+  }
+};
+
+// Press, release, double click, release: the sequence the window system delivers (QTest's own
+// double click sends no release between the two presses, which item views do not take for one).
+void doubleClick(QWidget* w, QPoint at) {
+  QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at);
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &dbl);
+  QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+std::vector<fs::path> filesUnder(const fs::path& dir, const std::string& extension) {
+  std::vector<fs::path> out;
+  if (!fs::exists(dir)) return out;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (e.path().extension() == extension) out.push_back(e.path());
+  }
+  return out;
+}
+
+QString readUtf16(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data()),
+                            static_cast<qsizetype>(bytes.size() / 2));
+}
+
+// A wrong password asks again and says so; the right one queues the file, keeps the password with
+// the item and converts the page with it.
+TEST_F(MainWindowTest, AnEncryptedFileIsAskedForUntilThePasswordFitsAndConvertsWithIt) {
+  close();
+  open(2, 0);  // one JPEG per page: the page must really have been opened with the password
+  const fs::path file = m_settings->Dir() / "secret.pdf";
+  fs::copy_file(kCorpus.toStdString() + "issue3371.pdf", file);
+  PasswordAnswers answers({"wrong", "ELXRTQWS"});
+  add({file});
+  ASSERT_EQ(answers.prompts.size(), 2u);
+  EXPECT_EQ(answers.prompts[0], "PDF文件secret.pdf已加密, 请输入打开密码:");
+  EXPECT_EQ(answers.warnings[0], "");
+  EXPECT_EQ(answers.warnings[1], "密码错误, 请重新输入.");
+  ASSERT_EQ(m_dlg->m_list.GetItemCount(), 1);
+  EXPECT_EQ(cell(0, 2), "1");
+  EXPECT_EQ(cell(0, 3), "1 - 1");
+  const std::u16string path = platform::ToUtf16(file.string());
+  EXPECT_EQ(m_dlg->PasswordOf(path), std::optional<std::string>("ELXRTQWS"));
+  EXPECT_TRUE(m_seams.boxes.empty());
+
+  // Queued again: a duplicate, skipped before any question.
+  add({file});
+  EXPECT_EQ(answers.prompts.size(), 2u);
+
+  m_dlg->OnCommand(1001, BN_CLICKED, nullptr);
+  ASSERT_TRUE(waitForEnd());
+  EXPECT_EQ(cell(0, 4), "已完成转换");
+  const std::vector<fs::path> jpegs = filesUnder(m_settings->OutDir(), ".jpg");
+  ASSERT_EQ(jpegs.size(), 1u);
+  const QImage page(QString::fromStdString(jpegs[0].string()));
+  EXPECT_GT(page.width(), 100);
+
+  // The password goes with its item.
+  m_dlg->m_list.SetItemSelected(0, true);
+  m_dlg->OnCommand(1005, BN_CLICKED, nullptr);
+  EXPECT_EQ(m_dlg->PasswordOf(path), std::nullopt);
+}
+
+TEST_F(MainWindowTest, CancelSkipsAnEncryptedFileAndFilesWithoutAUserPasswordAskNothing) {
+  const fs::path locked = m_settings->Dir() / "locked.pdf";
+  fs::copy_file(kCorpus.toStdString() + "pr6531_1.pdf", locked);
+  const fs::path ownerOnly = m_settings->Dir() / "owner-only.pdf";
+  fs::copy_file(kCorpus.toStdString() + "bug900822.pdf", ownerOnly);
+  const fs::path plain = pdf("plain.pdf", 2);
+  PasswordAnswers answers({});
+  add({plain, locked, ownerOnly});
+  EXPECT_EQ(answers.prompts.size(), 1u) << "only the file with a user password asks";
+  ASSERT_EQ(m_dlg->m_list.GetItemCount(), 2);
+  EXPECT_EQ(cell(0, 0), "owner-only.pdf");
+  EXPECT_EQ(cell(1, 0), "plain.pdf");
+  EXPECT_TRUE(m_seams.boxes.empty());
+
+  // The dialog's close button cancels too; Esc as well.
+  answers.timer.stop();
+  int runs = 0;
+  QTimer closer;
+  closer.setInterval(20);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    auto* dlg = qobject_cast<CDlgPassword*>(QApplication::activeModalWidget());
+    if (dlg == nullptr || !dlg->isVisible()) return;
+    if (++runs == 1) {
+      QTest::mouseClick(&dlg->m_btnClose, Qt::LeftButton);
+    } else {
+      QTest::keyClick(&dlg->m_edtPassword, Qt::Key_Escape);
+    }
+  });
+  closer.start();
+  add({locked});
+  add({locked});
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(m_dlg->m_list.GetItemCount(), 2);
+}
+
+// The end of the session while a password question is open dismisses it and asks nothing more.
+TEST_F(MainWindowTest, TheEndOfTheSessionDismissesThePasswordQuestion) {
+  const fs::path one = m_settings->Dir() / "one.pdf";
+  const fs::path two = m_settings->Dir() / "two.pdf";
+  fs::copy_file(kCorpus.toStdString() + "pr6531_1.pdf", one);
+  fs::copy_file(kCorpus.toStdString() + "issue3371.pdf", two);
+  int questions = 0;
+  QTimer ender;
+  ender.setInterval(20);
+  QObject::connect(&ender, &QTimer::timeout, [&] {
+    auto* dlg = qobject_cast<CDlgPassword*>(QApplication::activeModalWidget());
+    if (dlg == nullptr || !dlg->isVisible()) return;
+    ++questions;
+    m_dlg->EndSession();
+  });
+  ender.start();
+  add({one, two});
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(m_dlg->m_list.GetItemCount(), 0);
+  EXPECT_FALSE(m_dlg->isVisible());
+}
+
+TEST_F(MainWindowTest, ADoubleClickOnTheRangeEditsItAndTheConversionKeepsToIt) {
+  add({pdf("twelve.pdf", 12)});
+  add({pdf("two.pdf", 2)});
+  ASSERT_EQ(cell(1, 0), "twelve.pdf");
+  m_dlg->show();
+  // A real double click on the second row's range cell.
+  vel_SkinList& list = m_dlg->m_list;
+  const QRect row = list.visualItemRect(list.topLevelItem(1));
+  const QPoint inCell(list.header()->sectionViewportPosition(3) + 20, row.center().y());
+  doubleClick(list.viewport(), inCell);
+  RangeCellEditor* editor = m_dlg->RangeEditor();
+  ASSERT_TRUE(editor->IsOpen());
+  EXPECT_EQ(editor->Row(), 1);
+  EXPECT_EQ(editor->Edit()->text(), "1 - 12");
+  EXPECT_EQ(editor->Edit()->selectedText(), "1 - 12");
+  // A double click on another column opens nothing.
+  editor->Close();
+  doubleClick(list.viewport(),
+              QPoint(list.header()->sectionViewportPosition(0) + 20, row.center().y()));
+  EXPECT_FALSE(editor->IsOpen());
+
+  // Refused: the message names the page count, the editor stays for a correction, nothing changes.
+  m_dlg->EditRowRange(1);
+  for (const char* bad : {"10 - 3", "3 - 13", "three"}) {
+    m_seams.boxes.clear();
+    editor->Edit()->selectAll();
+    QTest::keyClicks(editor->Edit(), bad);
+    QTest::keyClick(editor->Edit(), Qt::Key_Return);
+    ASSERT_EQ(m_seams.boxes.size(), 1u) << bad;
+    EXPECT_EQ(m_seams.boxes[0].text,
+              u"转换范围无效. 请输入1到12之间的页码, 例如\"3 - 10\"或单独一页\"5\", "
+              u"起始页不能大于结束页.");
+    EXPECT_EQ(m_seams.boxes[0].flags, mb::kOk | mb::kIconWarning);
+    EXPECT_TRUE(editor->IsOpen()) << bad;
+    EXPECT_EQ(cell(1, 3), "1 - 12");
+    EXPECT_EQ(m_dlg->Job().ItemAt(0).lastPage, 12);
+  }
+  // Esc leaves the range as it was.
+  QTest::keyClick(editor->Edit(), Qt::Key_Escape);
+  EXPECT_FALSE(editor->IsOpen());
+  EXPECT_EQ(cell(1, 3), "1 - 12");
+
+  m_dlg->EditRowRange(1);
+  editor->Edit()->selectAll();
+  QTest::keyClicks(editor->Edit(), "3-5");
+  QTest::keyClick(editor->Edit(), Qt::Key_Return);
+  EXPECT_FALSE(editor->IsOpen());
+  EXPECT_EQ(cell(1, 3), "3 - 5");
+  EXPECT_EQ(m_dlg->Job().ItemAt(0).firstPage, 3);
+  EXPECT_EQ(m_dlg->Job().ItemAt(0).lastPage, 5);
+  EXPECT_EQ(cell(0, 3), "1 - 2") << "the other row keeps its range";
+  m_dlg->EditRowRange(0);
+  editor->Edit()->selectAll();
+  QTest::keyClicks(editor->Edit(), "2");
+  QTest::keyClick(editor->Edit(), Qt::Key_Return);
+  EXPECT_EQ(cell(0, 3), "2 - 2");
+
+  // The queue itself refuses what the column would never hand it.
+  struct RangeCase {
+    std::int32_t index, first, last, result;
+  };
+  for (const RangeCase c : {RangeCase{2, 1, 1, 0}, RangeCase{-1, 1, 1, 0}, RangeCase{0, 0, 3, 0},
+                            RangeCase{0, 5, 4, 0}, RangeCase{0, 1, 13, 0}}) {
+    EXPECT_EQ(m_dlg->Job().SetItemRange(c.index, c.first, c.last), c.result)
+        << c.index << " " << c.first << "-" << c.last;
+  }
+  EXPECT_EQ(m_dlg->Job().ItemAt(0).firstPage, 3);
+  EXPECT_EQ(m_dlg->Job().ItemAt(0).lastPage, 5);
+
+  // The run converts 3 + 1 pages: the steps count them, and the text holds exactly those pages.
+  m_seams.boxes.clear();
+  m_dlg->OnCommand(1001, BN_CLICKED, nullptr);
+  ASSERT_TRUE(waitForEnd());
+  EXPECT_EQ(m_events.front().w, 2 + 2 * 4);
+  const QString twelve = readUtf16(m_settings->OutDir() / "twelve.txt");
+  for (int p = 1; p <= 12; ++p) {
+    const QString page = QStringLiteral("Page %1\r").arg(p);
+    EXPECT_EQ(twelve.contains(page), p >= 3 && p <= 5) << p << " " << twelve.toStdString();
+  }
+  const QString two = readUtf16(m_settings->OutDir() / "two.txt");
+  EXPECT_FALSE(two.contains("Page 1"));
+  EXPECT_TRUE(two.contains("Page 2"));
+}
+
+// Drops as the window system delivers them (a Qt drop event with file URLs and the keyboard state).
+class DropTest : public MainWindowTest {
+ protected:
+  void drop(const std::vector<fs::path>& paths, Qt::KeyboardModifiers modifiers) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const fs::path& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p.string()));
+    urls << QUrl("https://example.org/not-a-file.pdf");
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(m_dlg.get(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent dropped(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(m_dlg.get(), &dropped);
+    EXPECT_TRUE(dropped.isAccepted());
+    EXPECT_EQ(dropped.dropAction(), Qt::CopyAction);
+    // The files are queued once the drop has returned to the drag's source.
+    QCoreApplication::processEvents();
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (int r = m_dlg->m_list.GetItemCount() - 1; r >= 0; --r)
+      out.push_back(cell(r, 0).toStdString());
+    return out;  // in queue order
+  }
+};
+
+TEST_F(DropTest, FoldersGiveTheirPdfsInNameOrderAndShiftAddsTheSubfolders) {
+  const fs::path in = m_settings->Dir() / "in";
+  fs::create_directories(in / "sub");
+  apptest::WritePdf(in / "b.pdf", 1);
+  apptest::WritePdf(in / "a.pdf", 2);
+  apptest::WritePdf(in / "sub" / "c.pdf", 1);
+  std::ofstream(in / "broken.pdf") << "not a PDF";
+  std::ofstream(in / "readme.txt") << "text";
+  const fs::path loose = pdf("loose.pdf", 3);
+
+  drop({loose, in}, Qt::NoModifier);
+  EXPECT_EQ(names(), (std::vector<std::string>{"loose.pdf", "a.pdf", "b.pdf"}));
+  EXPECT_EQ(cell(1, 2), "2");  // a.pdf, counted as the add button counts
+  // Again with Shift: what is queued stays once, the subfolder's file comes.
+  drop({in}, Qt::ShiftModifier);
+  EXPECT_EQ(names(), (std::vector<std::string>{"loose.pdf", "a.pdf", "b.pdf", "c.pdf"}));
+  EXPECT_EQ(itemData(), (std::vector<int>{3, 2, 1, 0}));
+  EXPECT_TRUE(m_seams.boxes.empty());
+
+  // A drag of web addresses only is not taken.
+  QMimeData web;
+  web.setUrls({QUrl("https://example.org/a.pdf")});
+  QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(m_dlg.get(), &enter);
+  EXPECT_FALSE(enter.isAccepted());
+}
+
+TEST_F(DropTest, ADroppedEncryptedFileAsksForItsPassword) {
+  const fs::path file = m_settings->Dir() / "locked.pdf";
+  fs::copy_file(kCorpus.toStdString() + "pr6531_1.pdf", file);
+  PasswordAnswers answers({"asdfasdf"});
+  drop({file}, Qt::NoModifier);
+  EXPECT_EQ(answers.prompts.size(), 1u);
+  EXPECT_EQ(names(), (std::vector<std::string>{"locked.pdf"}));
+  EXPECT_EQ(m_dlg->PasswordOf(platform::ToUtf16(file.string())),
+            std::optional<std::string>("asdfasdf"));
+  // Emptying the queue forgets it.
+  m_dlg->OnCommand(1008, BN_CLICKED, nullptr);
+  EXPECT_EQ(m_dlg->PasswordOf(platform::ToUtf16(file.string())), std::nullopt);
 }
 
 // --- starting ---
