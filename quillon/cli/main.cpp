@@ -17,6 +17,8 @@
 #include "quillon/cli/BatchConverter.h"
 #include "quillon/cli/CliOptions.h"
 #include "quillon/cli/LayoutDump.h"
+#include "quillon/cli/PasswordSource.h"
+#include "quillon/cli/RunReport.h"
 #include "quillon/services/ConfigFile.h"
 
 #ifndef QUILLON_VERSION
@@ -136,10 +138,20 @@ int main(int argc, char** argv) {
     std::printf("quillon-cli %s\n", QUILLON_VERSION);
     return kExitOk;
   }
+  if ((options.passwordFile && !ReadPasswordFile(*options.passwordFile, &options.password, &error)) ||
+      (options.askPassword && !AskPassword(&options.password, &error))) {
+    std::fprintf(stderr, "quillon-cli: %s\n", error.c_str());
+    return kExitUsage;
+  }
   if (options.dumpLayout) {
     return DumpLayouts(options.files, *options.dumpLayout, options.password) ? kExitOk : kExitFailed;
   }
 
+  cli::RunReport report;
+  if (options.report && !report.open(*options.report, &error)) {
+    std::fprintf(stderr, "quillon-cli: %s\n", error.c_str());
+    return kExitFailed;
+  }
   BatchSettings settings;
   if (!options.type || !options.outputFolder) {
     // Without -t or -o the settings decide, exactly as in the window.
@@ -179,6 +191,10 @@ int main(int argc, char** argv) {
     for (const std::string& file : options.files) {
       std::fprintf(stderr, "quillon-cli: %s: not converted: cannot write the output folder\n",
                    file.c_str());
+      FileOutcome outcome;
+      outcome.path = absolutePath(file);
+      outcome.reason = "not converted: cannot write the output folder";
+      report.write(cli::ReportLine(outcome, {}, false));
     }
     return kExitFailed;
   }
@@ -186,6 +202,10 @@ int main(int argc, char** argv) {
   settings.password = options.password;
   settings.keepPageImages = options.keepPageImages;
   settings.timeoutSeconds = options.timeoutSeconds;
+  if (options.pages) {
+    settings.firstPage = options.pages->first;
+    settings.lastPage = options.pages->last;
+  }
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   settings.workers = options.jobs > 0 ? options.jobs : static_cast<int>(cores);
   SetMemoryLimit(options.memoryLimitMiB ? static_cast<std::uint64_t>(*options.memoryLimitMiB) << 20
@@ -204,6 +224,10 @@ int main(int argc, char** argv) {
   const std::vector<FileOutcome> outcomes = batch.run(
       files,
       [&](const FileOutcome& outcome) {
+        if (report.isOpen()) {
+          report.write(cli::ReportLine(outcome, cli::OutputsOf(outcome, settings),
+                                       batch.interrupted()));
+        }
         if (outcome.ok) {
           if (!options.quiet && !showBar) {
             std::fprintf(stderr, "converted %s (%d pages)\n", outcome.path.c_str(),
@@ -223,6 +247,10 @@ int main(int argc, char** argv) {
   int failed = 0;
   for (const FileOutcome& outcome : outcomes) failed += outcome.ok ? 0 : 1;
   if (batch.interrupted()) return kExitInterrupted;
+  if (report.writeFailed()) {
+    std::fprintf(stderr, "quillon-cli: cannot write the report %s\n", options.report->c_str());
+    return kExitFailed;
+  }
   if (failed > 0) {
     if (!options.quiet) {
       std::fprintf(stderr, "quillon-cli: %d of %zu files failed\n", failed, outcomes.size());
