@@ -3,11 +3,16 @@
 # QUILLON_DESKTOP_WORK (a build folder for the written file), QUILLON_INSTALL_DIR.
 set(launcher "${CMAKE_INSTALL_PREFIX}/${QUILLON_INSTALL_DIR}/loader")
 
-# Desktop Entry Specification, "The Exec key": the program is quoted, and inside the quotes
-# '"', '`', '$' and '\' take a backslash; every value then doubles its backslashes ("Possible
-# value types", string).
-string(REGEX REPLACE "([\\\\\"`$])" "\\\\\\1" quoted "${launcher}")
-set(exec "\"${quoted}\"")
+# Desktop Entry Specification, "The Exec key": a program path holding a reserved character is
+# quoted, and inside the quotes '"', '`', '$' and '\' take a backslash; every value then doubles
+# its backslashes ("Possible value types", string). A plain path stays unquoted, as simple openers
+# (xdg-open without a desktop session) take the Exec line's first word as it stands.
+set(exec "${launcher}")
+set(reserved "[ \t\n\"'\\\\><~|&;$*?#()`]")
+if(launcher MATCHES "${reserved}")
+  string(REGEX REPLACE "([\\\\\"`$])" "\\\\\\1" quoted "${launcher}")
+  set(exec "\"${quoted}\"")
+endif()
 string(REPLACE "\\" "\\\\" exec "${exec}")
 string(REPLACE "\\" "\\\\" tryexec "${launcher}")
 

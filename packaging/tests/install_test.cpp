@@ -191,12 +191,29 @@ class InstallTest : public ::testing::Test {
     char tmpl[] = "/tmp/quillon-install-XXXXXX";
     m_dir = ::mkdtemp(tmpl);
     m_prefix = m_dir / "my \"apps\" $HOME";
+    ASSERT_NO_FATAL_FAILURE(install(m_prefix));
+  }
+  static void install(const fs::path& prefix) {
     std::string log;
     ASSERT_EQ(sh(quote(QUILLON_CMAKE) + " --install " + quote(QUILLON_BUILD_DIR) + " --prefix " +
-                     quote(m_prefix.string()),
+                     quote(prefix.string()),
                  &log),
               0)
         << log;
+  }
+  // The program's main window on `display`: its process id once it shows, else 0.
+  static pid_t mainWindowProcess(const std::string& display) {
+    std::string ids;
+    if (sh("DISPLAY=" + display + " timeout 30 xdotool search --sync --onlyvisible --name wrenfield",
+           &ids) != 0) {
+      return 0;
+    }
+    std::istringstream first(ids);
+    std::string window;
+    first >> window;
+    std::string pidText;
+    sh("DISPLAY=" + display + " xdotool getwindowpid " + window, &pidText);
+    return static_cast<pid_t>(std::atoi(pidText.c_str()));
   }
   void TearDown() override { fs::remove_all(m_dir); }
 
@@ -269,21 +286,45 @@ TEST_F(InstallTest, TheEntrysCommandStartsTheInstalledProgramWithTheFile) {
   const pid_t launcher = spawn(args, env, m_dir / "launcher.log");
   EXPECT_EQ(waitFor(launcher, 20s), 0) << readFile(m_dir / "launcher.log");
 
-  std::string ids;
-  const std::string xdo = "DISPLAY=" + x.display() + " timeout 30 xdotool search --sync --onlyvisible --name wrenfield";
-  ASSERT_EQ(sh(xdo, &ids), 0) << ids;
-  std::istringstream first(ids);
-  std::string window;
-  first >> window;
-  std::string pidText;
-  sh("DISPLAY=" + x.display() + " xdotool getwindowpid " + window, &pidText);
-  const pid_t program = static_cast<pid_t>(std::atoi(pidText.c_str()));
-  ASSERT_GT(program, 0) << pidText;
+  const pid_t program = mainWindowProcess(x.display());
+  ASSERT_GT(program, 0) << readFile(m_dir / "launcher.log");
   EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(program) + "/exe"), m_prefix / "bin/quillon");
   EXPECT_EQ(cmdlineOf(program),
             (std::vector<std::string>{(m_prefix / "bin/quillon").string(), "-Loader", pdf.string()}));
   // A first run in the fresh home: the settings under ~/.local/share.
   EXPECT_TRUE(fs::exists(home / ".local/share/Wrenfield/Quillon/quillon.cfg"));
+  ::kill(program, SIGTERM);
+  EXPECT_EQ(waitFor(program, 20s), 0);
+}
+
+// A person double-clicks a PDF: the desktop's opener (xdg-open, here without a desktop session)
+// finds the installed entry as the default for application/pdf and runs its Exec line. A plain
+// prefix keeps the Exec line unquoted, which this simple opener needs.
+TEST_F(InstallTest, TheDesktopsOpenerStartsTheProgramForAPdf) {
+  const fs::path prefix = m_dir / "plain";
+  ASSERT_NO_FATAL_FAILURE(install(prefix));
+  EXPECT_EQ(desktopKeys(readFile(prefix / "share/applications/quillon.desktop")).at("Exec"),
+            (prefix / "bin/loader").string() + " %F");
+  Xvfb x;
+  ASSERT_FALSE(x.display().empty());
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  const fs::path config = m_dir / "config";
+  fs::create_directories(config);
+  std::ofstream(config / "mimeapps.list") << "[Default Applications]\napplication/pdf=quillon.desktop\n";
+  const fs::path home = m_dir / "home";
+  fs::create_directories(home);
+  const fs::path pdf = m_dir / "scanned letter.pdf";
+  fs::copy_file(kCorpus / "scan-bad.pdf", pdf);
+  const std::vector<std::string> env = {
+      "HOME=" + home.string(), "PATH=/usr/bin:/bin", "DISPLAY=" + x.display(), "LANG=C.UTF-8",
+      "BROWSER=/bin/true", "QUILLON_UPDATE_BASE_URL=http://127.0.0.1:9",
+      "XDG_CONFIG_HOME=" + config.string(), "XDG_DATA_DIRS=" + (prefix / "share").string() + ":/usr/share"};
+  const pid_t opener = spawn({"/usr/bin/xdg-open", pdf.string()}, env, m_dir / "opener.log");
+  EXPECT_EQ(waitFor(opener, 30s), 0) << readFile(m_dir / "opener.log");
+  const pid_t program = mainWindowProcess(x.display());
+  ASSERT_GT(program, 0) << readFile(m_dir / "opener.log");
+  EXPECT_EQ(cmdlineOf(program),
+            (std::vector<std::string>{(prefix / "bin/quillon").string(), "-Loader", pdf.string()}));
   ::kill(program, SIGTERM);
   EXPECT_EQ(waitFor(program, 20s), 0);
 }
