@@ -587,12 +587,20 @@ class OnTerminal {
     ::tcgetattr(m_slave, &modes);
     return (modes.c_lflag & ECHO) != 0;
   }
-  // The raw wait status once the program ended; reads the rest of the screen meanwhile.
+  // The raw wait status once the program ended; reads the rest of the screen meanwhile (the
+  // terminal stays open on our side, so its end is the program's exit, not end of input).
   int finish() {
-    waitFor("\x01never");
     int status = 0;
-    ::waitpid(m_pid, &status, 0);
-    m_reaped = true;
+    for (int i = 0; i < 600 && !m_reaped; ++i) {
+      m_reaped = ::waitpid(m_pid, &status, WNOHANG) == m_pid;
+      pollfd p{m_master, POLLIN, 0};
+      while (::poll(&p, 1, m_reaped ? 0 : 50) > 0) {
+        char buf[512];
+        const ssize_t n = ::read(m_master, buf, sizeof buf);
+        if (n <= 0) break;
+        m_screen.append(buf, static_cast<std::size_t>(n));
+      }
+    }
     return status;
   }
   const std::string& screen() const { return m_screen; }
