@@ -152,13 +152,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quillon-cli: %s\n", error.c_str());
     return kExitFailed;
   }
+  // Before any file could be tried: the report still has a line for each.
+  auto noneConverted = [&](const std::string& reason) {
+    for (const std::string& file : options.files) {
+      FileOutcome outcome;
+      outcome.path = absolutePath(file);
+      outcome.reason = reason;
+      report.write(cli::ReportLine(outcome, {}, false));
+    }
+    return kExitFailed;
+  };
   BatchSettings settings;
   if (!options.type || !options.outputFolder) {
     // Without -t or -o the settings decide, exactly as in the window.
     const std::u16string cfg = ConfigFile::DefaultPath();
     if (cfg.empty()) {
       std::fprintf(stderr, "quillon-cli: cannot create the settings folder; give -t and -o\n");
-      return kExitFailed;
+      return noneConverted("not converted: cannot create the settings folder");
     }
     ConfigFile::ApplyFirstRunDefaults(cfg);
     ConfigFile::SetProcessPath(cfg);
@@ -168,7 +178,7 @@ int main(int argc, char** argv) {
       options.outputFolder = platform::ToUtf8(folder);
       if (options.outputFolder->empty()) {
         std::fprintf(stderr, "quillon-cli: the settings hold no output folder; give -o\n");
-        return kExitFailed;
+        return noneConverted("not converted: the settings hold no output folder");
       }
     }
     if (!options.type) {
@@ -177,7 +187,7 @@ int main(int argc, char** argv) {
       if (type != kOutputDocx && type != kOutputText && type != kOutputJpeg) {
         std::fprintf(stderr, "quillon-cli: the settings hold an unknown output type %d; give -t\n",
                      static_cast<int>(type));
-        return kExitFailed;
+        return noneConverted("not converted: the settings hold an unknown output type");
       }
       options.type = type;
     }
@@ -191,12 +201,8 @@ int main(int argc, char** argv) {
     for (const std::string& file : options.files) {
       std::fprintf(stderr, "quillon-cli: %s: not converted: cannot write the output folder\n",
                    file.c_str());
-      FileOutcome outcome;
-      outcome.path = absolutePath(file);
-      outcome.reason = "not converted: cannot write the output folder";
-      report.write(cli::ReportLine(outcome, {}, false));
     }
-    return kExitFailed;
+    return noneConverted("not converted: cannot write the output folder");
   }
   if (options.dpi) SetRenderResolution(*options.dpi);
   settings.password = options.password;
