@@ -94,7 +94,13 @@ std::vector<std::string> PathsToPassOn(int argc, const char* const* argv) {
     if (argv[i] == nullptr || argv[i][0] == '\0') continue;
     std::error_code ec;
     const std::filesystem::path path = std::filesystem::absolute(argv[i], ec);
-    if (!ec) paths.push_back(path.lexically_normal().string());
+    if (ec) continue;
+    // "." parts go; ".." parts stay, as a symbolic link before one decides where it leads.
+    std::filesystem::path tidy;
+    for (const std::filesystem::path& part : path) {
+      if (part != ".") tidy /= part;
+    }
+    paths.push_back(tidy.string());
   }
   return paths;
 }

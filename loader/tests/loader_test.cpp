@@ -269,12 +269,13 @@ TEST_F(LoaderRun, PathsGivenToTheLauncherArePassedOnAfterLoader) {
   const std::string cwd = fs::current_path().string();
   const std::string odd = "/tmp/a b; $(touch pwned) `x` 'q' \"d\" *.pdf";
   const std::vector<std::string> args = {"/docs/one.pdf", "rel/two.pdf", "./three.pdf", odd,
-                                         "-platform", "", "-Loader", "中文.pdf"};
+                                         "-platform", "", "-Loader", "中文.pdf", "up/../four.pdf"};
   EXPECT_EQ(runLoader("no", "", "", args),
             (std::vector<std::string>{"END|main started",
                                       mainLine({"/docs/one.pdf", cwd + "/rel/two.pdf",
                                                 cwd + "/three.pdf", odd, cwd + "/-platform",
-                                                cwd + "/-Loader", cwd + "/中文.pdf"})}));
+                                                cwd + "/-Loader", cwd + "/中文.pdf",
+                                                cwd + "/up/../four.pdf"})}));
   EXPECT_FALSE(fs::exists(m_install.path() / "pwned"));
   EXPECT_FALSE(fs::exists(fs::path(cwd) / "pwned"));
   // A checked update is still offered first; No starts the program with the paths.
