@@ -36,8 +36,8 @@ Stats Summarise(std::vector<double> ms) {
   return s;
 }
 
-const stListStyle kStyle = {0x7, RGB(238, 237, 237), RGB(183, 184, 183), RGB(64, 64, 64),
-                            0xF, 1, 0, 0, RGB(231, 241, 254)};
+const stListStyle kStyle = {kListStyleHeaderColours, RGB(238, 237, 237), RGB(183, 184, 183),
+                            RGB(64, 64, 64), kListStyleAllOptions, 1, 0, 0, RGB(231, 241, 254)};
 const int kWidths[] = {300, 80, 80, 80, 160};
 
 QString Cell(int row, int column) {

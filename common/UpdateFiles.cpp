@@ -1,11 +1,12 @@
+// A name read from update.ini or from an address becomes part of a path: only names that cannot
+// climb out of the Update folder or break the INI line they are read back from are plain.
 #include "common/UpdateFiles.h"
 
-#include "platform/known_folders.h"
+#include "common/paths.h"
 
 std::u16string UpdateFolder() {
-  const std::u16string data = platform::AppDataFolder();
-  if (data.empty()) return {};
-  return data + u"/Wrenfield/Quillon/Update/";
+  const std::u16string folder = ProgramDataFolder();
+  return folder.empty() ? folder : folder + u"/Update/";
 }
 
 std::u16string UpdateIniPath() {

@@ -51,6 +51,11 @@ int walkComponents(const std::u16string& path, bool create) {
 
 }  // namespace
 
+std::u16string ProgramDataFolder() {
+  const std::u16string data = platform::AppDataFolder();
+  return data.empty() ? data : data + u"/Wrenfield/Quillon";
+}
+
 int GetProgramFolder(char16_t* dest) {
   const std::u16string full = platform::ExecutablePath();
   const std::size_t slash = full.rfind(kSep);

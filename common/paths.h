@@ -3,11 +3,17 @@
 // the root "/" plays the part of a drive root. Results keep the system's codes: 0 usable, 2 not.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 constexpr int kPathOk = 0;
 constexpr int kPathInvalid = 2;
 constexpr int kMaxPath = 260;  // code units of a path buffer, terminator included
+
+// The program's per-user data folder, <application data>/Wrenfield/Quillon, without a trailing
+// '/'; empty when no application data folder is known. Not created here. The settings file, the
+// instance markers (without a runtime folder) and the Update folder live in it.
+std::u16string ProgramDataFolder();
 
 // Writes the folder of the running executable, ending with '/', zero-terminated, into `dest`
 // (260 code units) when it is shorter than 260 characters. Returns its length in characters

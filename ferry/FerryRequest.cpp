@@ -1,3 +1,5 @@
+// Addresses are taken apart and put together by libcurl's URL parser, the same one that fetches
+// them, so the signature's address is exactly the file's address with ".sig" on its path.
 #include "ferry/FerryRequest.h"
 
 #include <curl/curl.h>

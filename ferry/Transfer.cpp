@@ -1,3 +1,5 @@
+// The body reaches a file descriptor or memory through one write callback; answering short of what
+// libcurl handed over is how the transfer is stopped (the size cap, a full disk).
 #include "ferry/Transfer.h"
 
 #include <curl/curl.h>

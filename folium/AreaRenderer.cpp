@@ -2,6 +2,7 @@
 // clip, so memory follows the part's size, not the page's.
 #include "folium/AreaRenderer.h"
 
+#include "folium/FzPtr.h"
 #include "folium/png/PngWriter.h"
 #include "folium/png/Resolution.h"
 
@@ -39,20 +40,19 @@ fz_pixmap* renderPixmapC(fz_context* ctx, fz_document* doc, int index, fz_rect p
   return pix;
 }
 
-
 std::vector<std::uint8_t> renderAreaPng(fz_context* ctx, fz_document* doc, int index, fz_rect box,
                                         int dpi, fz_cookie* cookie) {
-  PixmapGuard pix{ctx, renderPixmapC(ctx, doc, index, box, static_cast<float>(dpi), cookie)};
-  if (pix.pix == nullptr) return {};
+  const FzPixmap pix(ctx, renderPixmapC(ctx, doc, index, box, static_cast<float>(dpi), cookie));
+  if (!pix) return {};
   png::ImageHeader header;
-  header.width = static_cast<std::uint32_t>(fz_pixmap_width(ctx, pix.pix));
-  header.height = static_cast<std::uint32_t>(fz_pixmap_height(ctx, pix.pix));
+  header.width = static_cast<std::uint32_t>(fz_pixmap_width(ctx, pix.get()));
+  header.height = static_cast<std::uint32_t>(fz_pixmap_height(ctx, pix.get()));
   header.colourType = png::ColourType::Rgb;
-  if (fz_pixmap_components(ctx, pix.pix) != 3) return {};
+  if (fz_pixmap_components(ctx, pix.get()) != 3) return {};
   png::PngWriter writer;
   bool ok = writer.begin(header, png::defaultCompression(header));
-  const unsigned char* row = fz_pixmap_samples(ctx, pix.pix);
-  const std::ptrdiff_t stride = fz_pixmap_stride(ctx, pix.pix);
+  const unsigned char* row = fz_pixmap_samples(ctx, pix.get());
+  const std::ptrdiff_t stride = fz_pixmap_stride(ctx, pix.get());
   for (std::uint32_t y = 0; ok && y < header.height; ++y, row += stride) ok = writer.writeRow(row);
   if (!ok || !writer.finish()) return {};
   std::vector<std::uint8_t> bytes = writer.take();

@@ -16,12 +16,6 @@ namespace folium {
 fz_pixmap* renderPixmapC(fz_context* ctx, fz_document* doc, int index, fz_rect part, float dpi,
                          fz_cookie* cookie);
 
-struct PixmapGuard {
-  fz_context* ctx;
-  fz_pixmap* pix;
-  ~PixmapGuard() { fz_drop_pixmap(ctx, pix); }
-};
-
 // Page `index` (0-based), the part `box` (page units, y down) clipped to the page, drawn on white
 // at `dpi`; the PNG states that resolution, so it shows at the part's size. Empty on failure.
 // Never throws MuPDF errors; may throw std::bad_alloc.

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <optional>
 
+#include "folium/FzPtr.h"
 #include "folium/png/PngWriter.h"
 
 namespace folium {
@@ -200,15 +201,12 @@ std::vector<std::uint8_t> encodeRows(fz_context* ctx, fz_compressed_buffer* stor
   // With a soft mask, the stored rows hold the colours only; the PNG row interleaves the alpha.
   const std::size_t colours = plan.alpha != nullptr ? rowBytes / width - 1 : 0;
   const std::size_t sourceBytes = plan.alpha != nullptr ? width * colours : rowBytes;
-  fz_stream* stm = openSamples(ctx, stored);
-  if (stm == nullptr) return {};
-  fz_stream* alphaStm = nullptr;
+  const FzStream stm(ctx, openSamples(ctx, stored));
+  if (!stm) return {};
+  FzStream alphaStm;
   if (plan.alpha != nullptr) {
-    alphaStm = openSamples(ctx, plan.alpha);
-    if (alphaStm == nullptr) {
-      fz_drop_stream(ctx, stm);
-      return {};
-    }
+    alphaStm = FzStream(ctx, openSamples(ctx, plan.alpha));
+    if (!alphaStm) return {};
   }
   std::vector<std::uint8_t> out;
   try {
@@ -218,15 +216,15 @@ std::vector<std::uint8_t> encodeRows(fz_context* ctx, fz_compressed_buffer* stor
     const std::size_t sliceRows = std::max<std::size_t>(1, (256 * 1024) / rowBytes);
     std::vector<std::uint8_t> slice;
     std::vector<std::uint8_t> alphaSlice;
-    std::vector<std::uint8_t> row(alphaStm != nullptr ? rowBytes : 0);
+    std::vector<std::uint8_t> row(alphaStm ? rowBytes : 0);
     std::uint32_t y = 0;
     while (ok && y < plan.header.height) {
       const std::size_t rows = std::min<std::size_t>(sliceRows, plan.header.height - y);
       slice.resize(rows * sourceBytes);
-      ok = readSamples(ctx, stm, slice.data(), slice.size());
-      if (ok && alphaStm != nullptr) {
+      ok = readSamples(ctx, stm.get(), slice.data(), slice.size());
+      if (ok && alphaStm) {
         alphaSlice.resize(rows * width);
-        ok = readSamples(ctx, alphaStm, alphaSlice.data(), alphaSlice.size());
+        ok = readSamples(ctx, alphaStm.get(), alphaSlice.data(), alphaSlice.size());
       }
       if (!ok) break;
       if (plan.invert) {
@@ -234,7 +232,7 @@ std::vector<std::uint8_t> encodeRows(fz_context* ctx, fz_compressed_buffer* stor
       }
       for (std::size_t r = 0; r < rows && ok; ++r) {
         const std::uint8_t* src = slice.data() + r * sourceBytes;
-        if (alphaStm == nullptr) {
+        if (!alphaStm) {
           ok = writer.writeRow(src);
           continue;
         }
@@ -252,8 +250,6 @@ std::vector<std::uint8_t> encodeRows(fz_context* ctx, fz_compressed_buffer* stor
   } catch (...) {
     out.clear();
   }
-  if (alphaStm != nullptr) fz_drop_stream(ctx, alphaStm);
-  fz_drop_stream(ctx, stm);
   return out;
 }
 
@@ -342,33 +338,28 @@ std::vector<std::uint8_t> encodePixmap(fz_context* ctx, fz_pixmap* pix, fz_pixma
 }
 
 std::vector<std::uint8_t> encodeDecoded(fz_context* ctx, fz_image* image) {
-  fz_pixmap* pix = decodePixmap(ctx, image);
-  if (pix == nullptr) return {};
-  fz_pixmap* out = nullptr;
-  fz_pixmap* mask = nullptr;
+  const FzPixmap pix(ctx, decodePixmap(ctx, image));
+  if (!pix) return {};
+  FzPixmap out;
+  FzPixmap mask;
   std::vector<std::uint8_t> bytes;
-  if (fz_pixmap_colorspace(ctx, pix) == nullptr) {
-    out = fz_keep_pixmap(ctx, pix);
+  if (fz_pixmap_colorspace(ctx, pix.get()) == nullptr) {
+    out = FzPixmap(ctx, fz_keep_pixmap(ctx, pix.get()));
   } else {
-    out = toGreyOrRgb(ctx, pix);
-    if (out != nullptr && image->mask != nullptr) {
-      mask = decodePixmap(ctx, image->mask);
-      if (mask == nullptr) {  // a soft mask that cannot be read must not leave a bare picture
-        fz_drop_pixmap(ctx, out);
-        out = nullptr;
-      }
+    out = FzPixmap(ctx, toGreyOrRgb(ctx, pix.get()));
+    if (out && image->mask != nullptr) {
+      mask = FzPixmap(ctx, decodePixmap(ctx, image->mask));
+      // A soft mask that cannot be read must not leave a bare picture.
+      if (!mask) out.reset();
     }
   }
-  if (out != nullptr) {
+  if (out) {
     try {
-      bytes = encodePixmap(ctx, out, mask);
+      bytes = encodePixmap(ctx, out.get(), mask.get());
     } catch (...) {
       bytes.clear();
     }
   }
-  fz_drop_pixmap(ctx, mask);
-  fz_drop_pixmap(ctx, out);
-  fz_drop_pixmap(ctx, pix);
   return bytes;
 }
 

@@ -13,6 +13,7 @@
 #include "folium/ImageEncoder.h"
 #include "folium/png/Resolution.h"
 #include "folium/text/LogicalOrder.h"
+#include "platform/utf.h"
 
 namespace folium {
 namespace {
@@ -84,17 +85,6 @@ void describeFont(fz_context* ctx, fz_font* font, FontInfo& info, PageLayout& la
   if (notePanose(ctx, font, info.name, layout)) info.flags |= kPdfTextHasPanose;
 }
 
-void appendUtf16(std::u16string& out, int c) {
-  if (c < 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-  if (c >= 0x10000) {
-    c -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (c >> 10));
-    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-  } else {
-    out += static_cast<char16_t>(c);
-  }
-}
-
 Box toBox(fz_rect r) { return Box{r.x0, r.y0, r.x1, r.y1}; }
 
 // Where the previous fragment ended, to decide whether the next one continues its row.
@@ -120,7 +110,7 @@ void addChar(LayoutLine& line, const FontInfo& font, double size, int c, const B
     line.runs.push_back(std::move(run));
   }
   LayoutRun& run = line.runs.back();
-  appendUtf16(run.text, c);
+  platform::AppendUtf16(run.text, static_cast<char32_t>(c));  // a negative c: U+FFFD
   run.box.include(box);
   line.box.include(box);
 }
@@ -135,14 +125,8 @@ std::vector<LineChar> charsOf(const LayoutLine& line) {
   std::vector<LineChar> chars;
   for (std::size_t r = 0; r < line.runs.size(); ++r) {
     const std::u16string& t = line.runs[r].text;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-      char32_t c = t[i];
-      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < t.size() && t[i + 1] >= 0xDC00 &&
-          t[i + 1] <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (t[i + 1] - 0xDC00);
-        ++i;
-      }
-      chars.push_back(LineChar{c, r});
+    for (std::size_t i = 0; i < t.size();) {
+      chars.push_back(LineChar{platform::NextCodePoint(t, &i), r});
     }
   }
   return chars;
@@ -183,9 +167,9 @@ void putInReadingOrder(LayoutLine& line) {
     const char32_t c = order.mirrored[i] ? text::mirrorOf(ch.c) : ch.c;
     const std::u32string_view letters = text::lettersOfPresentationForm(c);
     if (letters.empty()) {
-      appendUtf16(runs.back().text, static_cast<int>(c));
+      platform::AppendUtf16(runs.back().text, c);
     } else {
-      for (const char32_t letter : letters) appendUtf16(runs.back().text, static_cast<int>(letter));
+      for (const char32_t letter : letters) platform::AppendUtf16(runs.back().text, letter);
     }
   }
   line.runs = std::move(runs);

@@ -69,12 +69,7 @@ void DocContext::onWarning(void* user, const char*) {
   ++static_cast<DocContext*>(user)->m_warnings;
 }
 
-void DocContext::onError(void* user, const char* message) {
-  try {
-    static_cast<DocContext*>(user)->m_lastError = message != nullptr ? message : "";
-  } catch (...) {
-    // Called from inside MuPDF's C code: nothing may escape.
-  }
-}
+// Errors reach the caller as our status codes; the message itself is not kept.
+void DocContext::onError(void*, const char*) {}
 
 }  // namespace folium

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "folium/MemoryAccount.h"
 
@@ -24,7 +23,6 @@ class DocContext {
   // Null when the root context or the clone could not be made (out of memory).
   fz_context* get() const { return m_ctx; }
   std::int32_t warningCount() const { return m_warnings; }
-  const std::string& lastError() const { return m_lastError; }
   // Allocations the ceiling refused so far (0 without an account).
   std::uint64_t memoryRefusals() const { return m_account ? m_account->refusals() : 0; }
 
@@ -35,7 +33,6 @@ class DocContext {
   fz_context* m_ctx = nullptr;
   MemoryAccount* m_account = nullptr;  // closed, not deleted: blocks in shared caches outlive us
   std::int32_t m_warnings = 0;
-  std::string m_lastError;
 };
 
 }  // namespace folium

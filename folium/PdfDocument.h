@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "folium/AreaRenderer.h"
+#include "folium/FzPtr.h"
 #include "folium/MupdfContext.h"
 #include "folium/PageRecord.h"
 #include "folium/folium.h"
@@ -32,7 +33,7 @@ class PdfDocument final : public vel_IPdfDoc {
   // Page `page` (1-based), the part `box` as a PNG at `dpi` (AreaRenderer.h); empty on failure.
   std::vector<std::uint8_t> renderArea(int page, fz_rect box, int dpi) {
     if (page < 1 || page > m_pageCount) return {};
-    return renderAreaPng(m_context.get(), m_doc, page - 1, box, dpi, &m_cookie);
+    return renderAreaPng(m_context.get(), m_doc.get(), page - 1, box, dpi, &m_cookie);
   }
   // Any thread: page loads and renders give up from now on (MuPDF polls the cookie).
   void abort() { m_cookie.abort = 1; }
@@ -46,7 +47,7 @@ class PdfDocument final : public vel_IPdfDoc {
   std::int32_t failureSince(std::uint64_t refusalsBefore) const;
 
   DocContext m_context;
-  fz_document* m_doc = nullptr;
+  FzDocument m_doc;
   int m_pageCount = 0;
   fz_cookie m_cookie{};  // MuPDF reads `abort` while it runs a page
   std::int32_t m_lastPageStatus = kFoliumOk;

@@ -1,3 +1,6 @@
+// Appends are gathered in a 256 KB buffer so that a document of many small paragraphs costs few
+// system calls; a piece larger than the buffer is written straight through. A failed write marks
+// the spool failed for good: later appends are dropped rather than leave a hole in the middle.
 #include "scriba/Spool.h"
 
 #include <fcntl.h>

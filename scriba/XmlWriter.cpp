@@ -69,18 +69,8 @@ void XmlWriter::close() {
 
 void XmlWriter::text(std::u16string_view text) {
   finishStartTag();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      if (i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-        ++i;
-      } else {
-        continue;  // lone high surrogate
-      }
-    }
-    appendEscaped(c, false);  // a lone low surrogate is not an XML Char and is dropped there
-  }
+  // A surrogate without its partner is no XML Char: appendEscaped drops it.
+  for (std::size_t i = 0; i < text.size();) appendEscaped(platform::NextCodePoint(text, &i), false);
 }
 
 void XmlWriter::textUtf8(std::string_view text) {
@@ -110,21 +100,7 @@ void XmlWriter::appendEscaped(char32_t c, bool inAttribute) {
       break;
     default: break;
   }
-  if (c < 0x80) {
-    m_out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    m_out += static_cast<char>(0xC0 | (c >> 6));
-    m_out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    m_out += static_cast<char>(0xE0 | (c >> 12));
-    m_out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    m_out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    m_out += static_cast<char>(0xF0 | (c >> 18));
-    m_out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    m_out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    m_out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  platform::AppendUtf8(m_out, c);
 }
 
 }  // namespace scriba

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/utf.h"
+
 namespace scriba {
 
 class XmlWriter {
@@ -64,23 +66,13 @@ template <typename Sink>
 void DecodeNarrow(std::string_view s, Sink&& sink) {
   std::size_t i = 0;
   while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3
-                    : (b & 0xF8) == 0xF0 ? 4 : 0;
-    char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    bool ok = len != 0 && i + len <= s.size();
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      const auto cb = static_cast<unsigned char>(s[i + k]);
-      ok = (cb & 0xC0) == 0x80;
-      c = (c << 6) | (cb & 0x3F);
-    }
-    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (ok && (c < kMin[len] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)) ok = false;
-    if (ok) {
+    char32_t c = 0;
+    const std::size_t len = platform::DecodeUtf8(s, i, &c);
+    if (len != 0) {
       sink(c);
       i += len;
     } else {
-      sink(static_cast<char32_t>(b));
+      sink(static_cast<char32_t>(static_cast<unsigned char>(s[i])));
       i += 1;
     }
   }

@@ -114,7 +114,7 @@ Status CResMgr::LoadRes(std::int32_t nResId, std::int32_t nResType, std::uint32_
 
     if (m_lLoadType == kLoadFromFiles) {
       std::u16string path;
-      if (family == 1) {
+      if (family == kFamilyBitmap) {
         path = bitmapPath(nResId);
         if (!path.empty() && path.size() <= kResPathUnits - 1) {
           if (auto bmp = LoadBmpFile(path)) {
@@ -128,13 +128,13 @@ Status CResMgr::LoadRes(std::int32_t nResId, std::int32_t nResType, std::uint32_
     }
 
     if (m_lLoadType == kLoadFromComponent) {
-      if (family == 1) {
+      if (family == kFamilyBitmap) {
         if (const stResInfo* row = FindBitmap(nResId)) {
           if (auto bmp = ParseBmp(FindBitmapResource(row->nResource))) {
             *pHandle = platform::CreateBitmapObject(std::move(*bmp));
           }
         }
-      } else if (family == 7) {
+      } else if (family == kFamilyTemplate) {
         // The component carries no dialog-template resources, and no ID of family 7 matches the
         // template table's single row, so this lookup always ends in the failure message.
         (void)FindTemplate(nResId);
@@ -155,7 +155,7 @@ Status CResMgr::FreeRes(std::uint32_t hRes) {
 Status CResMgr::GetBmpSizeById(std::int32_t nResId, std::int32_t* pWidth, std::int32_t* pHeight) {
   return platform::com::GuardStatus([&] {
     std::uint32_t handle = 0;
-    LoadRes(nResId, 2, &handle);
+    LoadRes(nResId, kResTypeBitmapSize, &handle);
     if (handle != 0) {
       GetBmpSize(handle, pWidth, pHeight);
       FreeRes(handle);

@@ -25,6 +25,10 @@ static_assert(sizeof(TextRow) == 2052);
 // Family of an ID: its upper four bits, shifted arithmetically (IDs with the top bit set give a
 // negative family).
 constexpr std::int32_t FamilyOf(std::int32_t id) { return id >> 28; }
+// The families LoadRes tells apart. (Texts are 0x0…, tooltips 0x2… and dialog titles 0x3…; the
+// text table holds them all alike.)
+constexpr std::int32_t kFamilyBitmap = 1;    // skin bitmaps, 0x1…
+constexpr std::int32_t kFamilyTemplate = 7;  // dialog templates, 0x7…
 
 constexpr char kUpdateBaseVariable[] = "QUILLON_UPDATE_BASE_URL";
 constexpr char kWebBaseVariable[] = "QUILLON_WEB_BASE_URL";

@@ -36,6 +36,11 @@ inline constexpr Guid IID_vel_IKernelData = {0xA4ABE805, 0x719D, 0x48CB,
 constexpr std::int32_t kLoadFromFiles = 1;
 constexpr std::int32_t kLoadFromComponent = 2;
 
+// Resource types a caller names to vel_IResMgr::LoadRes. The manager loads by the ID's family
+// (ResourceTables.h) and does not tell the types apart.
+constexpr std::int32_t kResTypeBitmap = 1;      // a skin bitmap for a window
+constexpr std::int32_t kResTypeBitmapSize = 2;  // a bitmap loaded to be measured (GetBmpSizeById)
+
 constexpr int kResPathUnits = 260;  // code units of stResInfo::szResPathName
 constexpr int kTextUnits = 1024;    // code units of a text row and of the callers' text buffers
 

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "common/UpdateFiles.h"
 #include "common/paths.h"
 #include "platform/utf.h"
 
@@ -128,6 +130,21 @@ TEST(GetProgramFolder, IsTheExecutablesFolder) {
   ASSERT_GT(n, 0);
   EXPECT_EQ(buf[n - 1], u'/');
   EXPECT_EQ(fs::path(platform::ToUtf8(buf)), fs::canonical("/proc/self/exe").parent_path() / "");
+}
+
+// The settings file, the instance markers and the Update folder hang off one per-user folder,
+// which follows the data home.
+TEST(ProgramDataFolder, FollowsTheDataHome) {
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::string kept = saved != nullptr ? saved : "";
+  setenv("XDG_DATA_HOME", "/srv/data", 1);
+  EXPECT_EQ(ProgramDataFolder(), u"/srv/data/Wrenfield/Quillon");
+  EXPECT_EQ(UpdateFolder(), u"/srv/data/Wrenfield/Quillon/Update/");
+  if (saved != nullptr) {
+    setenv("XDG_DATA_HOME", kept.c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+// The stamp edits the encoded bytes in place of re-encoding: a PNG gets its pHYs chunk right after
+// IHDR (an older one is dropped), a JPEG has the density fields of its JFIF segment rewritten.
+// Anything that is neither, or is malformed, is left unchanged and reported.
 #include "folium/png/Resolution.h"
 
 #include <zlib.h>

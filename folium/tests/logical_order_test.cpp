@@ -1,3 +1,5 @@
+// Reading order of right-to-left lines: a table of lines as PDF files draw them (including one of
+// the corpus's Arabic headings) against the order a reader reads them in.
 #include "folium/text/LogicalOrder.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,9 @@
-// UTF-16 <-> UTF-8: round trips beyond the BMP and replacement of broken sequences.
+// UTF-16 <-> UTF-8: round trips beyond the BMP and replacement of broken sequences; the code-point
+// steps leave an unpaired surrogate to their caller and never write one.
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
 
 #include "platform/utf.h"
 
@@ -28,6 +32,27 @@ TEST(Utf, BrokenInputBecomesReplacementCharacters) {
   };
   for (const auto& c : cases) EXPECT_EQ(ToUtf16(c.in), c.out);
   EXPECT_EQ(ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+// The callers differ on an unpaired surrogate (the XML writer drops it, the layout keeps it for
+// the reading order), so decoding hands it back unchanged; encoding replaces what UTF-16 cannot hold.
+TEST(Utf, CodePointSteps) {
+  const std::u16string text = u"a\U0001F600" + std::u16string(1, char16_t(0xDC00)) + u"b" +
+                              std::u16string(1, char16_t(0xD800));
+  std::vector<char32_t> decoded;
+  for (std::size_t i = 0; i < text.size();) decoded.push_back(platform::NextCodePoint(text, &i));
+  EXPECT_EQ(decoded, (std::vector<char32_t>{U'a', 0x1F600, 0xDC00, U'b', 0xD800}));
+
+  const struct {
+    char32_t in;
+    std::u16string out;
+  } cases[] = {{U'x', u"x"}, {0x1F600, u"\U0001F600"}, {0xD800, u"\uFFFD"},
+               {0x110000, u"\uFFFD"}, {static_cast<char32_t>(-1), u"\uFFFD"}};
+  for (const auto& c : cases) {
+    std::u16string out;
+    platform::AppendUtf16(out, c.in);
+    EXPECT_EQ(out, c.out) << std::hex << static_cast<std::uint32_t>(c.in);
+  }
 }
 
 TEST(Utf, BoundedLength) {

@@ -11,7 +11,6 @@
 #include <cstdlib>
 
 #include "common/paths.h"
-#include "platform/known_folders.h"
 #include "platform/message_box.h"
 #include "quillon/app/CQuillonDlg.h"
 #include "quillon/app/QtMessageBox.h"
@@ -72,8 +71,9 @@ bool CQuillonApp::InitInstance() {
       std::chrono::steady_clock::now().time_since_epoch() / std::chrono::milliseconds(1)));
 
   // Per-user data folder and the settings path.
-  std::u16string folder = platform::AppDataFolder() + u"/Wrenfield/Quillon/";
-  if (folder.size() > 259) folder.clear();
+  std::u16string folder = ProgramDataFolder();
+  if (!folder.empty()) folder += u'/';
+  if (folder.size() > kMaxPath - 1) folder.clear();
   if (!folder.empty()) CreateFolderPath(folder.c_str());
   const std::u16string configPath = folder.empty() ? std::u16string() : folder + u"quillon.cfg";
 

@@ -9,9 +9,9 @@
 #include "platform/bitmap.h"
 #include "quillon/app/settings/SkinResource.h"
 
-// Text `id`, cut to capacity - 1 units as the lookup cuts it; empty when missing.
-std::u16string ResText(std::int32_t id, std::int32_t capacity = 1024);
-QString ResQText(std::int32_t id, std::int32_t capacity = 1024);
+// Texts by ID (cut to capacity - 1 units as the lookup cuts them; empty when missing).
+using settings::ResQText;
+using settings::ResText;
 // Item `index` of list text `id` (cut at line feeds); empty when the text or item is missing.
 std::u16string ResListItem(std::int32_t id, int index);
 

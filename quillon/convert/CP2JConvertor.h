@@ -22,7 +22,7 @@ class CP2JConvertor : public CConvertor {
   CP2JConvertor() = default;
 
   // Returns 1 with the document kept; 0 (nothing kept, every page skipped) when `pDoc` or `pItem`
-  // is null or the output name does not fit 260 code units.
+  // is null or the output name does not fit kMaxPath code units.
   int BeginDoc(vel_IPdfDoc* pDoc, const ConvertItem* pItem, char16_t* pszOutFolder) override;
   void EndDoc() override;
   // Renders the page (the number of SetPageNumber, else nIndex + 1) and writes its file. The page
@@ -42,7 +42,7 @@ class CP2JConvertor : public CConvertor {
 
  private:
   vel_IPdfDoc* m_pDoc = nullptr;
-  char16_t m_szNamePrefix[260] = {};
+  char16_t m_szNamePrefix[kMaxPath] = {};
   int m_nPageNumber = 0;  // 0: none given for the next page
   bool m_bLastFailed = false;
   PageFault m_lastFault = PageFault::Convert;

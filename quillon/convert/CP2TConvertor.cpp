@@ -6,6 +6,7 @@
 #include <string>
 
 #include "quillon/convert/OutputName.h"
+#include "quillon/convert/PageRecordView.h"
 
 namespace {
 
@@ -37,16 +38,14 @@ int CP2TConvertor::ConvertPage(int, stPdfPage* pPage, int) {
   m_lastPageFailed = false;
   if (!m_output.IsOpen()) return 0;
   std::string bytes;
-  if (pPage != nullptr && pPage->ppLines != nullptr) {
-    for (int l = 0; l < pPage->nLines; ++l) {
+  if (pPage != nullptr) {
+    for (std::int32_t l = 0; l < page_record::lineCount(*pPage); ++l) {
       const stPdfLine* line = pPage->ppLines[l];
-      if (line == nullptr || line->ppItems == nullptr) continue;
+      if (line == nullptr) continue;
       bool wroteText = false;
-      for (int k = 0; k < line->nItems; ++k) {
-        const stPdfItem* item = line->ppItems[k];
-        if (item == nullptr || item->type != kPdfItemText || item->pData == nullptr) continue;
-        const auto* text = static_cast<const stPdfText*>(item->pData);
-        if (text->nChars <= 0) continue;
+      for (std::int32_t k = 0; k < page_record::itemCount(*line); ++k) {
+        const stPdfText* text = page_record::nonEmptyTextOf(line->ppItems[k]);
+        if (text == nullptr) continue;
         appendLittleEndian(bytes, text->chars, static_cast<std::size_t>(text->nChars));
         wroteText = true;
       }

@@ -12,10 +12,12 @@
 #include <string>
 #include <utility>
 
+#include "common/saturate.h"
 #include "platform/utf.h"
 #include "quillon/convert/FigurePictures.h"
 #include "quillon/convert/OutputName.h"
 #include "quillon/convert/PageAnalysis.h"
+#include "quillon/convert/PageRecordView.h"
 
 namespace {
 
@@ -41,18 +43,12 @@ using PicturePtr = std::unique_ptr<vel_IDocxPicture, ReleaseObject>;
 std::int32_t scaled(std::int32_t value, std::int32_t factor) {
   if (value <= 0) return 0;
   const std::int64_t v = static_cast<std::int64_t>(value) * factor;
-  return static_cast<std::int32_t>(std::min<std::int64_t>(v, std::numeric_limits<std::int32_t>::max()));
+  return SaturateCast<std::int32_t>(v);
 }
 
-std::int32_t itemCount(const stPdfLine& line) {
-  return line.ppItems != nullptr && line.nItems > 0 ? line.nItems : 0;
-}
-
-const stPdfText* textOf(const stPdfItem* item) {
-  if (item == nullptr || item->type != kPdfItemText || item->pData == nullptr) return nullptr;
-  const auto* text = static_cast<const stPdfText*>(item->pData);
-  return text->nChars > 0 ? text : nullptr;
-}
+using page_record::itemCount;
+// A run that adds nothing to a paragraph is no text of it.
+const stPdfText* textOf(const stPdfItem* item) { return page_record::nonEmptyTextOf(item); }
 
 // What the font itself declares, in scriba's terms: its bold, italic, pitch and serif flags and,
 // for a font the PDF embeds, its PANOSE number. The font name stays as the PDF gives it; scriba
@@ -123,9 +119,9 @@ void emitImage(const stPdfItem& item, const stPdfPage& page, vel_IDocxParagraph&
                vel_IDocx& docx) {
   const auto* image = static_cast<const stPdfImage*>(item.pData);
   const std::int32_t width =
-      page_analysis::truncateToInt(std::min(static_cast<float>(image->width), page.right));
+      SaturateCast<std::int32_t>(std::min(static_cast<float>(image->width), page.right));
   const std::int32_t height =
-      page_analysis::truncateToInt(std::min(static_cast<float>(image->height), page.bottom));
+      SaturateCast<std::int32_t>(std::min(static_cast<float>(image->height), page.bottom));
   PicturePtr picture(docx.AddPicture(image->bytes, image->nBytes, width, height));
   if (!picture) return;  // bytes scriba cannot place: the image is left out
   void* element = picture->CreateElement(0, 0);
@@ -215,7 +211,7 @@ void CP2WConvertor::EmitBlock(const LayoutBlock& block, const stPdfPage& page, v
         stRunFormat format{};
         format.nSize = kLeadRunSize;
         const std::int32_t k =
-            std::min(page_analysis::truncateToInt(lead * kLeadRunsPerUnit), kMaxLeadRuns);
+            std::min(SaturateCast<std::int32_t>(lead * kLeadRunsPerUnit), kMaxLeadRuns);
         for (std::int32_t r = 0; r < k; ++r) paragraph->AddRun(kLeadRun, 2, &format);
       }
     } else if (i >= 1) {
@@ -231,8 +227,7 @@ void CP2WConvertor::EmitBlock(const LayoutBlock& block, const stPdfPage& page, v
     for (std::int32_t k = 0; k < itemCount(*line); ++k) {
       const stPdfItem* item = line->ppItems[k];
       if (item == nullptr || item->pData == nullptr) continue;
-      if (item->type == kPdfItemText) {
-        const auto* text = static_cast<const stPdfText*>(item->pData);
+      if (const stPdfText* text = page_record::textOf(item)) {
         const stRunFormat format = runFormatOf(*text, page);
         paragraph->AddRun(text->chars, text->nChars, &format);
       } else if (item->type == kPdfItemImage) {

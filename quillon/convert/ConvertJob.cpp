@@ -3,12 +3,10 @@
 // abandoned item can finish whenever the library returns without touching the job.
 #include "quillon/convert/ConvertJob.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "common/paths.h"
+#include "common/saturate.h"
+#include "quillon/convert/OutputName.h"
 #include "quillon/convert/TempOutput.h"
-#include "quillon/services/ConfigFile.h"
 
 using quillon::convert::ConversionSettings;
 using quillon::convert::ItemConversion;
@@ -16,10 +14,8 @@ using quillon::convert::RunControl;
 
 namespace {
 
-constexpr std::size_t kPathUnits = 260;
-
 bool samePath(const char16_t* a, const char16_t* b) {
-  for (std::size_t i = 0; i < kPathUnits; ++i) {
+  for (std::size_t i = 0; i < kMaxPath; ++i) {
     if (a[i] != b[i]) return false;
     if (a[i] == u'\0') return true;
   }
@@ -68,8 +64,7 @@ std::int32_t ConvertJob::TotalPages() const {
   for (const ConvertItem& item : m_items) {
     total += static_cast<std::int64_t>(item.lastPage) - item.firstPage + 1;
   }
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      total, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+  return SaturateCast<std::int32_t>(total);
 }
 
 bool ConvertJob::IsRunning() const { return m_running.load(); }
@@ -121,17 +116,12 @@ void ConvertJob::Run() {
   m_control->setSink(m_sink);
   if (m_sink != nullptr) {
     const std::int64_t total = static_cast<std::int64_t>(Count()) + 2LL * TotalPages();
-    m_sink->OnJobBegin(static_cast<std::int32_t>(
-        std::min<std::int64_t>(total, std::numeric_limits<std::int32_t>::max())));
+    m_sink->OnJobBegin(SaturateCast<std::int32_t>(total));
   }
   if (m_control->stopRequested.load() == 0) {
     // Leftovers of killed runs in the output folder go before this run adds its own.
-    char16_t folder[kPathUnits] = {};
-    if (!m_outputFolder.empty()) {
-      m_outputFolder.copy(folder, std::min(m_outputFolder.size(), kPathUnits - 1));
-    } else {
-      ConfigFile::ReadOutputFolder(ConfigFile::ProcessPath(), folder, sizeof folder);
-    }
+    char16_t folder[kMaxPath] = {};
+    FillOutputFolder(m_outputFolder, folder);
     if (folder[0] != u'\0') quillon::convert::RemoveStaleTemporaries(folder);
   }
   for (std::int32_t i = Count() - 1; i >= 0; --i) {

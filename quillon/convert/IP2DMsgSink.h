@@ -4,6 +4,13 @@
 
 #include <cstdint>
 
+// The phases OnJobStep reports.
+enum JobPhase : std::int32_t {
+  kPhaseLoad = 0,      // a page load attempt
+  kPhaseConvert = 1,   // a page converted, or an item that never reached the convertor ended
+  kPhaseItemDone = 2,  // an item went through the convertor stage
+};
+
 class IP2DMsgSink {
  public:
   virtual void OnJobBegin(std::int32_t total) = 0;

@@ -9,13 +9,12 @@
 
 #include "common/paths.h"
 #include "folium/folium.h"
+#include "quillon/convert/OutputName.h"
 #include "quillon/convert/TempOutput.h"
-#include "quillon/services/ConfigFile.h"
 
 namespace quillon::convert {
 namespace {
 
-constexpr std::size_t kPathUnits = 260;
 // Pages a queued count promises beyond the document's end that are listed as failed, at most.
 constexpr std::int64_t kMaxMissing = 100000;
 
@@ -121,7 +120,7 @@ void ItemConversion::convert() {
   SetPageImages(m_settings.keepPageImages || m_settings.type == kOutputDocx
                     ? kFoliumImagesEncoded
                     : kFoliumImagesNone);
-  std::int32_t stage = 0;
+  JobPhase lastPhase = kPhaseConvert;  // kPhaseItemDone once the item reached the convertor
   m_outcome.result = ItemResult::NoOutput;
   {
     OpenDocument open(*this, doc);
@@ -161,23 +160,19 @@ void ItemConversion::convert() {
         } else {
           m_outcome.failedPages.push_back({p, PageFault::Load});
         }
-        m_control->step(m_index, 0, static_cast<std::int32_t>(loaded.pages.size()), m_abandoned);
+        m_control->step(m_index, kPhaseLoad, static_cast<std::int32_t>(loaded.pages.size()),
+                        m_abandoned);
       }
 
-      stage = 1;
+      lastPhase = kPhaseItemDone;
       std::unique_ptr<CConvertor> convertor;
       if (!m_abandoned.load()) {
         convertor = m_settings.factory ? m_settings.factory(m_settings.type)
                                        : CreateConvertor(m_settings.type);
       }
       if (convertor != nullptr) {
-        char16_t folder[kPathUnits] = {};
-        if (!m_settings.outputFolder.empty()) {
-          m_settings.outputFolder.copy(folder,
-                                       std::min(m_settings.outputFolder.size(), kPathUnits - 1));
-        } else {
-          ConfigFile::ReadOutputFolder(ConfigFile::ProcessPath(), folder, sizeof folder);
-        }
+        char16_t folder[kMaxPath] = {};
+        FillOutputFolder(m_settings.outputFolder, folder);
         CheckFolderPath(folder, true);
         convertor->BeginDoc(doc, &m_item, folder);
         const auto n = static_cast<std::int32_t>(loaded.pages.size());
@@ -195,7 +190,7 @@ void ItemConversion::convert() {
           } else {
             ++m_outcome.pagesConverted;
           }
-          m_control->step(m_index, 1, j, m_abandoned);
+          m_control->step(m_index, kPhaseConvert, j, m_abandoned);
         }
         if (m_abandoned.load()) {
           // Nobody waits for this result any more: the convertor is dropped without EndDoc, which
@@ -222,7 +217,7 @@ void ItemConversion::convert() {
       loaded.release();
     }
   }
-  m_control->step(m_index, stage + 1, 0, m_abandoned);
+  m_control->step(m_index, lastPhase, 0, m_abandoned);
 }
 
 }  // namespace quillon::convert

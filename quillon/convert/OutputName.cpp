@@ -1,36 +1,34 @@
-// MakeOutputBase: plain code-unit arithmetic on the fixed 260-unit buffers.
+// MakeOutputBase: plain code-unit arithmetic on the fixed path buffers (kMaxPath code units).
 #include "quillon/convert/OutputName.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "platform/utf.h"
-
-namespace {
-constexpr std::size_t kPathUnits = 260;
-}
+#include "quillon/services/ConfigFile.h"
 
 bool MakeOutputBase(const char16_t* pszPdfPath, char16_t* pszOutFolder, char16_t* pszBase,
                     int suffixLength) {
   if (pszBase == nullptr) return false;
   pszBase[0] = u'\0';
   if (pszPdfPath == nullptr || pszOutFolder == nullptr || suffixLength < 0) return false;
-  std::size_t folderLength = platform::BoundedLength(pszOutFolder, kPathUnits);
-  if (folderLength == 0 || folderLength >= kPathUnits) return false;
+  std::size_t folderLength = platform::BoundedLength(pszOutFolder, kMaxPath);
+  if (folderLength == 0 || folderLength >= kMaxPath) return false;
   const char16_t last = pszOutFolder[folderLength - 1];
   if (last != u'/' && last != u'\\') {
-    if (folderLength + 1 >= kPathUnits) return false;
+    if (folderLength + 1 >= kMaxPath) return false;
     pszOutFolder[folderLength++] = u'/';
     pszOutFolder[folderLength] = u'\0';
   }
 
-  const std::u16string_view path(pszPdfPath, platform::BoundedLength(pszPdfPath, kPathUnits));
+  const std::u16string_view path(pszPdfPath, platform::BoundedLength(pszPdfPath, kMaxPath));
   const std::size_t slash = path.rfind(u'/');
   std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
   if (name.size() > 4) name.remove_suffix(4);
 
-  if (folderLength + name.size() + static_cast<std::size_t>(suffixLength) >= kPathUnits) {
+  if (folderLength + name.size() + static_cast<std::size_t>(suffixLength) >= kMaxPath) {
     return false;
   }
   std::memcpy(pszBase, pszOutFolder, folderLength * sizeof(char16_t));
@@ -56,8 +54,17 @@ std::u16string MakeOutputPath(const char16_t* pszPdfPath, char16_t* pszOutFolder
   const int suffixLength = suffix != nullptr
                                ? static_cast<int>(std::char_traits<char16_t>::length(suffix))
                                : kJpegMinSuffixLength;
-  char16_t base[kPathUnits] = {};
+  char16_t base[kMaxPath] = {};
   if (!MakeOutputBase(pszPdfPath, pszOutFolder, base, suffixLength)) return {};
   if (suffix == nullptr) return JpegPageFileName(base, nPage);
   return std::u16string(base) + suffix;
+}
+
+void FillOutputFolder(const std::u16string& chosen, char16_t (&folder)[kMaxPath]) {
+  std::fill(std::begin(folder), std::end(folder), u'\0');
+  if (!chosen.empty()) {
+    chosen.copy(folder, std::min<std::size_t>(chosen.size(), kMaxPath - 1));
+  } else {
+    ConfigFile::ReadOutputFolder(ConfigFile::ProcessPath(), folder, sizeof folder);
+  }
 }

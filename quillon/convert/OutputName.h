@@ -4,14 +4,15 @@
 
 #include <string>
 
+#include "common/paths.h"
 #include "quillon/convert/Convertor.h"
 
-// Appends '/' to `pszOutFolder` (a buffer of 260 code units) unless it already ends with '/' or
-// '\\', then writes folder + base name into `pszBase` (260 code units, zero-terminated).
+// Appends '/' to `pszOutFolder` (a buffer of kMaxPath code units) unless it already ends with '/'
+// or '\\', then writes folder + base name into `pszBase` (kMaxPath code units, zero-terminated).
 // The file name is what follows the last '/' of `pszPdfPath` (the whole path when there is none).
 // A name of four characters or fewer is kept whole rather than cut to nothing.
 // Returns false, with `pszBase` empty, when the folder is empty (there is nowhere to write) or the
-// result would not fit in 260 code units with room for a suffix of `suffixLength` characters.
+// result would not fit in kMaxPath code units with room for a suffix of `suffixLength` characters.
 bool MakeOutputBase(const char16_t* pszPdfPath, char16_t* pszOutFolder, char16_t* pszBase,
                     int suffixLength);
 
@@ -23,5 +24,9 @@ std::u16string MakeOutputPath(const char16_t* pszPdfPath, char16_t* pszOutFolder
                               int nPage = 1);
 // The JPEG file of page `nNumber` (1-based) for a prefix of MakeOutputBase.
 std::u16string JpegPageFileName(const char16_t* pszPrefix, int nNumber);
+// The folder a run writes into, zero-terminated in `folder`: `chosen` (cut to kMaxPath - 1 code
+// units) when given, else the settings file's output folder; empty when neither names one.
+void FillOutputFolder(const std::u16string& chosen, char16_t (&folder)[kMaxPath]);
+
 // The suffix lengths MakeOutputBase must leave room for.
 constexpr int kJpegMinSuffixLength = 12;  // "_页面_0001.jpg"

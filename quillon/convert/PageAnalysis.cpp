@@ -10,6 +10,9 @@
 #include <numeric>
 #include <utility>
 
+#include "common/saturate.h"
+#include "quillon/convert/PageRecordView.h"
+
 LayoutBlock* LayoutBlock::create(std::int32_t capacity, void* (*allocate)(std::size_t)) {
   const std::size_t n = capacity > 0 ? static_cast<std::size_t>(capacity) : 0;
   void* memory = allocate(sizeof(LayoutBlock) + n * sizeof(stPdfLine*));
@@ -51,13 +54,8 @@ void bubbleSort(T** entries, std::int32_t count, Key key) {
   }
 }
 
-std::int32_t lineCount(const stPdfPage& page) {
-  return page.ppLines != nullptr && page.nLines > 0 ? page.nLines : 0;
-}
-
-std::int32_t itemCount(const stPdfLine& line) {
-  return line.ppItems != nullptr && line.nItems > 0 ? line.nItems : 0;
-}
+using page_record::itemCount;
+using page_record::lineCount;
 
 void appendLine(LayoutBlock& block, stPdfLine* line) {
   block.lines[block.lineCount++] = line;
@@ -91,9 +89,8 @@ bool readsRightToLeft(stPdfLine* const* lines, std::int32_t count) {
     const stPdfLine* line = lines[i];
     if (line == nullptr) continue;
     for (std::int32_t k = 0; k < itemCount(*line); ++k) {
-      const stPdfItem* item = line->ppItems[k];
-      if (item == nullptr || item->type != kPdfItemText || item->pData == nullptr) continue;
-      const auto* text = static_cast<const stPdfText*>(item->pData);
+      const stPdfText* text = page_record::textOf(line->ppItems[k]);
+      if (text == nullptr) continue;
       for (std::int32_t c = 0; c < text->nChars; ++c) {
         if (isRightToLeft(text->chars[c])) ++rtl;
         else if (isLeftToRightLetter(text->chars[c])) ++ltr;
@@ -116,13 +113,6 @@ float rightMargin(const stPdfPage& page, std::int32_t begin, std::int32_t end, f
 }
 
 }  // namespace
-
-std::int32_t truncateToInt(float value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0f) return std::numeric_limits<std::int32_t>::max();
-  if (value <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(value);
-}
 
 void* defaultBlockAllocator(std::size_t size) { return ::operator new(size, std::nothrow); }
 
@@ -249,7 +239,7 @@ LayoutBlockList analysePage(stPdfPage* page, BlockAllocator allocate,
       for (std::int32_t k = 1; k < block->lineCount; ++k) {
         if (block->lines[k]->top < top) top = block->lines[k]->top;
       }
-      block->spaceBefore = truncateToInt(top - previousBottom);
+      block->spaceBefore = SaturateCast<std::int32_t>(top - previousBottom);
     }
     previousBottom = block->bottom;
     throughBand = std::max(throughBand, block->bottom);
@@ -258,14 +248,14 @@ LayoutBlockList analysePage(stPdfPage* page, BlockAllocator allocate,
     block->rightToLeft = readsRightToLeft(block->lines, block->lineCount);
     const Segment& segment = segments[static_cast<std::size_t>(block->region)];
     if (block->lineCount >= 2) {
-      const std::int32_t d = truncateToInt(block->rightToLeft ? block->right - first->right
-                                                              : first->left - block->left);
+      const std::int32_t d = SaturateCast<std::int32_t>(
+          block->rightToLeft ? block->right - first->right : first->left - block->left);
       block->indent = d >= kIndentStart ? d - kIndentStart : 0;
     } else if (block->rightToLeft) {
-      block->offset = truncateToInt(
+      block->offset = SaturateCast<std::int32_t>(
           rightMargin(*page, segment.begin, segment.end, segment.left) - first->right);
     } else if (itemCount(*first) > 0 && first->ppItems[0] != nullptr) {
-      block->offset = truncateToInt(first->ppItems[0]->left - segment.margin);
+      block->offset = SaturateCast<std::int32_t>(first->ppItems[0]->left - segment.margin);
     }
     for (std::int32_t k = 0; k < block->lineCount; ++k) {
       stPdfLine* line = block->lines[k];
@@ -295,13 +285,13 @@ std::int32_t countBreaks(const LayoutBlock& block, const stPdfPage& page) {
 }  // namespace page_analysis
 
 bool IsBlankLine(const stPdfLine* line) {
-  if (line == nullptr || line->ppItems == nullptr) return true;
-  for (std::int32_t k = 0; k < line->nItems; ++k) {
+  if (line == nullptr) return true;
+  for (std::int32_t k = 0; k < page_record::itemCount(*line); ++k) {
     const stPdfItem* item = line->ppItems[k];
     if (item == nullptr) continue;
     if (item->type == kPdfItemImage) return false;
-    if (item->type != kPdfItemText || item->pData == nullptr) continue;
-    const auto* text = static_cast<const stPdfText*>(item->pData);
+    const stPdfText* text = page_record::textOf(item);
+    if (text == nullptr) continue;
     for (std::int32_t c = 0; c < text->nChars; ++c) {
       if (text->chars[c] != u' ') return false;
     }
@@ -311,14 +301,12 @@ bool IsBlankLine(const stPdfLine* line) {
 
 bool IsContentsLine(const stPdfLine* line) {
   using page_analysis::kContentsTextMax;
-  if (line == nullptr || line->ppItems == nullptr) return false;
+  if (line == nullptr) return false;
   char16_t text[kContentsTextMax + 1];
   std::int32_t length = 0;
-  for (std::int32_t k = 0; k < line->nItems; ++k) {
-    const stPdfItem* item = line->ppItems[k];
-    if (item == nullptr || item->type != kPdfItemText || item->pData == nullptr) continue;
-    const auto* t = static_cast<const stPdfText*>(item->pData);
-    if (t->nChars <= 0 || t->nChars > kContentsTextMax - length) continue;  // would reach 1024
+  for (std::int32_t k = 0; k < page_record::itemCount(*line); ++k) {
+    const stPdfText* t = page_record::textOf(line->ppItems[k]);
+    if (t == nullptr || t->nChars <= 0 || t->nChars > kContentsTextMax - length) continue;  // would reach 1024
     for (std::int32_t c = 0; c < t->nChars; ++c) text[length++] = t->chars[c];
   }
   if (length <= 3) return false;

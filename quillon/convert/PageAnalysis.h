@@ -24,8 +24,6 @@ constexpr float kBreakDistance = 120.0f;
 // Longest joined text of a line examined by IsContentsLine.
 constexpr std::int32_t kContentsTextMax = 1023;
 
-std::int32_t truncateToInt(float value);
-
 // Allocator of block records; the default is the global operator new without exceptions.
 using BlockAllocator = void* (*)(std::size_t);
 void* defaultBlockAllocator(std::size_t size);

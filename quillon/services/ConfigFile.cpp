@@ -234,9 +234,9 @@ const std::u16string& ProcessPath() { return g_processPath; }
 void SetProcessPath(std::u16string path) { g_processPath = std::move(path); }
 
 std::u16string DefaultPath() {
-  const std::u16string data = platform::AppDataFolder();
+  const std::u16string data = ProgramDataFolder();
   if (data.empty()) return {};
-  const std::u16string folder = data + u"/Wrenfield/Quillon/";
+  const std::u16string folder = data + u"/";
   if (CreateFolderPath(folder.c_str()) != kPathOk) return {};
   return folder + u"quillon.cfg";
 }

@@ -1,3 +1,5 @@
+// The runtime folder is preferred: it is private to the user and emptied at log-out, so a marker
+// left by a killed copy does not outlive the session.
 #include "quillon/services/InstanceMarker.h"
 
 #include <fcntl.h>
@@ -6,7 +8,6 @@
 #include <cstdlib>
 
 #include "common/paths.h"
-#include "platform/known_folders.h"
 #include "platform/utf.h"
 
 namespace quillon {
@@ -14,9 +15,8 @@ namespace quillon {
 std::u16string InstanceMarker::Folder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && runtime[0] == '/') return platform::ToUtf16(runtime);
-  std::u16string data = platform::AppDataFolder();
+  const std::u16string data = ProgramDataFolder();
   if (data.empty()) return {};
-  data += u"/Wrenfield/Quillon";
   CreateFolderPath(data.c_str());
   return data;
 }

@@ -1,3 +1,5 @@
+// The halves are compared unsigned: a version with the top bit set is a large major number, not a
+// negative one that every server version would beat.
 #include "quillon/services/UpdateDecision.h"
 
 UpdateDecision DecideUpdate(std::int32_t localVersion, std::int32_t serverVersion) {

@@ -51,8 +51,8 @@ double ListScroll::GetScrollRatio(int bar) {
 }
 
 int ListScroll::OnScrollPosChanged(int code) {
-  if (code == 0 || code == 1) SyncHorizontal();
-  else if (code == 2 || code == 3) SyncVertical();
+  if (IsHorizontalReport(code)) SyncHorizontal();
+  else if (IsVerticalReport(code)) SyncVertical();
   m_view.RepaintListNow();
   return 0;
 }
@@ -109,14 +109,14 @@ BarUpdate DecideVerticalBar(bool noVScroll, bool barExists, int scrollMax, bool 
   return u;
 }
 
-ListRect FitListForBars(const ListRect& w, int barSize) {
-  return ListRect{w.left, w.top, w.right - barSize, w.bottom - barSize};
+SkinRect FitListForBars(const SkinRect& w, int barSize) {
+  return SkinRect{w.left, w.top, w.right - barSize, w.bottom - barSize};
 }
 
-BarPlacement PlaceBars(const ListRect& w, int barSize) {
+BarPlacement PlaceBars(const SkinRect& w, int barSize) {
   BarPlacement p;
-  p.vertical = ListRect{w.right, w.top, w.right + barSize, w.bottom + barSize};
-  p.horizontal = ListRect{w.left, w.bottom, w.right + 1, w.bottom + barSize};
+  p.vertical = SkinRect{w.right, w.top, w.right + barSize, w.bottom + barSize};
+  p.horizontal = SkinRect{w.left, w.bottom, w.right + 1, w.bottom + barSize};
   return p;
 }
 
@@ -133,7 +133,7 @@ void PlanRows(const ListView& view, std::vector<RowPaintOp>& ops) {
   const bool images = view.HasSmallImageList();
   for (int row = rows.first; row < rows.end; ++row) {
     if (view.IsSelected(row)) {
-      const ListRect b = view.RowBounds(row);
+      const SkinRect b = view.RowBounds(row);
       const int right = b.right + kSelectionOverhang;
       ops.push_back({RowPaintOp::Kind::SelectionFill, row, 0, {b.left, b.top, right, b.bottom}});
       ops.push_back({RowPaintOp::Kind::DottedLine, row, 0, {b.left, b.top, right, b.top + 1}});
@@ -142,22 +142,22 @@ void PlanRows(const ListView& view, std::vector<RowPaintOp>& ops) {
     }
     for (int c = 0; c < columnCount; ++c) {
       if (images && c == 0) {
-        const ListRect icon = view.IconRect(row);
+        const SkinRect icon = view.IconRect(row);
         ops.push_back({RowPaintOp::Kind::Image, row, 0, icon});
       }
-      ListRect label = view.LabelRect(row, c);
+      SkinRect label = view.LabelRect(row, c);
       label.left += kRowTextIndent;
       ops.push_back({RowPaintOp::Kind::Text, row, c, label});
     }
   }
 }
 
-HeaderItemPlan PlanHeaderItem(const ListRect& r) {
+HeaderItemPlan PlanHeaderItem(const SkinRect& r) {
   HeaderItemPlan p;
   p.lineX = r.right;
   p.lineTop = r.top;
   p.lineBottom = r.bottom;
-  p.title = ListRect{r.left, r.top + kHeaderTitleDrop, r.right, r.bottom + kHeaderTitleDrop};
+  p.title = SkinRect{r.left, r.top + kHeaderTitleDrop, r.right, r.bottom + kHeaderTitleDrop};
   return p;
 }
 

@@ -7,20 +7,10 @@
 
 #include <vector>
 
+#include "quillon/skin/SkinTypes.h"
 #include "quillon/skin/vel_IScrollObj.h"
 
 namespace skin {
-
-// Left, top, right, bottom; right and bottom exclusive.
-struct ListRect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
-  bool operator==(const ListRect&) const = default;
-};
 
 // What the list's arithmetic and painting ask of the view. All coordinates are the list's client
 // coordinates (the header band at the top included).
@@ -47,9 +37,9 @@ class ListView {
   virtual int TopIndex() const = 0;
   virtual int RowsPerPage() const = 0;  // fully visible rows
   virtual bool IsSelected(int row) const = 0;
-  virtual ListRect RowBounds(int row) const = 0;
-  virtual ListRect IconRect(int row) const = 0;
-  virtual ListRect LabelRect(int row, int column) const = 0;
+  virtual SkinRect RowBounds(int row) const = 0;
+  virtual SkinRect IconRect(int row) const = 0;
+  virtual SkinRect LabelRect(int row, int column) const = 0;
   virtual bool HasSmallImageList() const = 0;
 
  protected:
@@ -118,15 +108,15 @@ BarUpdate DecideVerticalBar(bool noVScroll, bool barExists, int scrollMax, bool 
                             int barSize);
 
 // The list's rectangle after InitSkin made room for the bars: barSize narrower and lower.
-ListRect FitListForBars(const ListRect& listWindow, int barSize);
+SkinRect FitListForBars(const SkinRect& listWindow, int barSize);
 
 // Where the bars go beside the list window (L, T, R, B in the parent's client coordinates): the
 // vertical bar to the right and reaching below the list, the horizontal bar below it.
 struct BarPlacement {
-  ListRect vertical;    // x = R, y = T, barSize wide, (B - T) + barSize high
-  ListRect horizontal;  // x = L, y = B, (R - L) + 1 wide, barSize high
+  SkinRect vertical;    // x = R, y = T, barSize wide, (B - T) + barSize high
+  SkinRect horizontal;  // x = L, y = B, (R - L) + 1 wide, barSize high
 };
-BarPlacement PlaceBars(const ListRect& listWindow, int barSize);
+BarPlacement PlaceBars(const SkinRect& listWindow, int barSize);
 
 // One drawing step of a row paint, in the order they are carried out.
 struct RowPaintOp {
@@ -140,7 +130,7 @@ struct RowPaintOp {
   Kind kind;
   int row = 0;
   int column = 0;
-  ListRect rect;
+  SkinRect rect;
   bool operator==(const RowPaintOp&) const = default;
 };
 
@@ -169,9 +159,9 @@ struct HeaderItemPlan {
   int lineX = 0;  // vertical separator from (lineX, top) to (lineX, bottom), bottom exclusive
   int lineTop = 0;
   int lineBottom = 0;
-  ListRect title;
+  SkinRect title;
 };
-HeaderItemPlan PlanHeaderItem(const ListRect& itemRect);
+HeaderItemPlan PlanHeaderItem(const SkinRect& itemRect);
 
 // Longest text a cell or a title shows, in UTF-16 code units.
 constexpr int kMaxItemText = 260;

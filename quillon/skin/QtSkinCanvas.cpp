@@ -35,13 +35,9 @@ int QtTextFlags(unsigned f) {
   return q;
 }
 
-namespace {
-QRect toQRect(const SkinRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
-}  // namespace
-
 void QtSkinCanvas::FillRect(const SkinRect& r, COLORREF color) {
   if (r.IsEmpty()) return;
-  m_p.fillRect(toQRect(r), ToQColor(color));
+  m_p.fillRect(ToQRect(r), ToQColor(color));
 }
 
 void QtSkinCanvas::Rectangle(const SkinRect& r, COLORREF pen, int penWidth,
@@ -49,7 +45,7 @@ void QtSkinCanvas::Rectangle(const SkinRect& r, COLORREF pen, int penWidth,
   if (r.IsEmpty()) return;
   m_p.save();
   m_p.setRenderHint(QPainter::Antialiasing, false);
-  if (fill) m_p.fillRect(toQRect(r), ToQColor(*fill));
+  if (fill) m_p.fillRect(ToQRect(r), ToQColor(*fill));
   QPen qpen(ToQColor(pen));
   qpen.setWidth(penWidth);
   qpen.setJoinStyle(Qt::MiterJoin);
@@ -76,7 +72,7 @@ void QtSkinCanvas::Text(const SkinRect& r, std::u16string_view text, COLORREF co
                         std::optional<COLORREF> opaqueBack, unsigned format) {
   if (r.IsEmpty() || text.empty()) return;
   QString s = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-  const QRect qr = toQRect(r);
+  const QRect qr = ToQRect(r);
   if ((format & DT_END_ELLIPSIS) && (format & DT_SINGLELINE)) {
     s = QFontMetrics(m_p.font()).elidedText(s, Qt::ElideRight, qr.width());
   }

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QPainter>
+#include <QRect>
 
 #include "quillon/skin/SkinCanvas.h"
 
@@ -11,6 +12,7 @@ namespace skin {
 
 inline QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 inline COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+inline QRect ToQRect(const SkinRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
 // Maps DT_* flags to Qt alignment and wrapping flags (ellipsis and clipping are done by
 // QtSkinCanvas::Text itself).

@@ -4,18 +4,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/saturate.h"
+
 namespace skin {
 
 namespace {
 
 // Truncation toward zero, guarded: a double far outside int's range is undefined behaviour in a
-// plain cast, and a bar can meet one when a broken object reports absurd measures.
-int Trunc(double v) {
-  if (!std::isfinite(v)) return 0;
-  if (v >= 2147483647.0) return 2147483647;
-  if (v <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int>(v);
-}
+// plain cast, and a bar can meet one when a broken object reports absurd measures. An infinite
+// measure counts as none.
+int Trunc(double v) { return std::isfinite(v) ? SaturateCast<int>(v) : 0; }
 
 }  // namespace
 
@@ -31,8 +29,8 @@ ScrollGeometry ComputeScrollGeometry(ScrollType type, int w, int h, int a, int b
     g.thumbStart = a + Trunc(g.pixelsPerUnit * pos);
     g.thumbEnd = g.thumbStart + Trunc(g.thumbLength);
     const int s = g.thumbStart, e = g.thumbEnd;
-    g.parts = {ScrollRect{0, 0, a, h}, ScrollRect{w - a, 0, w, h}, ScrollRect{s, 0, e, h},
-               ScrollRect{a, 0, s, h}, ScrollRect{e, 0, w - a, h}};
+    g.parts = {SkinRect{0, 0, a, h}, SkinRect{w - a, 0, w, h}, SkinRect{s, 0, e, h},
+               SkinRect{a, 0, s, h}, SkinRect{e, 0, w - a, h}};
   } else {
     // The thumb's length is taken from three arrow heights less, while it travels over two.
     g.thumbLength = std::max((static_cast<double>(h) - 3.0 * b) * ratio, kMinThumbLength);
@@ -41,8 +39,8 @@ ScrollGeometry ComputeScrollGeometry(ScrollType type, int w, int h, int a, int b
     g.thumbStart = b + Trunc(g.pixelsPerUnit * pos);
     g.thumbEnd = g.thumbStart + Trunc(g.thumbLength);
     const int s = g.thumbStart, e = g.thumbEnd;
-    g.parts = {ScrollRect{0, 0, w, b}, ScrollRect{0, h - b, w, h}, ScrollRect{0, s, w, e},
-               ScrollRect{0, b, w, s}, ScrollRect{0, e, w, h - b}};
+    g.parts = {SkinRect{0, 0, w, b}, SkinRect{0, h - b, w, h}, SkinRect{0, s, w, e},
+               SkinRect{0, b, w, s}, SkinRect{0, e, w, h - b}};
   }
   return g;
 }
@@ -86,15 +84,25 @@ void ScrollBarCore::MoveTo(int v, int codeH, int codeV, Redraw redraw) {
 // Overflow-safe sum: positions and pages are ints from outside, and a wrapped sum would jump the
 // thumb to the wrong end.
 static int AddClamped(int a, long long b) {
-  const long long v = static_cast<long long>(a) + b;
-  return static_cast<int>(std::clamp<long long>(v, -2147483647LL - 1, 2147483647LL));
+  return SaturateCast<int>(static_cast<long long>(a) + b);
 }
 
-void ScrollBarCore::LineBack() { MoveTo(AddClamped(m_nPos, -1), 0, 2, Redraw::Later); }
-void ScrollBarCore::LineForward() { MoveTo(AddClamped(m_nPos, 1), 1, 3, Redraw::Later); }
-void ScrollBarCore::PageBack() { MoveTo(AddClamped(m_nPos, -static_cast<long long>(ScrollPage())), 1, 2, Redraw::Later); }
-void ScrollBarCore::PageForward() { MoveTo(AddClamped(m_nPos, ScrollPage()), 1, 2, Redraw::Later); }
-void ScrollBarCore::ScrollBy(int n) { MoveTo(AddClamped(m_nPos, n), 1, 3, Redraw::Now); }
+void ScrollBarCore::LineBack() {
+  MoveTo(AddClamped(m_nPos, -1), kReportHorizontalLineBack, kReportVertical, Redraw::Later);
+}
+void ScrollBarCore::LineForward() {
+  MoveTo(AddClamped(m_nPos, 1), kReportHorizontal, kReportVerticalForward, Redraw::Later);
+}
+void ScrollBarCore::PageBack() {
+  MoveTo(AddClamped(m_nPos, -static_cast<long long>(ScrollPage())), kReportHorizontal,
+         kReportVertical, Redraw::Later);
+}
+void ScrollBarCore::PageForward() {
+  MoveTo(AddClamped(m_nPos, ScrollPage()), kReportHorizontal, kReportVertical, Redraw::Later);
+}
+void ScrollBarCore::ScrollBy(int n) {
+  MoveTo(AddClamped(m_nPos, n), kReportHorizontal, kReportVerticalForward, Redraw::Now);
+}
 
 void ScrollBarCore::OnLButtonDown(int x, int y) {
   const int p = HitTest(x, y);

@@ -10,6 +10,7 @@
 
 #include <array>
 
+#include "quillon/skin/SkinTypes.h"
 #include "quillon/skin/vel_IScrollObj.h"
 
 namespace skin {
@@ -36,17 +37,6 @@ constexpr int kDelayTimerMs = 250;
 // The thumb never gets shorter than this many pixels.
 constexpr double kMinThumbLength = 16.0;
 
-// Left, top, right and bottom; right and bottom are exclusive.
-struct ScrollRect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-  // Strict on every side: a point on the first column or row of the rectangle is outside.
-  bool StrictlyContains(int x, int y) const { return left < x && x < right && top < y && y < bottom; }
-  bool operator==(const ScrollRect&) const = default;
-};
-
 // The bar's measures for one client size, position, maximum and visible share.
 struct ScrollGeometry {
   double thumbLength = 0;    // L, at least kMinThumbLength
@@ -54,7 +44,7 @@ struct ScrollGeometry {
   double pixelsPerUnit = 0;  // 0 when the maximum is below 1
   int thumbStart = 0;        // s
   int thumbEnd = 0;          // e = s + trunc(L)
-  std::array<ScrollRect, 5> parts;  // indexed by ScrollPart 0..4
+  std::array<SkinRect, 5> parts;  // indexed by ScrollPart 0..4
 };
 
 // Computes the geometry of a bar of client size w x h with arrow boxes a x b. `ratio` is the

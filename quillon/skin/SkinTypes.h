@@ -43,7 +43,8 @@ struct SkinPoint {
   friend bool operator==(const SkinPoint&, const SkinPoint&) = default;
 };
 
-// left/top inclusive, right/bottom exclusive, as window rectangles are.
+// left/top inclusive, right/bottom exclusive, as window rectangles are. The one rectangle of the
+// skin's logic: painting, scroll bar parts, list rows and bar placement.
 struct SkinRect {
   int left = 0;
   int top = 0;
@@ -52,5 +53,10 @@ struct SkinRect {
   int Width() const { return right - left; }
   int Height() const { return bottom - top; }
   bool IsEmpty() const { return right <= left || bottom <= top; }
+  // Strict on every side: a point on the first column or row of the rectangle is outside (the
+  // scroll bar's hit test).
+  bool StrictlyContains(int x, int y) const {
+    return left < x && x < right && top < y && y < bottom;
+  }
   friend bool operator==(const SkinRect&, const SkinRect&) = default;
 };

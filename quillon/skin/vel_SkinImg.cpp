@@ -2,6 +2,7 @@
 // in one pass; other depths go through the pixel reader of the region builder.
 #include "quillon/skin/vel_SkinImg.h"
 
+#include "quillon/skin/QtSkinCanvas.h"
 #include "quillon/skin/SkinRegion.h"
 
 namespace {
@@ -86,7 +87,7 @@ bool vel_SkinImg::CreateRgn(QRegion& rgn) const {
   rgn = QRegion();
   if (!m_dib) return true;
   for (const SkinRect& r : skin::BuildKeyRegion(*m_dib)) {
-    rgn += QRect(r.left, r.top, r.Width(), r.Height());
+    rgn += skin::ToQRect(r);
   }
   return true;
 }

@@ -24,7 +24,6 @@ constexpr int kBorder = 1;  // non-client pixels at the left and the top
 constexpr int kImageRole = Qt::UserRole + 1;
 constexpr int kDataRole = Qt::UserRole;
 
-QRect toQRect(const skin::ListRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 }  // namespace
 
 vel_SkinList::vel_SkinList(QWidget* parent)
@@ -100,18 +99,18 @@ bool vel_SkinList::CreateEx(std::uint32_t exStyle, std::uint32_t style, const QR
 
 void vel_SkinList::InitSkin(const stListStyle* style) {
   const QRect g = geometry();
-  const skin::ListRect fitted =
+  const SkinRect fitted =
       skin::FitListForBars({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()}, m_nBarSize);
-  setGeometry(toQRect(fitted));
+  setGeometry(skin::ToQRect(fitted));
   SetExtendedStyle(LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT);
   if (style) {
-    if (style->dwMask & 0x1) m_pHeader->m_crBack = style->crHeaderBack;
-    if (style->dwMask & 0x2) m_pHeader->m_crLine = style->crHeaderLine;
-    if (style->dwMask & 0x4) m_pHeader->m_crText = style->crHeaderText;
-    if (style->dwMask2 & 0x1) m_bNoBorder = style->bNoBorder != 0;
-    if (style->dwMask2 & 0x2) m_bNoVScroll = style->bNoVScroll != 0;
-    if (style->dwMask2 & 0x4) m_bNoHScroll = style->bNoHScroll != 0;
-    if (style->dwMask2 & 0x8) m_crSelBack = style->crSelBack;
+    if (style->dwMask & kListStyleHeaderBack) m_pHeader->m_crBack = style->crHeaderBack;
+    if (style->dwMask & kListStyleHeaderLine) m_pHeader->m_crLine = style->crHeaderLine;
+    if (style->dwMask & kListStyleHeaderText) m_pHeader->m_crText = style->crHeaderText;
+    if (style->dwMask2 & kListStyleNoBorder) m_bNoBorder = style->bNoBorder != 0;
+    if (style->dwMask2 & kListStyleNoVScroll) m_bNoVScroll = style->bNoVScroll != 0;
+    if (style->dwMask2 & kListStyleNoHScroll) m_bNoHScroll = style->bNoHScroll != 0;
+    if (style->dwMask2 & kListStyleSelBack) m_crSelBack = style->crSelBack;
     m_pHeader->viewport()->update();
   }
   QWidget* parent = parentWidget();
@@ -135,8 +134,8 @@ void vel_SkinList::PlaceBars() {
   const QRect g = geometry();
   const skin::BarPlacement p = skin::PlaceBars(
       {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()}, m_nBarSize);
-  if (m_vScroll && m_vScroll->parentWidget()) m_vScroll->setGeometry(toQRect(p.vertical));
-  if (m_hScroll && m_hScroll->parentWidget()) m_hScroll->setGeometry(toQRect(p.horizontal));
+  if (m_vScroll && m_vScroll->parentWidget()) m_vScroll->setGeometry(skin::ToQRect(p.vertical));
+  if (m_hScroll && m_hScroll->parentWidget()) m_hScroll->setGeometry(skin::ToQRect(p.horizontal));
 }
 
 void vel_SkinList::applyBarUpdate(const skin::BarUpdate& u, vel_SkinScrollBar* bar,
@@ -343,7 +342,9 @@ int vel_SkinList::HitTest(const QPoint& clientPoint) const {
   return index.isValid() && !index.parent().isValid() ? index.row() : -1;
 }
 
-QRect vel_SkinList::GetItemRect(int r) const { return row(r) ? toQRect(RowBounds(r)) : QRect(); }
+QRect vel_SkinList::GetItemRect(int r) const {
+  return row(r) ? skin::ToQRect(RowBounds(r)) : QRect();
+}
 
 void vel_SkinList::SetExtendedStyle(std::uint32_t exStyle) {
   m_dwExStyle = exStyle;
@@ -406,7 +407,7 @@ int vel_SkinList::RowsPerPage() const {
 
 bool vel_SkinList::IsSelected(int r) const { return IsItemSelected(r); }
 
-skin::ListRect vel_SkinList::RowBounds(int r) const {
+SkinRect vel_SkinList::RowBounds(int r) const {
   QTreeWidgetItem* item = row(r);
   if (!item) return {};
   const QRect cell = visualRect(indexFromItem(item));
@@ -417,15 +418,15 @@ skin::ListRect vel_SkinList::RowBounds(int r) const {
   return {left, top, left + total, top + cell.height()};
 }
 
-skin::ListRect vel_SkinList::IconRect(int r) const {
-  const skin::ListRect b = RowBounds(r);
+SkinRect vel_SkinList::IconRect(int r) const {
+  const SkinRect b = RowBounds(r);
   const int x = m_pHeader->sectionViewportPosition(0);
   const QSize icon = m_smallImages.empty() ? QSize() : m_smallImages.front().size();
   return {x, b.top, x + icon.width(), b.top + icon.height()};
 }
 
-skin::ListRect vel_SkinList::LabelRect(int r, int column) const {
-  const skin::ListRect b = RowBounds(r);
+SkinRect vel_SkinList::LabelRect(int r, int column) const {
+  const SkinRect b = RowBounds(r);
   int left = m_pHeader->sectionViewportPosition(column);
   const int right = left + m_pHeader->sectionSize(column);
   if (column == 0 && HasSmallImageList()) left += m_smallImages.front().width();
@@ -474,7 +475,7 @@ void vel_SkinList::DrawRows(QPainter& dc) {
   for (const skin::RowPaintOp& op : m_ops) {
     switch (op.kind) {
       case skin::RowPaintOp::Kind::SelectionFill:
-        dc.fillRect(toQRect(op.rect), selBack);
+        dc.fillRect(skin::ToQRect(op.rect), selBack);
         break;
       case skin::RowPaintOp::Kind::DottedLine:
         dc.setPen(dotted);
@@ -494,7 +495,7 @@ void vel_SkinList::DrawRows(QPainter& dc) {
         QString text = item->text(op.column);
         if (text.isEmpty()) break;
         text.truncate(skin::kMaxItemText);
-        const QRect r = toQRect(op.rect);
+        const QRect r = skin::ToQRect(op.rect);
         dc.setPen(textPen);
         dc.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                     metrics.elidedText(text, Qt::ElideRight, r.width()));

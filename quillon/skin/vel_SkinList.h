@@ -32,13 +32,27 @@ constexpr int LVCFMT_CENTER = 0x2;
 constexpr std::uint32_t LVS_EX_HEADERDRAGDROP = 0x10;
 constexpr std::uint32_t LVS_EX_FULLROWSELECT = 0x20;
 
+// stListStyle::dwMask bits.
+constexpr std::uint32_t kListStyleHeaderBack = 0x1;
+constexpr std::uint32_t kListStyleHeaderLine = 0x2;
+constexpr std::uint32_t kListStyleHeaderText = 0x4;
+constexpr std::uint32_t kListStyleHeaderColours =
+    kListStyleHeaderBack | kListStyleHeaderLine | kListStyleHeaderText;
+// stListStyle::dwMask2 bits.
+constexpr std::uint32_t kListStyleNoBorder = 0x1;
+constexpr std::uint32_t kListStyleNoVScroll = 0x2;
+constexpr std::uint32_t kListStyleNoHScroll = 0x4;
+constexpr std::uint32_t kListStyleSelBack = 0x8;
+constexpr std::uint32_t kListStyleAllOptions =
+    kListStyleNoBorder | kListStyleNoVScroll | kListStyleNoHScroll | kListStyleSelBack;
+
 // The look and switches InitSkin applies; each field only when its mask bit is set.
 struct stListStyle {
-  std::uint32_t dwMask;  // 0x1 crHeaderBack, 0x2 crHeaderLine, 0x4 crHeaderText
+  std::uint32_t dwMask;  // kListStyleHeader* bits
   COLORREF crHeaderBack;
   COLORREF crHeaderLine;
   COLORREF crHeaderText;
-  std::uint32_t dwMask2;  // 0x1 bNoBorder, 0x2 bNoVScroll, 0x4 bNoHScroll, 0x8 crSelBack
+  std::uint32_t dwMask2;  // kListStyleNoBorder, NoVScroll, NoHScroll, SelBack bits
   std::uint32_t bNoBorder;
   std::uint32_t bNoVScroll;
   std::uint32_t bNoHScroll;
@@ -160,9 +174,9 @@ class vel_SkinList : public QTreeWidget, public vel_IScrollObj, private skin::Li
   int TopIndex() const override;
   int RowsPerPage() const override;
   bool IsSelected(int row) const override;
-  skin::ListRect RowBounds(int row) const override;
-  skin::ListRect IconRect(int row) const override;
-  skin::ListRect LabelRect(int row, int column) const override;
+  SkinRect RowBounds(int row) const override;
+  SkinRect IconRect(int row) const override;
+  SkinRect LabelRect(int row, int column) const override;
   bool HasSmallImageList() const override;
 
   void applyBarUpdate(const skin::BarUpdate& update, vel_SkinScrollBar* bar,

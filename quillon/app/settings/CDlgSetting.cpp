@@ -122,7 +122,7 @@ bool CDlgSetting::OnInitDialog() {
   AddResToolTip(this, IDCANCEL, kTipCancel);
   AddResToolTip(this, IDC_BTN_OUTDIR, kTipOutDir);
 
-  m_strTitle = LoadResText(kTextTitle);
+  m_strTitle = ResQText(kTextTitle);
   UpdateData(false);
   return true;
 }
@@ -167,8 +167,8 @@ bool CDlgSetting::OnCommand(int id, int code, QWidget* sender) {
 }
 
 void CDlgSetting::OnBtnOutDir() {
-  const std::u16string caption = LoadResText(kTextProductTitle, kMaxPath).toStdU16String();
-  const std::u16string prompt = LoadResText(kTextChooserPrompt, kMaxPath).toStdU16String();
+  const std::u16string caption = ResText(kTextProductTitle, kMaxPath);
+  const std::u16string prompt = ResText(kTextChooserPrompt, kMaxPath);
   const std::u16string initial = m_strOutDir.left(kMaxPath - 1).toStdU16String();
   vel_PathDlg chooser(caption.c_str(), prompt.c_str(), initial.c_str());
   if (chooser.DoModal() != 1) return;

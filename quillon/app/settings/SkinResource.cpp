@@ -10,15 +10,11 @@
 
 namespace settings {
 
-namespace {
-constexpr std::int32_t kBitmapKind = 1;
-}
-
 platform::HBitmap LoadSkinBitmap(std::int32_t id) {
   std::uint32_t handle = platform::kNoBitmap;
   if (vel_IResMgr* resMgr = ResourceClient::ResMgr()) {
     // A failed lookup leaves no handle, whatever the manager wrote.
-    if (resMgr->LoadRes(id, kBitmapKind, &handle) != 0) handle = platform::kNoBitmap;
+    if (resMgr->LoadRes(id, tessel::kResTypeBitmap, &handle) != 0) handle = platform::kNoBitmap;
   }
   return handle;
 }
@@ -36,14 +32,18 @@ void AttachButtonStrip(vel_SkinBtn& button, std::int32_t id) {
   button.update();
 }
 
-QString LoadResText(std::int32_t id, int capacity) {
-  std::vector<char16_t> buffer(static_cast<std::size_t>(capacity), 0);
-  ResourceClient::QueryText(id, buffer.data(), capacity);
-  return QString::fromUtf16(buffer.data());
+std::u16string ResText(std::int32_t id, std::int32_t capacity) {
+  std::vector<char16_t> buffer(static_cast<std::size_t>(capacity > 0 ? capacity : 1), u'\0');
+  ResourceClient::QueryText(id, buffer.data(), static_cast<std::int32_t>(buffer.size()));
+  return std::u16string(buffer.data());
+}
+
+QString ResQText(std::int32_t id, std::int32_t capacity) {
+  return QString::fromStdU16String(ResText(id, capacity));
 }
 
 void AddResToolTip(QWidget* dlg, int ctrlId, std::int32_t textId) {
-  skin::AddToolTip(dlg, LoadResText(textId, 260).toStdU16String().c_str(), ctrlId);
+  skin::AddToolTip(dlg, ResText(textId, 260).c_str(), ctrlId);
 }
 
 }  // namespace settings

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <string>
 
 #include "platform/bitmap.h"
 #include "quillon/skin/SkinTypes.h"
@@ -38,7 +39,9 @@ void FreeSkinBitmap(vel_SkinImg& img);
 // The owner protocol of a skinned button: no stretching, the strip attached, the button fitted
 // to one frame and repainted.
 void AttachButtonStrip(vel_SkinBtn& button, std::int32_t id);
-// Text `id` looked up into a buffer of `capacity` code units; empty when missing.
-QString LoadResText(std::int32_t id, int capacity = 1024);
+// Text `id`, cut to capacity - 1 units as the lookup into a buffer of `capacity` code units cuts
+// it; empty when missing. Every window looks its texts up here.
+std::u16string ResText(std::int32_t id, std::int32_t capacity = 1024);
+QString ResQText(std::int32_t id, std::int32_t capacity = 1024);
 
 }  // namespace settings

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/saturate.h"
 #include "quillon/convert/PageAnalysis.h"
 #include "quillon/convert/tests/PageFixture.h"
 
@@ -155,8 +156,8 @@ TEST(PageAnalysis, HugeAndInvalidCoordinatesTruncateWithoutOverflow) {
   const auto b = Blocks(blocks);
   ASSERT_EQ(b.size(), 2u);
   EXPECT_EQ(b[1]->spaceBefore, 2147483647);
-  EXPECT_EQ(page_analysis::truncateToInt(std::nanf("")), 0);
-  EXPECT_EQ(page_analysis::truncateToInt(-7.9f), -7);
+  EXPECT_EQ(SaturateCast<std::int32_t>(std::nanf("")), 0);
+  EXPECT_EQ(SaturateCast<std::int32_t>(-7.9f), -7);
 }
 
 // A two-column page of 595.3 x 841.9: `rows` lines of running text in each column (72-290 and

@@ -72,9 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // end may then come to lie inside the image and be found first, as the lookup rule says; the
   // kept input stale-entry-shadows-new-record.cfg is such a file.)
   static constexpr char kValue[] = "fuzz";
-  const bool existed = ConfigFile::ReadRecord(path, 6, record, sizeof record) > 0;
-  if (ConfigFile::WriteRecord(path, 6, sizeof kValue, kValue) != 0) {
-    const int n = ConfigFile::ReadRecord(path, 6, record, sizeof record);
+  constexpr std::uint32_t kId = ConfigFile::kRecOutputType;
+  const bool existed = ConfigFile::ReadRecord(path, kId, record, sizeof record) > 0;
+  if (ConfigFile::WriteRecord(path, kId, sizeof kValue, kValue) != 0) {
+    const int n = ConfigFile::ReadRecord(path, kId, record, sizeof record);
     check(n >= 0 && n <= static_cast<int>(sizeof record));
     if (existed) {
       check(n > 0);

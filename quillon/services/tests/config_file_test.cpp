@@ -130,11 +130,11 @@ TEST_F(ConfigFileTest, FirstRunInARealHome) {
 TEST_F(ConfigFileTest, RewriteChangesOnlyTheRecordBytes) {
   ASSERT_TRUE(MarkInitialised(m_upath));
   const std::int32_t a = 1, c = 2;
-  EXPECT_EQ(WriteRecord(m_upath, 6, 4, &a), 1232);
-  EXPECT_EQ(WriteRecord(m_upath, 7, 4, &c), 1236);
+  EXPECT_EQ(WriteRecord(m_upath, kRecOutputType, 4, &a), 1232);
+  EXPECT_EQ(WriteRecord(m_upath, kRecPrompt, 4, &c), 1236);
   auto before = bytes();
   const std::int32_t b2 = 0x11223344;
-  EXPECT_EQ(WriteRecord(m_upath, 6, 4, &b2), 1236);
+  EXPECT_EQ(WriteRecord(m_upath, kRecOutputType, 4, &b2), 1236);
   auto after = bytes();
   ASSERT_EQ(before.size(), after.size());
   put(before, 1228, 0x11223344);
@@ -208,7 +208,7 @@ TEST_F(ConfigFileTest, ForeignShortAndLyingFilesReadAsEmptyAndAreRebuilt) {
     EXPECT_FALSE(IsInitialised(m_upath));
     EXPECT_EQ(readInt(6, -7), -7) << "no record is invented";
     const std::int32_t v = 9;
-    EXPECT_EQ(WriteRecord(m_upath, 7, 4, &v), 1232);
+    EXPECT_EQ(WriteRecord(m_upath, kRecPrompt, 4, &v), 1232);
     const auto b = bytes();
     ASSERT_GE(b.size(), 1232u);
     EXPECT_EQ(at(b, 4), 1u);
@@ -224,7 +224,7 @@ TEST_F(ConfigFileTest, ForeignShortAndLyingFilesReadAsEmptyAndAreRebuilt) {
 
 TEST_F(ConfigFileTest, EntryPointingOutsideTheImageReadsAsAbsent) {
   const std::int32_t v = 5;
-  WriteRecord(m_upath, 6, 4, &v);
+  WriteRecord(m_upath, kRecOutputType, 4, &v);
   auto b = bytes();
   put(b, 32, 1230);  // offset + size runs past total size 1232
   writeBytes(b);
@@ -266,7 +266,7 @@ int waitExit(pid_t pid) {
 
 TEST_F(ConfigFileTest, AReaderInAnotherProcessDelaysAWrite) {
   const std::int32_t v = 3;
-  ASSERT_GT(WriteRecord(m_upath, 6, 4, &v), 0);
+  ASSERT_GT(WriteRecord(m_upath, kRecOutputType, 4, &v), 0);
 
   // With few retries the held file makes the write give up and change nothing.
   const auto heldFrom = std::chrono::steady_clock::now();
@@ -274,12 +274,12 @@ TEST_F(ConfigFileTest, AReaderInAnotherProcessDelaysAWrite) {
   ASSERT_GT(holder, 0);
   SetRetryPolicy({3, 10});
   const std::int32_t w = 4;
-  EXPECT_EQ(WriteRecord(m_upath, 6, 4, &w), 0);
+  EXPECT_EQ(WriteRecord(m_upath, kRecOutputType, 4, &w), 0);
   EXPECT_EQ(readInt(6, -1), 3) << "readers share with the holder";
 
   // With the normal retries the write waits for the holder to close, then lands.
   SetRetryPolicy({1000, 200});
-  EXPECT_EQ(WriteRecord(m_upath, 6, 4, &w), 1232);
+  EXPECT_EQ(WriteRecord(m_upath, kRecOutputType, 4, &w), 1232);
   // The holder kept the file for 1.5 s after it said "ready", so the write cannot have landed
   // sooner than that.
   EXPECT_GE(std::chrono::steady_clock::now() - heldFrom, std::chrono::milliseconds(1500));
@@ -306,10 +306,10 @@ TEST_F(ConfigFileTest, TwoProcessesWritingDifferentRecordsLoseNothing) {
 TEST_F(ConfigFileTest, UnopenablePathFailsQuietly) {
   const std::u16string bad = platform::ToUtf16((m_dir / "missing" / "x.cfg").string());
   const std::int32_t v = 1;
-  EXPECT_EQ(WriteRecord(bad, 6, 4, &v), 0);
+  EXPECT_EQ(WriteRecord(bad, kRecOutputType, 4, &v), 0);
   EXPECT_FALSE(MarkInitialised(bad));
   EXPECT_FALSE(IsInitialised(bad));
-  EXPECT_EQ(ReadRecord(bad, 6, nullptr, 4), 0);
+  EXPECT_EQ(ReadRecord(bad, kRecOutputType, nullptr, 4), 0);
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ void AddQueueListDemo(QWidget* dialog, int rows, int steps, int select) {
   }
   auto* list = new vel_SkinList();
   list->Create(WS_VISIBLE, place, dialog, 1007);
-  const stListStyle style = {0x7, RGB(238, 237, 237), RGB(183, 184, 183), RGB(64, 64, 64),
-                             0xF, 1, 0, 0, RGB(231, 241, 254)};
+  const stListStyle style = {kListStyleHeaderColours, RGB(238, 237, 237), RGB(183, 184, 183),
+                             RGB(64, 64, 64), kListStyleAllOptions, 1, 0, 0, RGB(231, 241, 254)};
   list->InitSkin(&style);
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(11);

@@ -221,7 +221,7 @@ class ProgressGallery : public vel_SkinDlg {
     m_stcStatus.setText(QStringLiteral("正在转换 年度报告.pdf 第 17 页 (共 48 页)"));
     addTip(this, 1013, 0x20000003);
     addTip(this, IDCANCEL, 0x20000005);
-    m_strTitle = settings::LoadResText(0x30000003);
+    m_strTitle = settings::ResQText(0x30000003);
     return true;
   }
 

@@ -47,21 +47,21 @@ class FakeList : public ListView {
     Touch(row);
     return selected.count(row) > 0;
   }
-  ListRect RowBounds(int row) const override {
+  SkinRect RowBounds(int row) const override {
     Touch(row);
     const int top = headerH + (row - topIndex) * rowH;
-    return ListRect{0, top, TotalWidth(), top + rowH};
+    return SkinRect{0, top, TotalWidth(), top + rowH};
   }
-  ListRect IconRect(int row) const override {
-    ListRect b = RowBounds(row);
-    return ListRect{b.left, b.top, b.left + 16, b.bottom};
+  SkinRect IconRect(int row) const override {
+    SkinRect b = RowBounds(row);
+    return SkinRect{b.left, b.top, b.left + 16, b.bottom};
   }
-  ListRect LabelRect(int row, int column) const override {
-    ListRect b = RowBounds(row);
+  SkinRect LabelRect(int row, int column) const override {
+    SkinRect b = RowBounds(row);
     int left = 0;
     for (int c = 0; c < column; ++c) left += columns[c];
     const int iconW = imageList && column == 0 ? 16 : 0;
-    return ListRect{left + iconW, b.top, left + columns[column], b.bottom};
+    return SkinRect{left + iconW, b.top, left + columns[column], b.bottom};
   }
   bool HasSmallImageList() const override { return imageList; }
 
@@ -210,12 +210,12 @@ TEST(ListCore, BarsBringTheViewInLine) {
 
 TEST(ListCore, BarRulesFollowRowsAndColumns) {
   // The main window's list: dialog rectangle 12,152 692 x 286; InitSkin makes it 17 narrower and lower.
-  ListRect window{12, 152, 12 + 692, 152 + 286};
+  SkinRect window{12, 152, 12 + 692, 152 + 286};
   window = FitListForBars(window, 17);
-  EXPECT_EQ(window, (ListRect{12, 152, 687, 421}));
+  EXPECT_EQ(window, (SkinRect{12, 152, 687, 421}));
   BarPlacement placed = PlaceBars(window, 17);
-  EXPECT_EQ(placed.vertical, (ListRect{687, 152, 704, 438}));
-  EXPECT_EQ(placed.horizontal, (ListRect{12, 421, 688, 438}));
+  EXPECT_EQ(placed.vertical, (SkinRect{687, 152, 704, 438}));
+  EXPECT_EQ(placed.horizontal, (SkinRect{12, 421, 688, 438}));
 
   FakeList list;
   list.columns = {300, 80, 80};
@@ -291,7 +291,7 @@ TEST(ListCore, PaintTouchesOnlyVisibleRows) {
 
   // Selected row 5003: fill 1000 pixels past the row, lines on its top row and on the next row's
   // first pixel row.
-  const ListRect b = list.RowBounds(5003);
+  const SkinRect b = list.RowBounds(5003);
   std::vector<RowPaintOp> sel;
   for (const RowPaintOp& op : ops)
     if (op.row == 5003 && op.kind != RowPaintOp::Kind::Text) sel.push_back(op);
@@ -343,11 +343,11 @@ TEST(ListCore, VisibleRowsAndHeaderItems) {
     EXPECT_EQ(r.first, c.first);
     EXPECT_EQ(r.end, c.end);
   }
-  const HeaderItemPlan p = PlanHeaderItem(ListRect{300, 0, 380, 24});
+  const HeaderItemPlan p = PlanHeaderItem(SkinRect{300, 0, 380, 24});
   EXPECT_EQ(p.lineX, 380);
   EXPECT_EQ(p.lineTop, 0);
   EXPECT_EQ(p.lineBottom, 24);
-  EXPECT_EQ(p.title, (ListRect{300, 4, 380, 28}));
+  EXPECT_EQ(p.title, (SkinRect{300, 4, 380, 28}));
 }
 
 }  // namespace

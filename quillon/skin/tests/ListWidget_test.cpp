@@ -21,8 +21,8 @@ constexpr std::uint32_t Rgb(COLORREF c) {
 }
 
 // The main window's style record.
-const stListStyle kMainStyle = {0x7, RGB(238, 237, 237), RGB(183, 184, 183), RGB(64, 64, 64),
-                                0xF, 1, 0, 0, RGB(231, 241, 254)};
+const stListStyle kMainStyle = {kListStyleHeaderColours, RGB(238, 237, 237), RGB(183, 184, 183),
+                                RGB(64, 64, 64), kListStyleAllOptions, 1, 0, 0, RGB(231, 241, 254)};
 
 struct ListFixture : ::testing::Test {
   QWidget dialog;

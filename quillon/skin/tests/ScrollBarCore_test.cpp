@@ -89,11 +89,11 @@ TEST(ScrollGeometry, HorizontalAndVerticalMeasures) {
   EXPECT_DOUBLE_EQ(h.pixelsPerUnit, 4.15);
   EXPECT_EQ(h.thumbStart, 17 + 41);
   EXPECT_EQ(h.thumbEnd, 17 + 41 + 83);
-  EXPECT_EQ(h.parts[kPartArrow1], (ScrollRect{0, 0, 17, 17}));
-  EXPECT_EQ(h.parts[kPartArrow2], (ScrollRect{183, 0, 200, 17}));
-  EXPECT_EQ(h.parts[kPartThumb], (ScrollRect{58, 0, 141, 17}));
-  EXPECT_EQ(h.parts[kPartTrackBack], (ScrollRect{17, 0, 58, 17}));
-  EXPECT_EQ(h.parts[kPartTrackForward], (ScrollRect{141, 0, 183, 17}));
+  EXPECT_EQ(h.parts[kPartArrow1], (SkinRect{0, 0, 17, 17}));
+  EXPECT_EQ(h.parts[kPartArrow2], (SkinRect{183, 0, 200, 17}));
+  EXPECT_EQ(h.parts[kPartThumb], (SkinRect{58, 0, 141, 17}));
+  EXPECT_EQ(h.parts[kPartTrackBack], (SkinRect{17, 0, 58, 17}));
+  EXPECT_EQ(h.parts[kPartTrackForward], (SkinRect{141, 0, 183, 17}));
 
   // Vertical: L from H - 3b = 149 -> 74.5 (not truncated in the span), span (200 - 34) - 74.5 + 1.
   ScrollGeometry v = ComputeScrollGeometry(kScrollVertical, 17, 200, 17, 17, 10, 0.5, 2);
@@ -102,8 +102,8 @@ TEST(ScrollGeometry, HorizontalAndVerticalMeasures) {
   EXPECT_DOUBLE_EQ(v.pixelsPerUnit, 9.25);
   EXPECT_EQ(v.thumbStart, 17 + 18);
   EXPECT_EQ(v.thumbEnd, 35 + 74);
-  EXPECT_EQ(v.parts[kPartArrow2], (ScrollRect{0, 183, 17, 200}));
-  EXPECT_EQ(v.parts[kPartTrackForward], (ScrollRect{0, 109, 17, 183}));
+  EXPECT_EQ(v.parts[kPartArrow2], (SkinRect{0, 183, 17, 200}));
+  EXPECT_EQ(v.parts[kPartTrackForward], (SkinRect{0, 109, 17, 183}));
 }
 
 TEST(ScrollGeometry, MinimumThumbAndFullTravel) {

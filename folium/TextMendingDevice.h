@@ -1,0 +1,35 @@
+// A device in front of the structured-text device that mends three faults of MuPDF's character
+// mapping. Glyphs drawn with the font's .notdef glyph (glyph 0) that map to no character show
+// nothing on the page, yet the text device would turn each into U+FFFD: they are left out.
+// Other unmapped glyphs that draw nothing are spaces.
+// Dingbats glyphs are named "a1".."a191", which MuPDF reads as U+FFFD or as character codes
+// (so "a202" became "Ê"): their characters come from the font's own Unicode table instead.
+// Everything else passes to the target unchanged.
+#pragma once
+
+#include <vector>
+
+extern "C" {
+#include <mupdf/fitz.h>
+}
+
+namespace folium {
+
+struct DingbatsMap {
+  fz_font* font = nullptr;
+  std::vector<int> unicodeOfGlyph;  // 0 where the font has no character for a glyph
+};
+
+// Owned by the caller of the page run, made before MuPDF runs the page: nothing C++ allocates may
+// throw through MuPDF's C frames. Growth inside the callbacks catches std::bad_alloc itself and
+// marks the state, and the callback then raises MuPDF's own memory error.
+struct TextMendingState {
+  std::vector<DingbatsMap> dingbats;
+  bool outOfMemory = false;
+};
+
+// A device passing everything to `target` with the text mended; `state` must outlive it. Throws
+// MuPDF errors (call it inside fz_try); drop it with fz_drop_device after closing it.
+fz_device* newTextMendingDevice(fz_context* ctx, fz_device* target, TextMendingState* state);
+
+}  // namespace folium
