@@ -88,7 +88,24 @@ bool OfferUpdate(const std::u16string& updateIni, const UpdatePublicKey& key) {
   return platform::ShellOpen(file);
 }
 
-bool StartMainProgram(const std::u16string& folder) {
+std::vector<std::string> PathsToPassOn(int argc, const char* const* argv) {
+  std::vector<std::string> paths;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] == nullptr || argv[i][0] == '\0') continue;
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(argv[i], ec);
+    if (ec) continue;
+    // "." parts go; ".." parts stay, as a symbolic link before one decides where it leads.
+    std::filesystem::path tidy;
+    for (const std::filesystem::path& part : path) {
+      if (part != ".") tidy /= part;
+    }
+    paths.push_back(tidy.string());
+  }
+  return paths;
+}
+
+bool StartMainProgram(const std::u16string& folder, const std::vector<std::string>& paths) {
   const std::u16string name =
       IniFile::ReadString(folder + u"loader.ini", u"run", u"file").value_or(u"");
   if (name.empty()) return false;
@@ -98,7 +115,9 @@ bool StartMainProgram(const std::u16string& folder) {
   const std::string path = platform::ToUtf8(program);
   const std::string workingFolder = platform::ToUtf8(folder);
   char argument[] = "-Loader";
-  char* argv[] = {const_cast<char*>(path.c_str()), argument, nullptr};
+  std::vector<char*> argv{const_cast<char*>(path.c_str()), argument};
+  for (const std::string& p : paths) argv.push_back(const_cast<char*>(p.c_str()));
+  argv.push_back(nullptr);
 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -115,15 +134,16 @@ bool StartMainProgram(const std::u16string& folder) {
   posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv, environ);
+  const int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   return rc == 0;
 }
 
-LoaderOutcome RunLoader(const std::optional<UpdatePublicKey>& key) {
+LoaderOutcome RunLoader(const std::optional<UpdatePublicKey>& key,
+                        const std::vector<std::string>& paths) {
   if (key && OfferUpdate(UpdateIniPath(), *key)) return LoaderOutcome::UpdateOpened;
   char16_t folder[kMaxPath] = {};
   if (GetProgramFolder(folder) == 0) return LoaderOutcome::MainNotStarted;
-  return StartMainProgram(folder) ? LoaderOutcome::MainStarted : LoaderOutcome::MainNotStarted;
+  return StartMainProgram(folder, paths) ? LoaderOutcome::MainStarted : LoaderOutcome::MainNotStarted;
 }

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/UpdateSignature.h"
 
@@ -25,12 +26,20 @@ enum class LoaderOutcome { UpdateOpened, MainStarted, MainNotStarted };
 // shell then opened it. Never changes or deletes the note or the update.
 bool OfferUpdate(const std::u16string& updateIni, const UpdatePublicKey& key);
 
-// Starts folder + loader.ini's [run] file with the single argument -Loader, in `folder`, with
-// default signal dispositions and an empty signal mask, inheriting no descriptors beyond the
-// standard three. Does not wait. False when loader.ini names nothing, the command would exceed 259
-// characters, or the process cannot be started.
-bool StartMainProgram(const std::u16string& folder);
+// Starts folder + loader.ini's [run] file with the arguments -Loader and then `paths` (the files
+// the launcher was asked to open), in `folder`, with default signal dispositions and an empty
+// signal mask, inheriting no descriptors beyond the standard three. Each path is one argument of
+// its own, never read by a shell. Does not wait. False when loader.ini names nothing, the program
+// and -Loader would exceed 259 characters, or the process cannot be started.
+bool StartMainProgram(const std::u16string& folder, const std::vector<std::string>& paths = {});
+
+// The launcher's own arguments as the main program receives them: relative paths made absolute
+// against the launcher's working folder (the program starts in its own folder), empty ones
+// dropped. Since every result starts with '/', none can be taken for an option by the program or
+// its toolkit.
+std::vector<std::string> PathsToPassOn(int argc, const char* const* argv);
 
 // The whole run: the update in the per-user Update folder, else the main program beside the
-// launcher. Without a key no update is offered.
-LoaderOutcome RunLoader(const std::optional<UpdatePublicKey>& key);
+// launcher, given `paths`. Without a key no update is offered.
+LoaderOutcome RunLoader(const std::optional<UpdatePublicKey>& key,
+                        const std::vector<std::string>& paths = {});

@@ -43,6 +43,6 @@ int main(int argc, char** argv) {
     return box.exec() == QMessageBox::Yes ? platform::mb::kIdYes : platform::mb::kIdNo;
   });
 #endif
-  RunLoader(key);
+  RunLoader(key, PathsToPassOn(argc, argv));
   return 0;
 }

@@ -142,6 +142,11 @@ int DocxParagraph::SetAlignment(const char* pszAlign) {
   return 1;
 }
 
+int DocxParagraph::SetRightToLeft(int bRightToLeft) {
+  m_rightToLeft = bRightToLeft != 0;
+  return 1;
+}
+
 int DocxParagraph::AddRun(const char16_t* pChars, std::int32_t nChars, const stRunFormat* pFormat) {
   if (m_written || !pChars || nChars <= 0) return 0;
   try {
@@ -211,6 +216,9 @@ std::string DocxParagraph::xml() const {
     x.empty("w:szCs").attribute("w:val", 2);
     x.close();
   } else {
+    // §17.3.1.6: w:bidi turns the paragraph's indents (§17.3.1.12: w:left is the start side) and
+    // alignment (§17.3.1.13) to the right-to-left side; it comes before w:spacing in the sequence.
+    if (m_rightToLeft) x.empty("w:bidi");
     if (m_before > 0 || m_line > 0) {
       x.empty("w:spacing").attribute("w:before", ClampTwips(m_before));
       if (m_line > 0) {

@@ -30,6 +30,7 @@ class DocxParagraph final : public vel_IDocxParagraph {
   int AddRun(const char16_t* pChars, std::int32_t nChars, const stRunFormat* pFormat) override;
   int AddLineBreak() override;
   int AddElement(void* pElement) override;
+  int SetRightToLeft(int bRightToLeft) override;
 
   void appendRaw(std::string_view xml) { m_runs += xml; }
   // The whole w:p element.
@@ -45,6 +46,7 @@ class DocxParagraph final : public vel_IDocxParagraph {
   std::int32_t m_line = 0;
   std::int32_t m_before = 0;
   const char* m_jc = "both";
+  bool m_rightToLeft = false;
   std::string m_runs;  // the paragraph's runs, already XML
 };
 

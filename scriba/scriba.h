@@ -86,6 +86,11 @@ class vel_IDocxParagraph {
   virtual int AddLineBreak() = 0;
   // Appends the picture of an element of vel_IDocxPicture::CreateElement (copied).
   virtual int AddElement(void* pElement) = 0;
+  // Nonzero: the paragraph is laid out right to left (w:bidi). Its indent record then reads from
+  // the other side: nLeft is the indent from the right margin, nRight from the left one, and the
+  // first line is indented on the right; "left" alignment sets it flush against the right margin.
+  // The text inside keeps its own order. Nonzero on success.
+  virtual int SetRightToLeft(int bRightToLeft) = 0;
 
  protected:
   ~vel_IDocxParagraph() = default;

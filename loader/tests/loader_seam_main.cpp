@@ -24,7 +24,7 @@ bool envIs(const char* name, const std::string& value) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   platform::SetMessageBoxHook([](const std::u16string& text, const std::u16string& caption,
                                  unsigned flags) {
     record("BOX|" + platform::ToUtf8(caption) + "|" + platform::ToUtf8(text) + "|" +
@@ -35,7 +35,8 @@ int main() {
     record("OPEN|" + platform::ToUtf8(target));
     return !envIs("LOADER_SHELL", "fail");
   });
-  const LoaderOutcome outcome = RunLoader(ParsePublicKeyHex(QUILLON_UPDATE_PUBLIC_KEY));
+  const LoaderOutcome outcome =
+      RunLoader(ParsePublicKeyHex(QUILLON_UPDATE_PUBLIC_KEY), PathsToPassOn(argc, argv));
   const char* names[] = {"update opened", "main started", "main not started"};
   record(std::string("END|") + names[static_cast<int>(outcome)]);
   return 0;

@@ -91,7 +91,8 @@ class LoaderRun : public ::testing::Test {
 
   // Runs the launcher; returns the record, including the main program's line once it has started.
   std::vector<std::string> runLoader(const std::string& answer = "no", const std::string& shell = "",
-                                     const std::string& freshHome = "") {
+                                     const std::string& freshHome = "",
+                                     const std::vector<std::string>& args = {}) {
     const fs::path record = m_install.path() / "record";
     fs::remove(record);
     std::map<std::string, std::string> env{{"XDG_DATA_HOME", m_home.dataHome().string()},
@@ -103,7 +104,7 @@ class LoaderRun : public ::testing::Test {
       env["HOME"] = freshHome;
       unset = {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"};
     }
-    const int rc = RunProgram((m_install.path() / "loader").string(), {}, env, unset);
+    const int rc = RunProgram((m_install.path() / "loader").string(), args, env, unset);
     EXPECT_EQ(rc, 0);
     std::vector<std::string> out = lines(ReadBytes(record));
     const auto hasMain = [&] {
@@ -119,8 +120,10 @@ class LoaderRun : public ::testing::Test {
     return out;
   }
 
-  std::string mainLine() const {
-    return "MAIN|-Loader|" + m_install.path().string() + "|ignored=0|blocked=0";
+  std::string mainLine(const std::vector<std::string>& paths = {}) const {
+    std::string args = "-Loader";
+    for (const std::string& p : paths) args += "\x1f" + p;
+    return "MAIN|" + args + "|" + m_install.path().string() + "|ignored=0|blocked=0";
   }
   std::string boxLine() const {
     return "BOX|更新提示|软件已经更新,您是否现在升级?|36";  // Yes/No with the question icon
@@ -258,4 +261,31 @@ TEST_F(LoaderRun, WithoutAProgramToStartTheLauncherEndsQuietly) {
     if (!ini.empty()) WriteBytes(m_install.path() / "loader.ini", ini);
     EXPECT_EQ(runLoader(), std::vector<std::string>{"END|main not started"}) << name;
   }
+}
+
+// Open with: the files the desktop (or a terminal) gave the launcher reach the program after
+// -Loader, each one argument, relative ones made absolute (the program runs in its own folder).
+TEST_F(LoaderRun, PathsGivenToTheLauncherArePassedOnAfterLoader) {
+  const std::string cwd = fs::current_path().string();
+  const std::string odd = "/tmp/a b; $(touch pwned) `x` 'q' \"d\" *.pdf";
+  const std::vector<std::string> args = {"/docs/one.pdf", "rel/two.pdf", "./three.pdf", odd,
+                                         "-platform", "", "-Loader", "中文.pdf", "up/../four.pdf"};
+  EXPECT_EQ(runLoader("no", "", "", args),
+            (std::vector<std::string>{"END|main started",
+                                      mainLine({"/docs/one.pdf", cwd + "/rel/two.pdf",
+                                                cwd + "/three.pdf", odd, cwd + "/-platform",
+                                                cwd + "/-Loader", cwd + "/中文.pdf",
+                                                cwd + "/up/../four.pdf"})}));
+  EXPECT_FALSE(fs::exists(m_install.path() / "pwned"));
+  EXPECT_FALSE(fs::exists(fs::path(cwd) / "pwned"));
+  // A checked update is still offered first; No starts the program with the paths.
+  leaveUpdate("new version");
+  EXPECT_EQ(runLoader("no", "", "", {"/docs/one.pdf"}),
+            (std::vector<std::string>{boxLine(), "END|main started", mainLine({"/docs/one.pdf"})}));
+  // Many long paths: there is no command line to overflow, only separate arguments.
+  std::vector<std::string> many;
+  for (int i = 0; i < 200; ++i) many.push_back("/archive/" + std::string(200, 'a' + i % 26) + ".pdf");
+  fs::remove(m_home.updateFolder() / "update.ini");
+  EXPECT_EQ(runLoader("no", "", "", many),
+            (std::vector<std::string>{"END|main started", mainLine(many)}));
 }

@@ -1,5 +1,6 @@
 // Stands in for the main program in the launcher's tests: appends one line to LOADER_RECORD with
-// its arguments, its working folder, and how many signals it found ignored or blocked.
+// its arguments (separated by the unit separator 0x1F, so that spaces inside one show), its
+// working folder, and how many signals it found ignored or blocked.
 #include <signal.h>
 #include <unistd.h>
 
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     if (sigismember(&mask, s) == 1) ++blocked;
   }
   std::string args;
-  for (int i = 1; i < argc; ++i) args += (i > 1 ? " " : "") + std::string(argv[i]);
+  for (int i = 1; i < argc; ++i) args += (i > 1 ? "\x1f" : "") + std::string(argv[i]);
   char cwd[4096] = {};
   if (!getcwd(cwd, sizeof cwd)) cwd[0] = '\0';
   if (const char* path = std::getenv("LOADER_RECORD")) {

@@ -88,6 +88,7 @@ struct Child {
   std::size_t index = 0;
   cli::ChildReportReader reader;
   std::optional<Clock::time_point> deadline;
+  Clock::time_point started = Clock::now();
   bool pagesCounted = false;
   bool timedOut = false;
   bool killed = false;
@@ -171,6 +172,7 @@ std::vector<FileOutcome> BatchConverter::run(
     while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
     }
     FileOutcome outcome = std::move(child.reader.outcome());
+    outcome.seconds = std::chrono::duration<double>(Clock::now() - child.started).count();
     if (!child.reader.complete()) {
       outcome.ok = false;
       outcome.reason = deathReason(child, status, m_settings.timeoutSeconds, m_interrupted);
@@ -179,7 +181,9 @@ std::vector<FileOutcome> BatchConverter::run(
       quillon::convert::RemoveStaleTemporaries(m_settings.outputFolder);
     }
     // Pages that were counted but never converted leave the total, so the rate stays honest.
-    if (child.pagesCounted) m_progress.totalPages -= child.reader.pages() - outcome.converted;
+    if (child.pagesCounted) {
+      m_progress.totalPages -= child.reader.pagesToConvert() - outcome.converted;
+    }
     finish(child.index, std::move(outcome));
   };
 
@@ -221,7 +225,7 @@ std::vector<FileOutcome> BatchConverter::run(
         m_progress.pagesDone += c.reader.feed(buffer, static_cast<std::size_t>(n));
         if (!c.pagesCounted && c.reader.pages() > 0) {
           c.pagesCounted = true;
-          m_progress.totalPages += c.reader.pages();
+          m_progress.totalPages += c.reader.pagesToConvert();
         }
         continue;
       }

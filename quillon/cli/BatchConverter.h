@@ -5,6 +5,7 @@
 // output folder) through a pipe.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,6 +22,8 @@ struct BatchSettings {
   int pageThreads = 1;  // threads each file's pages are loaded and rendered with
   bool keepPageImages = false;
   int timeoutSeconds = 0;  // per file; 0: none
+  std::int32_t firstPage = 1;  // the range of every file, 1-based and inclusive
+  std::int32_t lastPage = INT32_MAX;  // past the end: to the last page
 };
 
 struct FileOutcome {
@@ -30,6 +33,7 @@ struct FileOutcome {
   std::int32_t pages = 0;   // pages of the document
   std::int32_t converted = 0;
   std::vector<PageFailure> failedPages;
+  double seconds = 0;       // from its process's start to its end; 0 when never started
 };
 
 struct BatchProgress {

@@ -6,7 +6,9 @@
 
 namespace cli {
 
-std::string pagesLine(std::int32_t pages) { return "T " + std::to_string(pages) + "\n"; }
+std::string pagesLine(std::int32_t pages, std::int32_t toConvert) {
+  return "T " + std::to_string(pages) + " " + std::to_string(toConvert) + "\n";
+}
 
 std::string pageDoneLine() { return "P\n"; }
 
@@ -41,7 +43,8 @@ void ChildReportReader::parseLine(const std::string& line, std::int32_t* pagesDo
   char* end = nullptr;
   switch (line[0]) {
     case 'T':
-      m_outcome.pages = static_cast<std::int32_t>(std::strtol(p, nullptr, 10));
+      m_outcome.pages = static_cast<std::int32_t>(std::strtol(p, &end, 10));
+      m_pagesToConvert = static_cast<std::int32_t>(std::strtol(end, nullptr, 10));
       break;
     case 'P':
       ++*pagesDone;

@@ -1,6 +1,7 @@
 // What a conversion child tells its parent through a pipe, one line at a time (each line one
 // write, shorter than PIPE_BUF, so lines of different threads never mix):
-//   "T <pages>"               the document is open and has that many pages
+//   "T <pages> <to convert>"  the document is open and has that many pages, that many of them
+//                             in the range
 //   "P"                       one more page converted
 //   "F <page> <fault>"        a page that failed (fault: 0 load, 1 convert, 2 write)
 //   "X <ok> <converted> <reason>"   the outcome; always the last line
@@ -14,7 +15,7 @@
 
 namespace cli {
 
-std::string pagesLine(std::int32_t pages);
+std::string pagesLine(std::int32_t pages, std::int32_t toConvert);
 std::string pageDoneLine();
 // The failed pages and the outcome line.
 std::string outcomeLines(const FileOutcome& outcome);
@@ -28,6 +29,7 @@ class ChildReportReader {
 
   bool complete() const { return m_complete; }
   std::int32_t pages() const { return m_outcome.pages; }
+  std::int32_t pagesToConvert() const { return m_pagesToConvert; }
   FileOutcome& outcome() { return m_outcome; }
 
  private:
@@ -36,6 +38,7 @@ class ChildReportReader {
   std::string m_pending;
   FileOutcome m_outcome;
   bool m_complete = false;
+  std::int32_t m_pagesToConvert = 0;
 };
 
 }  // namespace cli

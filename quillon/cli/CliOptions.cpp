@@ -54,6 +54,10 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options, std
       options->keepPageImages = true;
       continue;
     }
+    if (arg == "--ask-password") {
+      options->askPassword = true;
+      continue;
+    }
     // Options with a value.
     std::string name = arg;
     std::string value;
@@ -72,7 +76,8 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options, std
     }
     if (name != "-t" && name != "-o" && name != "-j" && name != "--dpi" && name != "--password" &&
         name != "--type" && name != "--output" && name != "--jobs" && name != "--timeout" &&
-        name != "--dump-layout" && name != "--memory-limit" && name != "--threads") {
+        name != "--dump-layout" && name != "--memory-limit" && name != "--threads" &&
+        name != "--pages" && name != "--password-file" && name != "--report") {
       *error = "unknown option '" + arg + "'";
       return false;
     }
@@ -131,9 +136,27 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options, std
         return false;
       }
       options->memoryLimitMiB = mib;
+    } else if (name == "--pages") {
+      PageRange range;
+      if (!ParsePageRange(value, &range)) {
+        *error = "--pages wants a page or a range such as 3-10 or 5- (pages count from 1)";
+        return false;
+      }
+      options->pages = range;
+    } else if (name == "--password-file" || name == "--report") {
+      if (value.empty()) {
+        *error = "option '" + name + "' needs a file name";
+        return false;
+      }
+      (name == "--report" ? options->report : options->passwordFile) = value;
     } else {
+      options->havePassword = true;
       options->password = value;
     }
+  }
+  if (options->havePassword + options->passwordFile.has_value() + options->askPassword > 1) {
+    *error = "give the password one way: --password-file, --ask-password or --password";
+    return false;
   }
   if (!options->help && !options->version && options->files.empty()) {
     *error = "no PDF files given";
@@ -154,12 +177,21 @@ std::string CliUsage() {
          "                           sharing them (default and most: one per core; 1: one\n"
          "                           page at a time)\n"
          "      --dpi N              resolution of JPEG pages, 18 to 1200 (default 150)\n"
-         "      --password PW        password of encrypted files\n"
+         "      --pages N-M          convert only pages N to M (N: one page; N-: to the end)\n"
+         "      --password-file FILE\n"
+         "                           password of encrypted files: the first line of FILE\n"
+         "      --ask-password       ask for that password on the terminal, without echo\n"
+         "      --password PW        that password on the command line; every user of the\n"
+         "                           machine can read it in the process list (ps), so prefer\n"
+         "                           --password-file or --ask-password\n"
          "      --timeout S          seconds one file may take before it is given up\n"
          "                           (default 1800; 0: no limit)\n"
          "      --memory-limit MIB   memory one file may use; a page that needs more fails\n"
          "                           (default: half the physical memory shared among the\n"
          "                           files converted at once; 0: no limit)\n"
+         "      --report FILE        write one JSON line per file to FILE: path, status\n"
+         "                           (converted, partial, failed, stopped), reason, pages,\n"
+         "                           pages converted and failed, outputs, seconds\n"
          "  -q, --quiet              no progress, only the files that failed\n"
          "      --keep-images        load page images even when the output does not use them\n"
          "      --dump-layout DIR    write each file's page layout (regions, lines, paragraph\n"
@@ -169,6 +201,12 @@ std::string CliUsage() {
          "\n"
          "Each file is converted in a process of its own: a file that crashes or hangs the PDF\n"
          "library fails alone. Every file that failed or lost pages is named with the reason and\n"
-         "the pages. Exit status: 0 when every file converted completely, 1 when any failed or\n"
-         "lost pages, 2 on a usage error, 130 when interrupted.\n";
+         "the pages.\n"
+         "\n"
+         "Exit status:\n"
+         "  0    every file converted completely\n"
+         "  1    a file failed or lost pages, the output folder or the report could not be\n"
+         "       written, or the settings could not be read\n"
+         "  2    usage error (also: the password file or the terminal cannot be read)\n"
+         "  130  interrupted (Ctrl-C or SIGTERM); files being converted keep their pages\n";
 }

@@ -1,7 +1,8 @@
 // The command line of quillon-cli:
-//   quillon-cli [-t docx|txt|jpg] [-o DIR] [-j N] [--threads N] [--dpi N] [--password PW] [--timeout S]
+//   quillon-cli [-t docx|txt|jpg] [-o DIR] [-j N] [--threads N] [--dpi N] [--pages N-M] [--timeout S]
+//               [--password-file FILE | --ask-password | --password PW] [--report FILE]
 //               [--memory-limit MIB] [-q] FILE.pdf...
-//   quillon-cli --dump-layout DIR [--password PW] FILE.pdf...
+//   quillon-cli --dump-layout DIR [--password-file FILE | --ask-password | --password PW] FILE.pdf...
 // Parsing only; nothing here touches files or settings.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "quillon/cli/PageRange.h"
 #include "quillon/convert/Convertor.h"
 
 // The time one file may take before its conversion is ended: far above what any real file needs
@@ -24,6 +26,11 @@ struct CliOptions {
   std::optional<int> dpi;                   // --dpi
   std::optional<int> memoryLimitMiB;        // --memory-limit; 0: none; unset: a share of memory
   std::string password;                     // --password
+  bool havePassword = false;                // --password was given (it may be empty)
+  std::optional<std::string> passwordFile;  // --password-file
+  bool askPassword = false;                 // --ask-password
+  std::optional<PageRange> pages;           // --pages
+  std::optional<std::string> report;        // --report FILE: a JSON line per file
   int timeoutSeconds = kDefaultTimeoutSeconds;  // --timeout; 0: no ceiling
   bool quiet = false;                       // -q
   bool keepPageImages = false;              // --keep-images (measurements)

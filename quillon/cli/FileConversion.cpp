@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -33,7 +34,7 @@ std::string describeStatus(std::int32_t status) {
     case kFoliumNoFile: return "cannot read the file";
     case kFoliumNotPdf: return "not a PDF file";
     case kFoliumDamaged: return "damaged PDF file";
-    case kFoliumPassword: return "needs a password (wrong or no --password)";
+    case kFoliumPassword: return "needs a password (none given, or a wrong one)";
     case kFoliumNoMemory: return "out of memory";
     default: return "cannot open the file";
   }
@@ -129,8 +130,8 @@ FileOutcome convertFileHere(const std::string& path, const BatchSettings& settin
   widePath.copy(item.path, widePath.size());
   // The document's own page count bounds the range (the job clamps it); no count is promised.
   item.pageCount = 0;
-  item.firstPage = 1;
-  item.lastPage = INT_MAX;
+  item.firstPage = settings.firstPage;
+  item.lastPage = settings.lastPage;
 
   auto openStatus = std::make_shared<std::atomic<std::int32_t>>(kFoliumOk);
   auto pageCount = std::make_shared<std::atomic<std::int32_t>>(0);
@@ -147,8 +148,11 @@ FileOutcome convertFileHere(const std::string& path, const BatchSettings& settin
       *openStatus = status;
       return nullptr;
     }
-    *pageCount = doc->GetPageCount();
-    writeAll(reportFd, pagesLine(doc->GetPageCount()));
+    const std::int32_t count = doc->GetPageCount();
+    *pageCount = count;
+    const std::int32_t inRange =
+        std::max(0, std::min(it.lastPage, count) - std::min(it.firstPage, count + 1) + 1);
+    writeAll(reportFd, pagesLine(count, inRange));
     return doc;
   });
   ChildSink sink(reportFd);
@@ -173,6 +177,11 @@ FileOutcome convertFileHere(const std::string& path, const BatchSettings& settin
   result.failedPages = outcome.failedPages;
   result.ok = outcome.result == ItemResult::Converted;
   result.reason = describeOutcome(outcome, openStatus->load(), result.pages);
+  if (outcome.result == ItemResult::NoOutput && result.pages > 0 &&
+      settings.firstPage > result.pages) {
+    result.reason = "not converted: --pages starts after the last page (" +
+                    std::to_string(result.pages) + (result.pages == 1 ? " page)" : " pages)");
+  }
   writeAll(reportFd, outcomeLines(result));
   return result;
 }

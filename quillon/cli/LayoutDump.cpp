@@ -11,6 +11,7 @@
 
 #include "folium/folium.h"
 #include "platform/utf.h"
+#include "quillon/cli/JsonText.h"
 #include "quillon/convert/FigurePictures.h"
 #include "quillon/convert/PageAnalysis.h"
 
@@ -26,24 +27,6 @@ std::string number(float value) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(value));
   return buf;
-}
-
-std::string quoted(const std::string& utf8) {
-  std::string out = "\"";
-  for (const char c : utf8) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", u);
-      out += buf;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
 }
 
 std::string lineText(const stPdfLine& line) {
@@ -79,7 +62,7 @@ std::string figuresJson(const FigurePictures& figures, const stPdfPage& page) {
       out += first ? "\n      " : ",\n      ";
       first = false;
       out += "{" + box(line->left, line->top, line->right, line->bottom) +
-             ", \"text\": " + quoted(lineText(*line)) + "}";
+             ", \"text\": " + JsonString(lineText(*line)) + "}";
     }
     out += "]}";
   }
@@ -117,7 +100,7 @@ std::string pageJson(vel_IPdfDoc* doc, int number1, stPdfPage& page) {
     out += "{\"index\": " + std::to_string(i) + ", " +
            box(line->left, line->top, line->right, line->bottom) +
            ", \"blank\": " + (IsBlankLine(line) ? "true" : "false") +
-           ", \"text\": " + quoted(lineText(*line)) + "}";
+           ", \"text\": " + JsonString(lineText(*line)) + "}";
   }
   out += "],\n   \"blocks\": [";
   for (const LayoutBlock* block = blocks.get(); block != nullptr; block = block->next) {
@@ -151,7 +134,7 @@ bool dumpFile(const std::string& path, const std::filesystem::path& folder,
   const std::filesystem::path target =
       folder / (std::filesystem::path(path).stem().string() + ".layout.json");
   std::ofstream file(target, std::ios::binary | std::ios::trunc);
-  file << "{\"file\": " << quoted(path) << ",\n \"pages\": [";
+  file << "{\"file\": " << JsonString(path) << ",\n \"pages\": [";
   const int pages = doc->GetPageCount();
   for (int p = 1; p <= pages; ++p) {
     file << (p == 1 ? "\n  " : ",\n  ");

@@ -17,6 +17,8 @@
 #include "quillon/cli/BatchConverter.h"
 #include "quillon/cli/CliOptions.h"
 #include "quillon/cli/LayoutDump.h"
+#include "quillon/cli/PasswordSource.h"
+#include "quillon/cli/RunReport.h"
 #include "quillon/services/ConfigFile.h"
 
 #ifndef QUILLON_VERSION
@@ -136,17 +138,37 @@ int main(int argc, char** argv) {
     std::printf("quillon-cli %s\n", QUILLON_VERSION);
     return kExitOk;
   }
+  if ((options.passwordFile && !ReadPasswordFile(*options.passwordFile, &options.password, &error)) ||
+      (options.askPassword && !AskPassword(&options.password, &error))) {
+    std::fprintf(stderr, "quillon-cli: %s\n", error.c_str());
+    return kExitUsage;
+  }
   if (options.dumpLayout) {
     return DumpLayouts(options.files, *options.dumpLayout, options.password) ? kExitOk : kExitFailed;
   }
 
+  cli::RunReport report;
+  if (options.report && !report.open(*options.report, &error)) {
+    std::fprintf(stderr, "quillon-cli: %s\n", error.c_str());
+    return kExitFailed;
+  }
+  // Before any file could be tried: the report still has a line for each.
+  auto noneConverted = [&](const std::string& reason) {
+    for (const std::string& file : options.files) {
+      FileOutcome outcome;
+      outcome.path = absolutePath(file);
+      outcome.reason = reason;
+      report.write(cli::ReportLine(outcome, {}, false));
+    }
+    return kExitFailed;
+  };
   BatchSettings settings;
   if (!options.type || !options.outputFolder) {
     // Without -t or -o the settings decide, exactly as in the window.
     const std::u16string cfg = ConfigFile::DefaultPath();
     if (cfg.empty()) {
       std::fprintf(stderr, "quillon-cli: cannot create the settings folder; give -t and -o\n");
-      return kExitFailed;
+      return noneConverted("not converted: cannot create the settings folder");
     }
     ConfigFile::ApplyFirstRunDefaults(cfg);
     ConfigFile::SetProcessPath(cfg);
@@ -156,7 +178,7 @@ int main(int argc, char** argv) {
       options.outputFolder = platform::ToUtf8(folder);
       if (options.outputFolder->empty()) {
         std::fprintf(stderr, "quillon-cli: the settings hold no output folder; give -o\n");
-        return kExitFailed;
+        return noneConverted("not converted: the settings hold no output folder");
       }
     }
     if (!options.type) {
@@ -165,7 +187,7 @@ int main(int argc, char** argv) {
       if (type != kOutputDocx && type != kOutputText && type != kOutputJpeg) {
         std::fprintf(stderr, "quillon-cli: the settings hold an unknown output type %d; give -t\n",
                      static_cast<int>(type));
-        return kExitFailed;
+        return noneConverted("not converted: the settings hold an unknown output type");
       }
       options.type = type;
     }
@@ -180,12 +202,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "quillon-cli: %s: not converted: cannot write the output folder\n",
                    file.c_str());
     }
-    return kExitFailed;
+    return noneConverted("not converted: cannot write the output folder");
   }
   if (options.dpi) SetRenderResolution(*options.dpi);
   settings.password = options.password;
   settings.keepPageImages = options.keepPageImages;
   settings.timeoutSeconds = options.timeoutSeconds;
+  if (options.pages) {
+    settings.firstPage = options.pages->first;
+    settings.lastPage = options.pages->last;
+  }
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   // Files and their pages share one pool of threads no larger than the cores: the files at once
   // each get an equal share for their pages.
@@ -211,6 +237,10 @@ int main(int argc, char** argv) {
   const std::vector<FileOutcome> outcomes = batch.run(
       files,
       [&](const FileOutcome& outcome) {
+        if (report.isOpen()) {
+          report.write(cli::ReportLine(outcome, cli::OutputsOf(outcome, settings),
+                                       batch.interrupted()));
+        }
         if (outcome.ok) {
           if (!options.quiet && !showBar) {
             std::fprintf(stderr, "converted %s (%d pages)\n", outcome.path.c_str(),
@@ -230,6 +260,10 @@ int main(int argc, char** argv) {
   int failed = 0;
   for (const FileOutcome& outcome : outcomes) failed += outcome.ok ? 0 : 1;
   if (batch.interrupted()) return kExitInterrupted;
+  if (report.writeFailed()) {
+    std::fprintf(stderr, "quillon-cli: cannot write the report %s\n", options.report->c_str());
+    return kExitFailed;
+  }
   if (failed > 0) {
     if (!options.quiet) {
       std::fprintf(stderr, "quillon-cli: %d of %zu files failed\n", failed, outcomes.size());

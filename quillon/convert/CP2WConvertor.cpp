@@ -196,16 +196,17 @@ void CP2WConvertor::EmitBlock(const LayoutBlock& block, const stPdfPage& page, v
   spacing.nBefore = scaled(block.spaceBefore, kSpaceBeforeFactor);
   ParagraphPtr paragraph(pDocx->AddParagraph(&indent, &spacing, align));
   if (!paragraph) return;
+  if (block.rightToLeft) paragraph->SetRightToLeft(1);
 
   // The last text run emitted since the paragraph began or the last line break.
   const stPdfText* lastText = nullptr;
   const stPdfLine* lastTextLine = nullptr;
   for (std::int32_t i = 0; i < block.lineCount; ++i) {
     const stPdfLine* line = block.lines[i];
-    if (i >= 1 && BreaksAfter(block.lines, i - 1, region)) {
+    if (i >= 1 && BreaksAfter(block.lines, i - 1, region, directionOf(block))) {
       lastText = nullptr;
       paragraph->AddLineBreak();
-      const float lead = line->left - region.left;
+      const float lead = block.rightToLeft ? region.right - line->right : line->left - region.left;
       if (itemCount(*line) >= 1 && lead > kLeadRunsFrom) {
         stRunFormat format{};
         format.nSize = kLeadRunSize;

@@ -9,6 +9,8 @@
 
 struct LayoutBlock {
   std::int32_t spaceBefore;  // page units from the previous block's bottom; 0 for the first block
+  // Both measured from the right instead (page or region right, the region's rightmost line end)
+  // when the block reads right to left.
   std::int32_t indent;       // blocks of 2+ lines: first line's distance from page left, less 100
   std::int32_t offset;       // 1-line blocks: first item's distance from the text margin (may be < 0)
   LayoutBlock* next;         // owned by the list
@@ -20,6 +22,8 @@ struct LayoutBlock {
   std::int32_t region;
   float left;
   float right;
+  // Most of its letters belong to right-to-left scripts (Hebrew, Arabic and their neighbours).
+  bool rightToLeft;
 
   // One allocation holding the record and room for `capacity` line pointers, all fields 0.
   // Null when memory cannot be obtained from `allocate`.

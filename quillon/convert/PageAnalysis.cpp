@@ -81,12 +81,12 @@ bool isLeftToRightLetter(char16_t c) {
          (c >= 0x2E80 && c <= 0xD7AF);
 }
 
-// A page is read right to left when most of its letters belong to right-to-left scripts.
-bool readsRightToLeft(const stPdfPage& page) {
+// Lines are read right to left when most of their letters belong to right-to-left scripts.
+bool readsRightToLeft(stPdfLine* const* lines, std::int32_t count) {
   std::int64_t rtl = 0;
   std::int64_t ltr = 0;
-  for (std::int32_t i = 0; i < lineCount(page); ++i) {
-    const stPdfLine* line = page.ppLines[i];
+  for (std::int32_t i = 0; i < count; ++i) {
+    const stPdfLine* line = lines[i];
     if (line == nullptr) continue;
     for (std::int32_t k = 0; k < itemCount(*line); ++k) {
       const stPdfText* text = page_record::textOf(line->ppItems[k]);
@@ -98,6 +98,18 @@ bool readsRightToLeft(const stPdfPage& page) {
     }
   }
   return rtl > ltr;
+}
+
+bool readsRightToLeft(const stPdfPage& page) { return readsRightToLeft(page.ppLines, lineCount(page)); }
+
+// The mirror of a segment's text margin: the greatest right of its lines, at least its left.
+float rightMargin(const stPdfPage& page, std::int32_t begin, std::int32_t end, float left) {
+  float margin = left;
+  for (std::int32_t i = begin; i < end; ++i) {
+    const stPdfLine* line = page.ppLines[i];
+    if (line != nullptr && line->right > margin) margin = line->right;
+  }
+  return margin;
 }
 
 }  // namespace
@@ -232,12 +244,18 @@ LayoutBlockList analysePage(stPdfPage* page, BlockAllocator allocate,
     previousBottom = block->bottom;
     throughBand = std::max(throughBand, block->bottom);
     const stPdfLine* first = block->lines[0];
+    // A right-to-left paragraph starts on the right: its indents count from there.
+    block->rightToLeft = readsRightToLeft(block->lines, block->lineCount);
+    const Segment& segment = segments[static_cast<std::size_t>(block->region)];
     if (block->lineCount >= 2) {
-      const std::int32_t d = SaturateCast<std::int32_t>(first->left - block->left);
+      const std::int32_t d = SaturateCast<std::int32_t>(
+          block->rightToLeft ? block->right - first->right : first->left - block->left);
       block->indent = d >= kIndentStart ? d - kIndentStart : 0;
+    } else if (block->rightToLeft) {
+      block->offset = SaturateCast<std::int32_t>(
+          rightMargin(*page, segment.begin, segment.end, segment.left) - first->right);
     } else if (itemCount(*first) > 0 && first->ppItems[0] != nullptr) {
-      const float margin = segments[static_cast<std::size_t>(block->region)].margin;
-      block->offset = SaturateCast<std::int32_t>(first->ppItems[0]->left - margin);
+      block->offset = SaturateCast<std::int32_t>(first->ppItems[0]->left - segment.margin);
     }
     for (std::int32_t k = 0; k < block->lineCount; ++k) {
       stPdfLine* line = block->lines[k];
@@ -259,7 +277,7 @@ std::int32_t countBreaks(const LayoutBlock& block, const stPdfPage& page) {
   const stPdfPage view = regionView(page, block);
   std::int32_t breaks = 0;
   for (std::int32_t i = 0; i < block.lineCount - 1; ++i) {
-    if (BreaksAfter(block.lines, i, view)) ++breaks;
+    if (BreaksAfter(block.lines, i, view, directionOf(block))) ++breaks;
   }
   return breaks;
 }
@@ -313,12 +331,22 @@ bool IsContentsLine(const stPdfLine* line) {
   return pos == length;
 }
 
-bool BreaksAfter(stPdfLine* const* lines, std::int32_t i, const stPdfPage& page) {
+page_regions::ReadingDirection directionOf(const LayoutBlock& block) {
+  return block.rightToLeft ? page_regions::ReadingDirection::RightToLeft
+                           : page_regions::ReadingDirection::LeftToRight;
+}
+
+bool BreaksAfter(stPdfLine* const* lines, std::int32_t i, const stPdfPage& page,
+                 page_regions::ReadingDirection direction) {
   const stPdfLine* c = lines[i];
   const stPdfLine* n = lines[i + 1];
   if (c == nullptr || n == nullptr) return false;
   if (IsContentsLine(c)) return true;
   if (c->bottom > n->top) return false;
+  if (direction == page_regions::ReadingDirection::RightToLeft) {
+    return c->left - page.left >= page_analysis::kBreakDistance ||
+           page.right - n->right >= page_analysis::kBreakDistance;
+  }
   return page.right - c->right >= page_analysis::kBreakDistance ||
          n->left - page.left >= page_analysis::kBreakDistance;
 }

@@ -56,5 +56,9 @@ std::int32_t countBreaks(const LayoutBlock& block, const stPdfPage& page);
 bool IsBlankLine(const stPdfLine* line);
 // True for a table-of-contents entry: "... " leader followed by a page number above 0 at the end.
 bool IsContentsLine(const stPdfLine* line);
-// Whether a line break belongs between lines[i] and lines[i + 1].
-bool BreaksAfter(stPdfLine* const* lines, std::int32_t i, const stPdfPage& page);
+// Whether a line break belongs between lines[i] and lines[i + 1]. Right-to-left lines start at
+// the page's right and end towards its left.
+bool BreaksAfter(stPdfLine* const* lines, std::int32_t i, const stPdfPage& page,
+                 page_regions::ReadingDirection direction = page_regions::ReadingDirection::LeftToRight);
+// The direction of a block's lines.
+page_regions::ReadingDirection directionOf(const LayoutBlock& block);

@@ -2,15 +2,23 @@
 // and what it says on standard error. Settings live in a private home made for each test.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 #include "folium/tests/TestPdf.h"
+#include "quillon/cli/JsonText.h"
+#include "quillon/cli/PageRange.h"
 #include "quillon/services/ConfigFile.h"
 
 namespace fs = std::filesystem;
@@ -454,4 +462,290 @@ TEST_F(CliTest, AMemoryLimitFailsTheGiantPageOnly) {
   EXPECT_EQ(byDefault.status, 0) << byDefault.err;
   EXPECT_EQ(jpegs(m_dir / "default"), 3);
   EXPECT_EQ(run({"--memory-limit", "lots", "giant.pdf"}).status, 2);
+}
+
+TEST(CliParts, PageRanges) {
+  const std::pair<const char*, std::optional<PageRange>> cases[] = {
+      {"3-10", PageRange{3, 10}}, {"7", PageRange{7, 7}},     {" 3 - 10 ", PageRange{3, 10}},
+      {"5-", PageRange{5, INT32_MAX}}, {"1-1", PageRange{1, 1}}, {"0-3", std::nullopt},
+      {"10-3", std::nullopt},      {"-4", std::nullopt},      {"x", std::nullopt},
+      {"", std::nullopt},          {"3-4-5", std::nullopt},   {"+3", std::nullopt},
+      {"99999999999", std::nullopt}, {"3,5", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) {
+    PageRange range{42, 42};
+    EXPECT_EQ(ParsePageRange(text, &range), expected.has_value()) << text;
+    EXPECT_EQ(range, expected.value_or(PageRange{42, 42})) << text;
+  }
+}
+
+TEST(CliParts, JsonStringsStayValidForAnyFileName) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain.pdf", "\"plain.pdf\""},
+      {"say \"hi\"\\now", "\"say \\\"hi\\\"\\\\now\""},
+      {"tab\there\nline", "\"tab\\u0009here\\u000aline\""},
+      {"报告.pdf", "\"报告.pdf\""},
+      {"emoji \xF0\x9F\x98\x80", "\"emoji \xF0\x9F\x98\x80\""},
+      // Bytes that are not UTF-8: a Latin-1 name, a cut sequence, an overlong '/', a surrogate.
+      {"caf\xE9.pdf", "\"caf\\ufffd.pdf\""},
+      {"cut\xE6\x8A", "\"cut\\ufffd\\ufffd\""},
+      {"\xC0\xAF", "\"\\ufffd\\ufffd\""},
+      {"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(JsonString(in), out) << in;
+}
+
+TEST_F(CliTest, PagesConvertsOnlyTheRange) {
+  std::vector<Page> pages;
+  for (int p = 1; p <= 5; ++p) pages.push_back(Page{testpdf::Text(72, 700, "page" + std::to_string(p))});
+  pdf("five.pdf", pages);
+  Result r = run({"-q", "-t", "jpg", "-o", "jpg", "--pages", "2-3", "five.pdf"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(namesIn(m_dir / "jpg"),
+            (std::vector<std::string>{"five_页面_0002.jpg", "five_页面_0003.jpg"}));
+  r = run({"-q", "-t", "txt", "-o", "txt", "--pages=4-", "five.pdf"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(utf16(testpdf::ReadFile(m_dir / "txt" / "five.txt")),
+            "page4\r\n\r\n\r\n\r\npage5\r\n\r\n\r\n\r\n");
+  // A range past the end converts what the document has; one that starts past it converts
+  // nothing and says why.
+  r = run({"-q", "-t", "txt", "-o", "past", "--pages", "5-90", "five.pdf"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(utf16(testpdf::ReadFile(m_dir / "past" / "five.txt")), "page5\r\n\r\n\r\n\r\n");
+  r = run({"-q", "-t", "txt", "-o", "none", "--pages", "6", "five.pdf"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("five.pdf: not converted: --pages starts after the last page (5 pages)"),
+            std::string::npos) << r.err;
+  EXPECT_TRUE(namesIn(m_dir / "none").empty());
+  for (const char* bad : {"0-2", "3-2", "two", ""}) {
+    r = run({"-t", "txt", "-o", "bad", "--pages", bad, "five.pdf"});
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_NE(r.err.find("--pages wants a page or a range"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(CliTest, PasswordFromAFileAndHelpSaysWhy) {
+  const std::string encrypted = (kCorpus / "issue3371.pdf").string();
+  testpdf::WriteFile(m_dir / "pw-crlf", "ELXRTQWS\r\nsecond line is not read\n");
+  testpdf::WriteFile(m_dir / "pw-bare", "ELXRTQWS");
+  testpdf::WriteFile(m_dir / "pw-wrong", "nope\n");
+  for (const char* file : {"pw-crlf", "pw-bare"}) {
+    fs::remove_all(m_dir / "out");
+    Result r = run({"-q", "-t", "txt", "-o", "out", "--password-file", file, encrypted});
+    EXPECT_EQ(r.status, 0) << file << r.err;
+    EXPECT_TRUE(fs::exists(m_dir / "out" / "issue3371.txt")) << file;
+  }
+  Result wrong = run({"-q", "-t", "txt", "-o", "out2", "--password-file", "pw-wrong", encrypted});
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_NE(wrong.err.find("issue3371.pdf: needs a password"), std::string::npos) << wrong.err;
+  // Nothing is converted when the password cannot be had.
+  testpdf::WriteFile(m_dir / "pw-huge", std::string(5000, 'p'));
+  const std::vector<std::vector<std::string>> refused = {
+      {"--password-file", "absent"},
+      {"--password-file", "pw-huge"},
+      {"--password-file", "pw-bare", "--password", "x"},
+      {"--ask-password", "--password-file", "pw-bare"},
+  };
+  for (std::vector<std::string> args : refused) {
+    args.insert(args.end(), {"-t", "txt", "-o", "out3", encrypted});
+    Result r = run(args);
+    EXPECT_EQ(r.status, 2) << args[1] << r.err;
+    EXPECT_NE(r.err.find("quillon-cli: "), std::string::npos);
+    EXPECT_FALSE(fs::exists(m_dir / "out3"));
+  }
+  const Result help = run({"--help"});
+  EXPECT_NE(help.out.find("process list"), std::string::npos);
+  EXPECT_NE(help.out.find("prefer\n                           --password-file or --ask-password"),
+            std::string::npos) << help.out;
+  for (const char* status : {"  0 ", "  1 ", "  2 ", "  130 "}) {
+    EXPECT_NE(help.out.find(status), std::string::npos) << status;
+  }
+}
+
+namespace {
+
+// quillon-cli on a terminal of its own (a pseudo-terminal it has as its controlling terminal).
+class OnTerminal {
+ public:
+  explicit OnTerminal(const std::vector<std::string>& argv, const fs::path& dir) {
+    m_pid = ::forkpty(&m_master, nullptr, nullptr, nullptr);
+    if (m_pid == 0) {
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      const std::string home = "HOME=" + dir.string();
+      char* env[] = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>(home.c_str()),
+                     nullptr};
+      ::execve(args[0], args.data(), env);
+      ::_exit(127);
+    }
+    // Kept open so that the terminal's modes can be read after the program ends.
+    if (m_pid > 0) m_slave = ::open(::ptsname(m_master), O_RDWR | O_NOCTTY);
+  }
+  ~OnTerminal() {
+    if (m_pid > 0 && !m_reaped) {
+      ::kill(m_pid, SIGKILL);
+      ::waitpid(m_pid, nullptr, 0);
+    }
+    if (m_slave >= 0) ::close(m_slave);
+    if (m_master >= 0) ::close(m_master);
+  }
+  // Reads what the terminal shows until `text` appears (true) or the program ends (false).
+  bool waitFor(const std::string& text) {
+    for (int i = 0; i < 300 && m_screen.find(text) == std::string::npos; ++i) {
+      pollfd p{m_master, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char buf[512];
+      const ssize_t n = ::read(m_master, buf, sizeof buf);
+      if (n <= 0) break;
+      m_screen.append(buf, static_cast<std::size_t>(n));
+    }
+    return m_screen.find(text) != std::string::npos;
+  }
+  void type(const std::string& keys) {
+    ASSERT_EQ(::write(m_master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  bool echoing() const {
+    termios modes{};
+    ::tcgetattr(m_slave, &modes);
+    return (modes.c_lflag & ECHO) != 0;
+  }
+  // The raw wait status once the program ended; reads the rest of the screen meanwhile (the
+  // terminal stays open on our side, so its end is the program's exit, not end of input).
+  int finish() {
+    int status = 0;
+    for (int i = 0; i < 600 && !m_reaped; ++i) {
+      m_reaped = ::waitpid(m_pid, &status, WNOHANG) == m_pid;
+      pollfd p{m_master, POLLIN, 0};
+      while (::poll(&p, 1, m_reaped ? 0 : 50) > 0) {
+        char buf[512];
+        const ssize_t n = ::read(m_master, buf, sizeof buf);
+        if (n <= 0) break;
+        m_screen.append(buf, static_cast<std::size_t>(n));
+      }
+    }
+    return status;
+  }
+  const std::string& screen() const { return m_screen; }
+
+ private:
+  pid_t m_pid = -1;
+  int m_master = -1;
+  int m_slave = -1;
+  bool m_reaped = false;
+  std::string m_screen;
+};
+
+}  // namespace
+
+TEST_F(CliTest, AskPasswordReadsTheTerminalWithoutEcho) {
+  const std::string encrypted = (kCorpus / "issue3371.pdf").string();
+  {
+    OnTerminal cli({kCli.string(), "-t", "txt", "-o", "out", "--ask-password", encrypted},
+                   m_dir.path());
+    ASSERT_TRUE(cli.waitFor("Password: ")) << cli.screen();
+    EXPECT_FALSE(cli.echoing());
+    cli.type("ELXRTQWS\r");
+    const int status = cli.finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << cli.screen();
+    EXPECT_EQ(cli.screen().find("ELXRTQWS"), std::string::npos) << cli.screen();
+    EXPECT_TRUE(cli.echoing());
+    EXPECT_TRUE(fs::exists(m_dir / "out" / "issue3371.txt"));
+  }
+  {
+    // Ctrl-C at the question ends the program and gives the terminal its echo back.
+    OnTerminal cli({kCli.string(), "-t", "txt", "-o", "out2", "--ask-password", encrypted},
+                   m_dir.path());
+    ASSERT_TRUE(cli.waitFor("Password: ")) << cli.screen();
+    cli.type("ELX\x03");
+    const int status = cli.finish();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_TRUE(cli.echoing());
+    EXPECT_FALSE(fs::exists(m_dir / "out2"));
+  }
+  // Without a terminal (setsid: no controlling terminal) the question cannot be asked.
+  Result r = runWith("", {"--ask-password", "-t", "txt", "-o", "out3", encrypted}, "setsid -w");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("no terminal to ask for the password on; use --password-file"),
+            std::string::npos) << r.err;
+}
+
+// Every input gets one line, whatever became of it, with the facts the terminal report gives.
+TEST_F(CliTest, ReportHasOneJsonLinePerFile) {
+  pdf("good.pdf", {Page{testpdf::Text(72, 700, "one")}, Page{testpdf::Text(72, 700, "two")}});
+  pdf("holey.pdf", {Page{testpdf::Text(72, 700, "one")}, Page{"", true},
+                    Page{testpdf::Text(72, 700, "three")}});
+  pdf("odd \"name\" 报告.pdf", {Page{testpdf::Text(72, 700, "x")}});
+  const std::string encrypted = (kCorpus / "issue3371.pdf").string();
+  const std::string dir = m_dir.path().string();
+  Result r = run({"-q", "-j", "1", "-t", "jpg", "--dpi", "30", "-o", "out", "--report", "r.jsonl",
+                  "good.pdf", "holey.pdf", encrypted, "missing.pdf", "odd \"name\" 报告.pdf"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  std::vector<std::string> lines;
+  std::istringstream in(testpdf::ReadFile(m_dir / "r.jsonl"));
+  for (std::string line; std::getline(in, line);) {
+    // The time varies; the rest is exact.
+    const std::size_t at = line.find("\"seconds\": ");
+    ASSERT_NE(at, std::string::npos) << line;
+    const double seconds = std::stod(line.substr(at + 11));
+    EXPECT_TRUE(seconds > 0 && seconds < 60) << line;
+    lines.push_back(line.substr(0, at) + "\"seconds\": S}");
+  }
+  const std::string out = dir + "/out/";
+  EXPECT_EQ(lines, (std::vector<std::string>{
+      "{\"path\": \"" + dir + "/good.pdf\", \"status\": \"converted\", \"reason\": \"\", "
+      "\"pages\": 2, \"pages_converted\": 2, \"pages_failed\": [], \"outputs\": [\"" + out +
+      "good_页面_0001.jpg\", \"" + out + "good_页面_0002.jpg\"], \"seconds\": S}",
+      "{\"path\": \"" + dir + "/holey.pdf\", \"status\": \"partial\", \"reason\": \"damaged PDF "
+      "file: 1 of 3 pages could not be read (page 2)\", \"pages\": 3, \"pages_converted\": 2, "
+      "\"pages_failed\": [{\"page\": 2, \"fault\": \"read\"}], \"outputs\": [\"" + out +
+      "holey_页面_0001.jpg\", \"" + out + "holey_页面_0003.jpg\"], \"seconds\": S}",
+      "{\"path\": \"" + encrypted + "\", \"status\": \"failed\", \"reason\": \"needs a password "
+      "(none given, or a wrong one)\", \"pages\": 0, \"pages_converted\": 0, \"pages_failed\": [], "
+      "\"outputs\": [], \"seconds\": S}",
+      "{\"path\": \"" + dir + "/missing.pdf\", \"status\": \"failed\", \"reason\": \"cannot read "
+      "the file\", \"pages\": 0, \"pages_converted\": 0, \"pages_failed\": [], \"outputs\": [], "
+      "\"seconds\": S}",
+      "{\"path\": \"" + dir + "/odd \\\"name\\\" 报告.pdf\", \"status\": \"converted\", "
+      "\"reason\": \"\", \"pages\": 1, \"pages_converted\": 1, \"pages_failed\": [], "
+      "\"outputs\": [\"" + out + "odd \\\"name\\\" 报告_页面_0001.jpg\"], \"seconds\": S}",
+  }));
+  // A real JSON reader takes every line.
+  const std::string check = "/usr/bin/python3 -c 'import json,sys; [json.loads(l) for l in "
+                            "open(sys.argv[1], encoding=\"utf-8\")]' " + quote(dir + "/r.jsonl");
+  EXPECT_EQ(std::system(check.c_str()), 0);
+  // An output folder that cannot be written: every file has its line.
+  testpdf::WriteFile(m_dir / "afile", "x");
+  r = run({"-t", "txt", "-o", "afile", "--report", "r2.jsonl", "good.pdf", "holey.pdf"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(testpdf::ReadFile(m_dir / "r2.jsonl"),
+            "{\"path\": \"" + dir + "/good.pdf\", \"status\": \"failed\", \"reason\": \"not "
+            "converted: cannot write the output folder\", \"pages\": 0, \"pages_converted\": 0, "
+            "\"pages_failed\": [], \"outputs\": [], \"seconds\": 0.000}\n"
+            "{\"path\": \"" + dir + "/holey.pdf\", \"status\": \"failed\", \"reason\": \"not "
+            "converted: cannot write the output folder\", \"pages\": 0, \"pages_converted\": 0, "
+            "\"pages_failed\": [], \"outputs\": [], \"seconds\": 0.000}\n");
+  // A report that cannot be created stops the run before anything is converted.
+  r = run({"-t", "txt", "-o", "out4", "--report", "no/such/folder/r.jsonl", "good.pdf"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("cannot write the report no/such/folder/r.jsonl"), std::string::npos);
+  EXPECT_FALSE(fs::exists(m_dir / "out4"));
+}
+
+// Files stopped by an interrupt are reported as stopped, those never started too.
+TEST_F(CliTest, ReportOfAnInterruptedRun) {
+  const std::string slow = (kCorpus / ".." / "fixtures" / "slow-repair.pdf").string();
+  pdf("later.pdf", {Page{testpdf::Text(72, 700, "x")}});
+  const pid_t pid = start({"-q", "-j", "1", "-t", "txt", "-o", "out", "--report", "r.jsonl", slow,
+                           "later.pdf"}, "i");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // into the repair
+  ::kill(pid, SIGTERM);
+  EXPECT_EQ(finish(pid, "i").status, 130);
+  const std::string report = testpdf::ReadFile(m_dir / "r.jsonl");
+  EXPECT_NE(report.find("slow-repair.pdf\", \"status\": \"stopped\", \"reason\": \"stopped while"),
+            std::string::npos) << report;
+  EXPECT_NE(report.find("/later.pdf\", \"status\": \"stopped\", \"reason\": \"stopped\""),
+            std::string::npos) << report;
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 2) << report;
 }

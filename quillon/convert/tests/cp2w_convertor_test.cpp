@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,62 @@ TEST_F(CP2WConvertorTest, CrashBeforeEndDocLeavesNoFile) {
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFSIGNALED(status));
   EXPECT_TRUE(fs::is_empty(m_dir));
+}
+
+// Paragraphs whose letters are mostly Hebrew or Arabic are laid out right to left: w:bidi, their
+// indent and offset measured from the right, a short line that ends towards the left breaks. A
+// word processor then sets them against the right margin.
+TEST_F(CP2WConvertorTest, RightToLeftParagraphsAreBidiWithIndentsFromTheRight) {
+  PageFixture f;  // 595.3 wide: right margin of the text at 523.3
+  f.textLine(300, 100, 523.3f, 112, u"שלום עולם");                  // offset 0
+  f.textLine(300, 140, 493.3f, 152, u"مرحبا بالعالم");              // offset 30
+  f.textLine(72, 180, 465.3f, 192, u"פסקה ארוכה שהשורה הראשונה");  // indent 130 - 100
+  f.textLine(72, 193, 523.3f, 205, u"שלה מוזחת מימין");
+  f.textLine(300, 240, 523.3f, 252, u"שורה קצרה");                 // ends far from the left
+  f.textLine(72, 253, 523.3f, 265, u"ושורה מלאה");
+  f.textLine(82, 300, 400, 312, u"Mostly Latin, one word שלום");   // offset 10 from the left
+  const std::string xml = convert({&f});
+  const auto paras = Paragraphs(xml);
+  ASSERT_EQ(paras.size(), 5u);
+  const bool bidi[] = {true, true, true, true, false};
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(CountOf(paras[i], "<w:pPr><w:bidi/>"), bidi[i] ? 1u : 0u) << i;
+  }
+  EXPECT_EQ(CountOf(paras[0], "<w:ind"), 0u);
+  EXPECT_EQ(AttributeValues(paras[1], "w:ind", "w:left"), std::vector<std::string>{"690"});
+  EXPECT_EQ(AttributeValues(paras[2], "w:ind", "w:firstLine"), std::vector<std::string>{"780"});
+  EXPECT_EQ(CountOf(paras[2], "<w:br/>"), 0u);
+  EXPECT_EQ(CountOf(paras[3], "<w:br/>"), 1u);
+  EXPECT_EQ(AttributeValues(paras[4], "w:ind", "w:left"), std::vector<std::string>{"230"});
+  EXPECT_EQ(AttributeValues(xml, "w:jc", "w:val"),
+            (std::vector<std::string>{"both", "both", "both", "left", "both"}));
+
+  // LibreOffice sets the lines where the indents say: the second paragraph ends 34.5 pt (690
+  // twips) left of the first, against the right margin (595.3 - 36); the Latin one starts at the
+  // left margin plus 11.5 pt.
+  const fs::path out = m_dir / "lo";
+  ASSERT_EQ(RunProcess({"timeout", "300", "soffice",
+                        "-env:UserInstallation=file://" + (m_dir / "lo-profile").string(),
+                        "--headless", "--norestore", "--convert-to", "pdf", "--outdir",
+                        out.string(), docxPath()}),
+            0);
+  std::string layout;
+  ASSERT_EQ(RunProcess({"pdftotext", "-bbox-layout", (out / "report.pdf").string(), "-"}, &layout),
+            0);
+  struct Box {
+    double yMin, xMin, xMax;
+  };
+  std::vector<Box> lines;
+  const std::regex line("<line xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\"");
+  for (auto it = std::sregex_iterator(layout.begin(), layout.end(), line);
+       it != std::sregex_iterator(); ++it) {
+    lines.push_back({std::stod((*it)[2]), std::stod((*it)[1]), std::stod((*it)[3])});
+  }
+  std::sort(lines.begin(), lines.end(), [](const Box& a, const Box& b) { return a.yMin < b.yMin; });
+  ASSERT_GE(lines.size(), 6u) << layout;
+  EXPECT_NEAR(lines[0].xMax, 595.3 - 36, 2.0);
+  EXPECT_NEAR(lines[1].xMax, 595.3 - 36 - 34.5, 2.0);
+  EXPECT_NEAR(lines.back().xMin, 36 + 11.5, 2.0);
 }
 
 TEST_F(CP2WConvertorTest, FactoryMakesTheWordConvertorForTypeZero) {

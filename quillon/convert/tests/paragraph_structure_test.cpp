@@ -47,11 +47,12 @@ std::string elements(const std::string& xml, const std::string& name) {
   return out;
 }
 
-// One paragraph as "<spacing><ind><jc>|text", line breaks as "\n", pictures as "[picture]".
+// One paragraph as "<bidi><spacing><ind><jc>|text", line breaks as "\n", pictures as "[picture]".
 std::string paragraphStructure(const std::string& p) {
   const std::size_t pprEnd = p.find("</w:pPr>");
   const std::string ppr = pprEnd == std::string::npos ? "" : p.substr(0, pprEnd);
-  std::string out = elements(ppr, "w:spacing") + elements(ppr, "w:ind") + elements(ppr, "w:jc") + "|";
+  std::string out = std::string(ppr.find("<w:bidi/>") != std::string::npos ? "<w:bidi/>" : "") +
+                    elements(ppr, "w:spacing") + elements(ppr, "w:ind") + elements(ppr, "w:jc") + "|";
   for (std::size_t i = pprEnd == std::string::npos ? 0 : pprEnd; i < p.size();) {
     if (p.compare(i, 5, "<w:t>") == 0 || p.compare(i, 5, "<w:t ") == 0) {
       const std::size_t start = p.find('>', i) + 1;

@@ -1,0 +1,123 @@
+// Numbers are plain decimals; seconds keep milliseconds. The file is written with write(2), one
+// call per line, so no stdio buffer holds a finished file's line when the process is killed.
+#include "quillon/cli/RunReport.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "common/paths.h"
+#include "platform/utf.h"
+#include "quillon/cli/JsonText.h"
+#include "quillon/convert/OutputName.h"
+
+namespace cli {
+namespace {
+
+const char* faultName(PageFault fault) {
+  switch (fault) {
+    case PageFault::Load: return "read";
+    case PageFault::Convert: return "convert";
+    case PageFault::Write: return "write";
+  }
+  return "read";
+}
+
+const char* statusName(const FileOutcome& outcome, bool interrupted) {
+  if (outcome.ok) return "converted";
+  if (interrupted && outcome.reason.starts_with("stopped")) return "stopped";
+  if (outcome.converted > 0) return "partial";
+  return "failed";
+}
+
+bool exists(const std::u16string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_regular_file(platform::ToUtf8(path), ec);
+}
+
+}  // namespace
+
+std::vector<std::string> OutputsOf(const FileOutcome& outcome, const BatchSettings& settings) {
+  std::vector<std::string> outputs;
+  if (outcome.converted <= 0) return outputs;
+  const std::u16string pdf = platform::ToUtf16(outcome.path);
+  char16_t folder[kMaxPath] = {};
+  auto pathFor = [&](int page) {
+    // MakeOutputPath appends the separator to the folder it is given: a fresh copy each time.
+    std::fill(std::begin(folder), std::end(folder), u'\0');
+    settings.outputFolder.copy(folder, std::min<std::size_t>(settings.outputFolder.size(), kMaxPath - 1));
+    return MakeOutputPath(pdf.c_str(), folder, settings.type, page);
+  };
+  if (settings.type != kOutputJpeg) {
+    const std::u16string path = pathFor(1);
+    if (exists(path)) outputs.push_back(platform::ToUtf8(path));
+    return outputs;
+  }
+  // Pages are converted in order: the first `converted` pages of the range that did not fail.
+  std::int32_t left = outcome.converted;
+  const std::int32_t last = std::min(settings.lastPage, outcome.pages);
+  for (std::int32_t page = settings.firstPage; page <= last && left > 0; ++page) {
+    const bool failed = std::any_of(outcome.failedPages.begin(), outcome.failedPages.end(),
+                                    [page](const PageFailure& f) { return f.page == page; });
+    if (failed) continue;
+    --left;
+    const std::u16string path = pathFor(page);
+    if (exists(path)) outputs.push_back(platform::ToUtf8(path));
+  }
+  return outputs;
+}
+
+std::string ReportLine(const FileOutcome& outcome, const std::vector<std::string>& outputs,
+                       bool interrupted) {
+  std::string line = "{\"path\": " + JsonString(outcome.path) + ", \"status\": \"" +
+                     statusName(outcome, interrupted) + "\", \"reason\": " +
+                     JsonString(outcome.reason) + ", \"pages\": " + std::to_string(outcome.pages) +
+                     ", \"pages_converted\": " + std::to_string(outcome.converted) +
+                     ", \"pages_failed\": [";
+  for (std::size_t i = 0; i < outcome.failedPages.size(); ++i) {
+    const PageFailure& f = outcome.failedPages[i];
+    line += std::string(i > 0 ? ", " : "") + "{\"page\": " + std::to_string(f.page) +
+            ", \"fault\": \"" + faultName(f.fault) + "\"}";
+  }
+  line += "], \"outputs\": [";
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    line += (i > 0 ? ", " : "") + JsonString(outputs[i]);
+  }
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.3f", std::max(0.0, outcome.seconds));
+  return line + "], \"seconds\": " + seconds + "}\n";
+}
+
+RunReport::~RunReport() {
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+bool RunReport::open(const std::string& path, std::string* error) {
+  m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (m_fd < 0) {
+    *error = "cannot write the report " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+void RunReport::write(const std::string& line) {
+  if (m_fd < 0) return;
+  std::size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t n = ::write(m_fd, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      m_writeFailed = true;
+      return;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace cli
