@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
   ConfigFile::MarkInitialised(cfg);
   ConfigFile::WriteOutputFolder(cfg, platform::ToUtf16((scratch / "out").string()).c_str());
   const std::int32_t prompt = 0;
-  ConfigFile::WriteRecord(cfg, 6, sizeof outputType, &outputType);
-  ConfigFile::WriteRecord(cfg, 7, sizeof prompt, &prompt);
+  ConfigFile::WriteRecord(cfg, ConfigFile::kRecOutputType, sizeof outputType, &outputType);
+  ConfigFile::WriteRecord(cfg, ConfigFile::kRecPrompt, sizeof prompt, &prompt);
   ConfigFile::SetProcessPath(cfg);
   // The completion question is answered No at once.
   platform::SetMessageBoxHook([](const std::u16string&, const std::u16string&, unsigned) {

@@ -1,37 +1,10 @@
+// JSON text is UTF-8: valid sequences are copied as they are, and a byte that begins none (a file
+// name in another encoding) becomes \ufffd, so every line stays readable by a JSON parser.
 #include "quillon/cli/JsonText.h"
 
 #include <cstdio>
 
-namespace {
-
-// The length of the valid UTF-8 sequence at `s[i]`, or 0 (RFC 3629 §4: no overlong forms, no
-// surrogates, nothing past U+10FFFF).
-std::size_t validSequence(std::string_view s, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b0 = byte(i);
-  std::size_t n = 0;
-  unsigned char low = 0x80, high = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) n = 2;
-  else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    n = 3;
-    if (b0 == 0xE0) low = 0xA0;
-    if (b0 == 0xED) high = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    n = 4;
-    if (b0 == 0xF0) low = 0x90;
-    if (b0 == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-  for (std::size_t k = 2; k < n; ++k) {
-    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-  }
-  return n;
-}
-
-}  // namespace
+#include "platform/utf.h"
 
 std::string JsonString(std::string_view utf8) {
   std::string out = "\"";
@@ -49,7 +22,7 @@ std::string JsonString(std::string_view utf8) {
     } else if (u < 0x80) {
       out += static_cast<char>(u);
       ++i;
-    } else if (const std::size_t n = validSequence(utf8, i); n > 0) {
+    } else if (char32_t c = 0; const std::size_t n = platform::DecodeUtf8(utf8, i, &c)) {
       out.append(utf8.substr(i, n));
       i += n;
     } else {

@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
     ConfigFile::ApplyFirstRunDefaults(cfg);
     ConfigFile::SetProcessPath(cfg);
     if (!options.outputFolder) {
-      char16_t folder[260] = {};
+      char16_t folder[kMaxPath] = {};
       ConfigFile::ReadOutputFolder(cfg, folder, sizeof folder);
       options.outputFolder = platform::ToUtf8(folder);
       if (options.outputFolder->empty()) {
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
     }
     if (!options.type) {
       std::int32_t type = kOutputDocx;
-      ConfigFile::ReadRecord(cfg, 6, &type, sizeof type);
+      ConfigFile::ReadRecord(cfg, ConfigFile::kRecOutputType, &type, sizeof type);
       if (type != kOutputDocx && type != kOutputText && type != kOutputJpeg) {
         std::fprintf(stderr, "quillon-cli: the settings hold an unknown output type %d; give -t\n",
                      static_cast<int>(type));
@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
   settings.type = *options.type;
   const std::string folder = tidyFolder(absolutePath(*options.outputFolder));
   settings.outputFolder = platform::ToUtf16(folder);
-  if (settings.outputFolder.size() >= 259 ||
+  if (settings.outputFolder.size() >= static_cast<std::size_t>(kMaxPath - 1) ||
       CheckFolderPath(settings.outputFolder.c_str(), true) != kPathOk || !folderWritable(folder)) {
     std::fprintf(stderr, "quillon-cli: cannot write the output folder %s\n", folder.c_str());
     for (const std::string& file : options.files) {

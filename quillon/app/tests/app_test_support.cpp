@@ -1,3 +1,5 @@
+// Fixtures are written on the spot, so the window tests need no files of their own, and every test
+// gets its own settings file and output folder.
 #include "quillon/app/tests/app_test_support.h"
 
 #include <cstdlib>
@@ -54,8 +56,8 @@ ScratchSettings::ScratchSettings(int outputType, int prompt) {
   ConfigFile::WriteOutputFolder(cfg, platform::ToUtf16(OutDir().string()).c_str());
   const std::int32_t type = outputType;
   const std::int32_t ask = prompt;
-  ConfigFile::WriteRecord(cfg, 6, sizeof type, &type);
-  ConfigFile::WriteRecord(cfg, 7, sizeof ask, &ask);
+  ConfigFile::WriteRecord(cfg, ConfigFile::kRecOutputType, sizeof type, &type);
+  ConfigFile::WriteRecord(cfg, ConfigFile::kRecPrompt, sizeof ask, &ask);
   ConfigFile::SetProcessPath(cfg);
 }
 

@@ -252,8 +252,8 @@ class DesktopTest : public ::testing::Test {
     ConfigFile::MarkInitialised(path);
     ConfigFile::WriteOutputFolder(path, platform::ToUtf16(outDir().string()).c_str());
     const std::int32_t t = type, prompt = 1;
-    ConfigFile::WriteRecord(path, 6, sizeof t, &t);
-    ConfigFile::WriteRecord(path, 7, sizeof prompt, &prompt);
+    ConfigFile::WriteRecord(path, ConfigFile::kRecOutputType, sizeof t, &t);
+    ConfigFile::WriteRecord(path, ConfigFile::kRecPrompt, sizeof prompt, &prompt);
   }
 
   fs::path m_dir, m_home, m_browserLog;

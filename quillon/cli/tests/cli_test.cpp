@@ -221,12 +221,12 @@ TEST_F(CliTest, WithoutOptionsTheSettingsDecideAsInTheWindow) {
   const fs::path chosen = m_dir / "chosen";
   ConfigFile::WriteOutputFolder(cfg, testpdf::U16(chosen).c_str());
   const std::int32_t text = 1;
-  ConfigFile::WriteRecord(cfg, 6, sizeof text, &text);
+  ConfigFile::WriteRecord(cfg, ConfigFile::kRecOutputType, sizeof text, &text);
   r = run({"-q", "doc.pdf"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::exists(chosen / "doc.txt"));
   const std::int32_t unknown = 9;
-  ConfigFile::WriteRecord(cfg, 6, sizeof unknown, &unknown);
+  ConfigFile::WriteRecord(cfg, ConfigFile::kRecOutputType, sizeof unknown, &unknown);
   r = run({"-q", "doc.pdf"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("unknown output type 9"), std::string::npos) << r.err;
