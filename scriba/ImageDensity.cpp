@@ -1,3 +1,5 @@
+// Every read is checked against the buffer's end first: the bytes come from PDF files and may be
+// cut short or lie about their lengths.
 #include "scriba/ImageDensity.h"
 
 #include <cstring>

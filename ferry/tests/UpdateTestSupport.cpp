@@ -1,3 +1,6 @@
+// Helpers of the update tests. Each test gets its own data home, so a test never sees another's
+// Update folder, and the signing key is made once per test program in the build folder: the
+// release key's secret half is not in the repository.
 #include "ferry/tests/UpdateTestSupport.h"
 
 #include <spawn.h>

@@ -1,3 +1,7 @@
+// The line's characters get embedding levels from their bidirectional kind, then the stretches of
+// each level are reversed from the highest level down. Only what lines of PDF text need is here:
+// two levels, numbers and Latin words kept left to right, marks kept with their letter, brackets
+// mirrored.
 #include "folium/text/LogicalOrder.h"
 
 #include <algorithm>

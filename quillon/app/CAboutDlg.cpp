@@ -1,3 +1,5 @@
+// The about box is built in code rather than from a dialog template: its list of libraries follows
+// what the build ships, and the licence texts are found beside the program at run time.
 #include "quillon/app/CAboutDlg.h"
 
 #include <QDialogButtonBox>

@@ -1,3 +1,6 @@
+// The progress dialog borrows its artwork from the resource pack and gives every handle back when
+// its skin is freed. Its stop button only asks the main window; the question and
+// the stop itself are the window's.
 #include "quillon/app/CDlgConvPrgs.h"
 
 #include "quillon/app/CQuillonDlg.h"

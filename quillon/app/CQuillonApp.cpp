@@ -1,3 +1,6 @@
+// Start-up and shutdown run in fixed orders, because later services read what earlier ones set up
+// (the settings file needs the data folder, the window needs the resource pack). Signals reach the
+// window's thread through a pipe, so a SIGTERM ends the session like a close request.
 #include "quillon/app/CQuillonApp.h"
 
 #include <sys/socket.h>

@@ -1,3 +1,6 @@
+// The job's events arrive on the worker thread and are posted to the window's thread; what the
+// worker must read from the window (the list's texts) is fetched there with a blocking queued call,
+// so the window's thread never waits for the worker and the worker never touches a widget.
 #include "quillon/app/CQuillonDlg.h"
 
 #include <QApplication>
@@ -14,6 +17,7 @@
 #include <thread>
 
 #include "common/format.h"
+#include "common/paths.h"
 #include "folium/folium.h"
 #include "platform/message_box.h"
 #include "platform/shared_file.h"
@@ -37,7 +41,7 @@ namespace mb = platform::mb;
 
 namespace {
 
-constexpr std::size_t kPathUnits = 260;
+constexpr std::size_t kPathUnits = kMaxPath;  // a queued path, terminator included
 constexpr int kRangeColumn = 3;
 constexpr std::int32_t kTextBusy = 0x10000004;
 constexpr std::int32_t kTextBadRange = 0x10000023;
@@ -198,8 +202,8 @@ bool CQuillonDlg::OnInitDialog() {
 }
 
 void CQuillonDlg::initList() {
-  const stListStyle style = {0x7, RGB(238, 237, 237), RGB(183, 184, 183), RGB(64, 64, 64),
-                             0xF, 1, 0, 0, RGB(231, 241, 254)};
+  const stListStyle style = {kListStyleHeaderColours, RGB(238, 237, 237), RGB(183, 184, 183),
+                             RGB(64, 64, 64), kListStyleAllOptions, 1, 0, 0, RGB(231, 241, 254)};
   m_list.InitSkin(&style);
   m_list.m_pHeader->m_hFont = m_fontList;
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
@@ -591,8 +595,8 @@ void CQuillonDlg::OpenHelpPage() {
 }
 
 void CQuillonDlg::OpenOutputFolder() {
-  char16_t folder[260] = {};
-  ConfigFile::ReadOutputFolder(ConfigFile::ProcessPath(), folder, 520);
+  char16_t folder[kMaxPath] = {};
+  ConfigFile::ReadOutputFolder(ConfigFile::ProcessPath(), folder, sizeof folder);
   if (folder[0] != u'\0') platform::ShellOpen(folder);
 }
 

@@ -1,3 +1,5 @@
+// One pass over the pipe-separated pairs; a pair missing either half is dropped rather than shown
+// as an empty choice.
 #include "quillon/app/FileFilter.h"
 
 #include <vector>

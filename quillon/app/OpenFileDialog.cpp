@@ -1,3 +1,5 @@
+// The hook is one process-wide slot, set and restored on the window's thread: tests install it
+// before the window asks and put the previous one back afterwards.
 #include "quillon/app/OpenFileDialog.h"
 
 #include <QFileDialog>

@@ -1,3 +1,5 @@
+// The platform's flags (buttons, icon, default button) are mapped to a QMessageBox here, so the
+// Qt-free code that asks a question never sees Qt.
 #include "quillon/app/QtMessageBox.h"
 
 #include <QApplication>

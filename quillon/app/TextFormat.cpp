@@ -1,3 +1,6 @@
+// The resource pack's texts are outside data: they are never passed to printf. Placeholders are
+// filled here from typed arguments, so a text with a wrong or extra placeholder prints less, not
+// memory it was never given.
 #include "quillon/app/TextFormat.h"
 
 #include <cstdio>

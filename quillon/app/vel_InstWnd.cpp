@@ -1,3 +1,5 @@
+// The hidden window is a plain native window, created and destroyed on the window's thread; its
+// events are forwarded to the owner only while the owner exists.
 #include "quillon/app/vel_InstWnd.h"
 
 #include <QEvent>

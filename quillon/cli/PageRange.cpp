@@ -1,3 +1,5 @@
+// Numbers are read strictly: digits only, and a value too large for a page number is refused
+// rather than wrapped into a small page.
 #include "quillon/cli/PageRange.h"
 
 #include <charconv>

@@ -1,3 +1,6 @@
+// A thread per connection keeps slow or endless replies (the tests' time-outs) from holding up the
+// next request; the destructor stops accepting and joins every connection's thread, so none
+// outlives the test.
 #include "quillon/services/tests/TestHttpServer.h"
 
 #include <arpa/inet.h>
