@@ -3,7 +3,7 @@
 # QUILLON_DESKTOP_WORK (a build folder for the written file), QUILLON_INSTALL_DIR.
 set(launcher "${CMAKE_INSTALL_PREFIX}/${QUILLON_INSTALL_DIR}/loader")
 
-# Desktop Entry Specification, "The Exec key": a program path holding a reserved character is
+# The Exec key of a freedesktop.org desktop entry: a program path holding a reserved character is
 # quoted, and inside the quotes '"', '`', '$' and '\' take a backslash; every value then doubles
 # its backslashes ("Possible value types", string). A plain path stays unquoted, as simple openers
 # (xdg-open without a desktop session) take the Exec line's first word as it stands.
