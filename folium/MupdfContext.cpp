@@ -1,35 +1,8 @@
-// Root context with locks, made once; clones per document with quiet callbacks.
+// One MuPDF context per open document, with no locks and quiet callbacks.
 #include "folium/MupdfContext.h"
-
-#include <atomic>
-#include <thread>
 
 namespace folium {
 namespace {
-
-// MuPDF takes its allocation lock for every keep and drop of a shared object, several times per
-// character of a text page; held for a few instructions each time. A spin lock that yields when
-// it finds the lock taken costs a third of a mutex here (measured: 14% of a text run with
-// std::mutex), and the other thread is never kept waiting for long.
-class SpinLock {
- public:
-  void lock() {
-    while (m_flag.test_and_set(std::memory_order_acquire)) {
-      while (m_flag.test(std::memory_order_relaxed)) std::this_thread::yield();
-    }
-  }
-  void unlock() { m_flag.clear(std::memory_order_release); }
-
- private:
-  std::atomic_flag m_flag = ATOMIC_FLAG_INIT;
-};
-
-SpinLock g_locks[FZ_LOCK_MAX];
-
-void lockFn(void*, int lock) { g_locks[lock].lock(); }
-void unlockFn(void*, int lock) { g_locks[lock].unlock(); }
-
-void quiet(void*, const char*) {}
 
 // What MuPDF keeps of decoded fonts, images and other resources for reuse across pages. Its own
 // default (256 MB) lets a long document's rendering grow by the resources of every page it has
@@ -37,29 +10,21 @@ void quiet(void*, const char*) {}
 // time, since a page reuses mostly the resources of the pages just before it.
 constexpr std::size_t kStoreBytes = std::size_t{16} << 20;
 
-fz_context* rootContext() {
-  static fz_context* root = [] {
-    static fz_locks_context locks{nullptr, lockFn, unlockFn};
-    fz_context* ctx = fz_new_context(accountingAllocator(), &locks, kStoreBytes);
-    if (ctx != nullptr) {
-      fz_set_warning_callback(ctx, quiet, nullptr);
-      fz_set_error_callback(ctx, quiet, nullptr);
-    }
-    return ctx;
-  }();
-  return root;
-}
-
 }  // namespace
 
+// Each document gets a context of its own rather than a clone of one shared root. Clones share
+// the store and the glyph cache, so MuPDF must lock around every keep and drop of a shared object
+// — several times per character of a text page. With two threads reading copies of one file that
+// lock took a quarter of the run; a document's objects are never shared with another document
+// anyway, and its own context lets it run with MuPDF's no-op locks. What a private store costs is
+// bounded by kStoreBytes, and it is freed with the document instead of lingering in a shared one.
 DocContext::DocContext(MemoryAccount* account) : m_account(account) {
-  fz_context* root = rootContext();
-  if (root == nullptr || m_account == nullptr) return;
-  m_ctx = fz_clone_context(root);
+  if (m_account == nullptr) return;
+  // MuPDF copies the allocator into the context; its user pointer picks the account charged.
+  fz_alloc_context alloc = *accountingAllocator();
+  alloc.user = m_account;
+  m_ctx = fz_new_context(&alloc, nullptr, kStoreBytes);
   if (m_ctx == nullptr) return;
-  // The clone's allocator is a copy of the root's; its user pointer picks the account charged.
-  m_ctx->alloc.user = m_account;
-  // A clone copies the root's callbacks and their user pointers: point them at this object.
   fz_set_warning_callback(m_ctx, onWarning, this);
   fz_set_error_callback(m_ctx, onError, this);
 }

@@ -1,6 +1,5 @@
-// The MuPDF contexts of folium. One root context with locks is made on first use and lives for the
-// whole process; every document clones it, so documents on different threads never share a
-// context. MuPDF's chatter goes to the callbacks of a DocContext, never to standard error, and
+// The MuPDF contexts of folium. Every open document (and every copy of one) has a context of its
+// own, so documents on different threads never share a context, a store or a lock. MuPDF's chatter goes to the callbacks of a DocContext, never to standard error, and
 // each DocContext charges what MuPDF allocates through it to the MemoryAccount it is given.
 #pragma once
 
@@ -10,7 +9,7 @@
 
 namespace folium {
 
-// Owns one cloned context and the counters its callbacks feed. Not copyable: MuPDF keeps a
+// Owns one context and the counters its callbacks feed. Not copyable: MuPDF keeps a
 // pointer to it as the callbacks' user data.
 class DocContext {
  public:
@@ -21,7 +20,7 @@ class DocContext {
   DocContext(const DocContext&) = delete;
   DocContext& operator=(const DocContext&) = delete;
 
-  // Null when the root context or the clone could not be made (out of memory).
+  // Null when the context could not be made (out of memory).
   fz_context* get() const { return m_ctx; }
   std::int32_t warningCount() const { return m_warnings; }
   // Allocations the ceiling refused so far (0 without an account).
