@@ -8,7 +8,7 @@ namespace folium {
 namespace {
 
 struct alignas(16) BlockHeader {
-  MemoryAccount* account;
+  MemoryMeter* meter;
   std::size_t size;
 };
 static_assert(sizeof(BlockHeader) == 16);
@@ -23,14 +23,14 @@ std::size_t cost(std::size_t size) { return sizeof(BlockHeader) + size; }
 
 void* accountedMalloc(void* user, std::size_t size) {
   if (size > kMaxBlock) return nullptr;
-  auto* account = static_cast<MemoryAccount*>(user);
-  if (account != nullptr && !account->charge(cost(size))) return nullptr;
+  auto* meter = static_cast<MemoryMeter*>(user);
+  if (meter != nullptr && !meter->charge(cost(size))) return nullptr;
   auto* header = static_cast<BlockHeader*>(std::malloc(cost(size)));
   if (header == nullptr) {
-    if (account != nullptr) account->release(cost(size));
+    if (meter != nullptr) meter->release(cost(size));
     return nullptr;
   }
-  header->account = account;
+  header->meter = meter;
   header->size = size;
   return header + 1;
 }
@@ -38,10 +38,10 @@ void* accountedMalloc(void* user, std::size_t size) {
 void accountedFree(void*, void* payload) {
   if (payload == nullptr) return;
   BlockHeader* header = headerOf(payload);
-  MemoryAccount* account = header->account;
+  MemoryMeter* meter = header->meter;
   const std::size_t size = header->size;
   std::free(header);
-  if (account != nullptr) account->release(cost(size));
+  if (meter != nullptr) meter->release(cost(size));
 }
 
 void* accountedRealloc(void* user, void* payload, std::size_t size) {
@@ -52,18 +52,17 @@ void* accountedRealloc(void* user, void* payload, std::size_t size) {
   }
   if (size > kMaxBlock) return nullptr;
   BlockHeader* header = headerOf(payload);
-  // The block stays charged to its owner, whichever context grows it.
-  MemoryAccount* account = header->account;
+  // The block stays charged to the meter that allocated it.
+  MemoryMeter* meter = header->meter;
   const std::size_t old = header->size;
-  if (size > old && account != nullptr && !account->charge(size - old)) return nullptr;
+  if (size > old && meter != nullptr && !meter->charge(size - old)) return nullptr;
   auto* moved = static_cast<BlockHeader*>(std::realloc(header, cost(size)));
   if (moved == nullptr) {
-    if (size > old && account != nullptr) account->release(size - old);
+    if (size > old && meter != nullptr) meter->release(size - old);
     return nullptr;
   }
   moved->size = size;
-  // A shrink leaves the block itself charged, so the account cannot reach zero here.
-  if (size < old && account != nullptr) account->release(old - size);
+  if (size < old && meter != nullptr) meter->release(old - size);
   return moved + 1;
 }
 
@@ -83,15 +82,51 @@ std::uint64_t MemoryAccount::bytes() const {
   return m_state.load(std::memory_order_relaxed) & (kOpen - 1);
 }
 
-bool MemoryAccount::charge(std::size_t n) {
+bool MemoryAccount::charge(std::size_t n, bool quiet) {
   const std::uint64_t now = m_state.fetch_add(n, std::memory_order_relaxed) + n;
-  // Only an open document has a ceiling: a block it left in the shared caches may still grow.
   if (m_limit != 0 && (now & kOpen) != 0 && (now & (kOpen - 1)) > m_limit) {
     m_state.fetch_sub(n, std::memory_order_relaxed);
-    m_refusals.fetch_add(1, std::memory_order_relaxed);
+    if (!quiet) m_refusals.fetch_add(1, std::memory_order_relaxed);
     return false;
   }
   return true;
+}
+
+MemoryMeter::~MemoryMeter() {
+  if (m_account != nullptr && m_granted != 0) m_account->release(m_granted);
+}
+
+bool MemoryMeter::charge(std::size_t n) {
+  if (n <= m_granted - m_used) {
+    m_used += n;
+    return true;
+  }
+  if (m_account == nullptr) {
+    m_used += n;
+    m_granted = m_used;
+    return true;
+  }
+  const std::size_t need = n - (m_granted - m_used);
+  // A whole grant when the ceiling allows it, else exactly what this block needs: close to the
+  // ceiling the grants must not refuse what a block-by-block charge would have allowed.
+  if (need < kGrant && m_account->charge(kGrant, /*quiet=*/true)) {
+    m_granted += kGrant;
+  } else if (m_account->charge(need)) {
+    m_granted += need;
+  } else {
+    return false;
+  }
+  m_used += n;
+  return true;
+}
+
+void MemoryMeter::release(std::size_t n) {
+  m_used -= n;
+  const std::size_t spare = m_granted - m_used;
+  if (spare > 2 * kGrant && m_account != nullptr) {
+    m_account->release(spare - kGrant);
+    m_granted -= spare - kGrant;
+  }
 }
 
 void MemoryAccount::release(std::size_t n) {

@@ -1,7 +1,6 @@
 // Per-document memory ceilings, kept by MuPDF's own allocator. Every block MuPDF allocates carries
-// a small header naming the account it is charged to: the account of the context that allocated
-// it, whichever context later grows or frees it (the store, fonts and glyph caches are shared
-// between documents). An allocation that would take a document past its ceiling returns null, so
+// a small header naming the meter of the context that allocated it; each context's meter draws
+// on the account its document's copies share. An allocation that would take a document past its ceiling returns null, so
 // MuPDF first empties its caches and then fails the call with its own memory error: the page in
 // hand fails, the process and the other documents go on.
 #pragma once
@@ -27,8 +26,9 @@ class MemoryAccount {
   // Bytes currently charged (for tests).
   std::uint64_t bytes() const;
 
-  // Reserves n more bytes; false (and a refusal counted) when that passes the ceiling.
-  bool charge(std::size_t n);
+  // Reserves n more bytes; false (and a refusal counted, unless `quiet`) when that passes the
+  // ceiling.
+  bool charge(std::size_t n, bool quiet = false);
   void release(std::size_t n);
 
  private:
@@ -41,8 +41,34 @@ class MemoryAccount {
   const std::uint64_t m_limit;
 };
 
-// The allocator of folium's root context: plain malloc with the account header. A context whose
-// alloc.user is a MemoryAccount charges its blocks to it; a null user charges nobody.
+// What one MuPDF context has allocated, drawn from its account in grants of kGrant bytes. The
+// copies of a document run on different threads, and charging their shared account on every
+// allocation made its counter bounce between the cores (a tenth of a two-thread text run); a
+// context is used by one thread at a time, so its meter needs no atomics. What a context holds
+// granted but unused stays under 2 * kGrant, a slack the ceiling can afford.
+class MemoryMeter {
+ public:
+  static constexpr std::size_t kGrant = std::size_t{256} << 10;
+
+  // Borrows `account` (null: charges nobody), which must outlive the meter.
+  explicit MemoryMeter(MemoryAccount* account) : m_account(account) {}
+  ~MemoryMeter();
+  MemoryMeter(const MemoryMeter&) = delete;
+  MemoryMeter& operator=(const MemoryMeter&) = delete;
+
+  // False when the account's ceiling refuses; then one refusal is counted.
+  bool charge(std::size_t n);
+  void release(std::size_t n);
+  MemoryAccount* account() const { return m_account; }
+
+ private:
+  MemoryAccount* m_account;
+  std::size_t m_granted = 0;
+  std::size_t m_used = 0;
+};
+
+// The allocator of folium's contexts: plain malloc with a header naming the block's meter. A
+// context whose alloc.user is a MemoryMeter charges its blocks to it; a null user charges nobody.
 const fz_alloc_context* accountingAllocator();
 
 }  // namespace folium

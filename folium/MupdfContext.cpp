@@ -18,11 +18,11 @@ constexpr std::size_t kStoreBytes = std::size_t{16} << 20;
 // lock took a quarter of the run; a document's objects are never shared with another document
 // anyway, and its own context lets it run with MuPDF's no-op locks. What a private store costs is
 // bounded by kStoreBytes, and it is freed with the document instead of lingering in a shared one.
-DocContext::DocContext(MemoryAccount* account) : m_account(account) {
-  if (m_account == nullptr) return;
-  // MuPDF copies the allocator into the context; its user pointer picks the account charged.
+DocContext::DocContext(MemoryAccount* account) : m_meter(account) {
+  if (account == nullptr) return;
+  // MuPDF copies the allocator into the context; its user pointer picks the meter charged.
   fz_alloc_context alloc = *accountingAllocator();
-  alloc.user = m_account;
+  alloc.user = &m_meter;
   m_ctx = fz_new_context(&alloc, nullptr, kStoreBytes);
   if (m_ctx == nullptr) return;
   fz_set_warning_callback(m_ctx, onWarning, this);

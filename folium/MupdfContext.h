@@ -24,14 +24,16 @@ class DocContext {
   fz_context* get() const { return m_ctx; }
   std::int32_t warningCount() const { return m_warnings; }
   // Allocations the ceiling refused so far (0 without an account).
-  std::uint64_t memoryRefusals() const { return m_account ? m_account->refusals() : 0; }
+  std::uint64_t memoryRefusals() const {
+    return m_meter.account() != nullptr ? m_meter.account()->refusals() : 0;
+  }
 
  private:
   static void onWarning(void* user, const char* message);
   static void onError(void* user, const char* message);
 
+  MemoryMeter m_meter;  // before the context: it outlives every block the context frees
   fz_context* m_ctx = nullptr;
-  MemoryAccount* m_account = nullptr;  // borrowed
   std::int32_t m_warnings = 0;
 };
 
