@@ -2,7 +2,8 @@
 //  1. a plain JPEG stream passes unchanged;
 //  2. stencils and plain 1/8-bit grey or RGB images (8-bit ones with a plain soft mask of their
 //     size too) go from the stored stream's decoded rows straight into PNG rows of the same
-//     depth, so a 100-megapixel bitonal scan never becomes a 100-megabyte pixmap;
+//     depth, so a 100-megapixel bitonal scan never becomes a 100-megabyte pixmap; a bitonal one
+//     the caller asks to shrink becomes 8-bit grey (or grey+alpha) averaged over square blocks;
 //  3. anything else (or a fast path that meets a short or damaged stream) is decoded by MuPDF
 //     into a pixmap, as MuPDF paints it, and written row by row: grey stays grey, other colour
 //     spaces become RGB, a soft mask or stencil becomes the alpha channel.
@@ -11,6 +12,7 @@
 #include "folium/ImageEncoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 
@@ -253,6 +255,75 @@ std::vector<std::uint8_t> encodeRows(fz_context* ctx, fz_compressed_buffer* stor
   return out;
 }
 
+// Adds to ones[x] the 1-bit samples set in columns x * factor .. x * factor + factor - 1 of `row`
+// (fewer in the last group), for every group of a row `width` samples wide. The row is read 8
+// bytes at a time, so it must be followed by 8 readable bytes. Built twice, and chosen when the
+// program loads: without the processor's population count instruction the compiler counts bits
+// in a loop, which made this the costliest step of a scan.
+__attribute__((target_clones("popcnt", "default"))) void addOnes(const std::uint8_t* row,
+                                                                  std::size_t width,
+                                                                  std::size_t factor,
+                                                                  std::uint32_t* ones) {
+  for (std::size_t first = 0, x = 0; first < width; first += factor, ++x) {
+    const std::size_t count = std::min(factor, width - first);
+    std::uint64_t word = 0;
+    std::memcpy(&word, row + first / 8, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    word <<= first % 8;
+    ones[x] += static_cast<std::uint32_t>(__builtin_popcountll(word >> (64 - count)));
+  }
+}
+
+// 1-bit rows shrunk `factor` times each way: each block of factor x factor samples (fewer at the
+// right and bottom edges) becomes one 8-bit sample, its share of ones (grey) or, for a stencil,
+// its share of painted samples (alpha over black), as MuPDF's own subsampling averages them.
+std::vector<std::uint8_t> encodeShrunkBits(fz_context* ctx, fz_compressed_buffer* stored,
+                                           const RowPlan& plan, int factor) {
+  const std::size_t width = plan.header.width;
+  const std::size_t height = plan.header.height;
+  const std::size_t sourceBytes = (width + 7) / 8;
+  const auto f = static_cast<std::size_t>(factor);
+  ImageHeader header;
+  header.width = static_cast<std::uint32_t>((width + f - 1) / f);
+  header.height = static_cast<std::uint32_t>((height + f - 1) / f);
+  const bool stencil = plan.header.transparentGrey >= 0;
+  header.colourType = stencil ? ColourType::GreyAlpha : ColourType::Grey;
+  const std::size_t outWidth = header.width;
+  const FzStream stm(ctx, openSamples(ctx, stored));
+  if (!stm) return {};
+  std::vector<std::uint8_t> out;
+  try {
+    png::PngWriter writer;
+    bool ok = writer.begin(header, png::defaultCompression(header));
+    std::vector<std::uint8_t> rows(f * sourceBytes + sizeof(std::uint64_t), 0);
+    std::vector<std::uint32_t> ones(outWidth);
+    std::vector<std::uint8_t> line(outWidth * (stencil ? 2 : 1), 0);
+    for (std::size_t y = 0; ok && y < height; y += f) {
+      const std::size_t n = std::min(f, height - y);
+      ok = readSamples(ctx, stm.get(), rows.data(), n * sourceBytes);
+      if (!ok) break;
+      std::fill(ones.begin(), ones.end(), 0);
+      for (std::size_t r = 0; r < n; ++r) addOnes(rows.data() + r * sourceBytes, width, f, ones.data());
+      for (std::size_t x = 0; x < outWidth; ++x) {
+        const std::size_t samples = n * std::min(f, width - x * f);
+        // A stencil paints its 0 samples, or its 1 samples with /Decode [1 0].
+        const std::size_t counted = stencil && !plan.invert ? samples - ones[x] : ones[x];
+        const auto value = static_cast<std::uint8_t>((counted * 255 + samples / 2) / samples);
+        if (stencil) {
+          line[2 * x + 1] = value;  // grey stays 0: black, as opaque as the block is painted
+        } else {
+          line[x] = value;
+        }
+      }
+      ok = writer.writeRow(line.data());
+    }
+    if (ok && writer.finish()) out = writer.take();
+  } catch (...) {
+    out.clear();
+  }
+  return out;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Decoded pixmap to PNG.
 
@@ -365,24 +436,37 @@ std::vector<std::uint8_t> encodeDecoded(fz_context* ctx, fz_image* image) {
 
 }  // namespace
 
-std::vector<std::uint8_t> encodeImage(fz_context* ctx, fz_image* image) {
-  if (image == nullptr) return {};
+EncodedImage encodeImage(fz_context* ctx, fz_image* image, int shrink) {
+  EncodedImage encoded;
+  if (image == nullptr) return encoded;
+  encoded.width = image->w;
+  encoded.height = image->h;
   try {
     fz_compressed_buffer* stored = fz_compressed_image_buffer(ctx, image);
     if (isPlainJpeg(ctx, image, stored)) {
       const fz_buffer* buffer = stored->buffer;
       unsigned char* data = nullptr;
       const std::size_t size = fz_buffer_storage(ctx, const_cast<fz_buffer*>(buffer), &data);
-      return std::vector<std::uint8_t>(data, data + size);
+      encoded.bytes.assign(data, data + size);
+      return encoded;
     }
     if (const std::optional<RowPlan> plan = planRows(ctx, image, stored)) {
-      std::vector<std::uint8_t> bytes = encodeRows(ctx, stored, *plan);
-      if (!bytes.empty()) return bytes;
+      if (shrink > 1 && shrink <= kMaxShrink && plan->header.bitDepth == 1) {
+        encoded.bytes = encodeShrunkBits(ctx, stored, *plan, shrink);
+        if (!encoded.bytes.empty()) {
+          encoded.width = (image->w + shrink - 1) / shrink;
+          encoded.height = (image->h + shrink - 1) / shrink;
+          return encoded;
+        }
+      }
+      encoded.bytes = encodeRows(ctx, stored, *plan);
+      if (!encoded.bytes.empty()) return encoded;
     }
-    return encodeDecoded(ctx, image);
+    encoded.bytes = encodeDecoded(ctx, image);
   } catch (...) {
-    return {};
+    encoded.bytes.clear();
   }
+  return encoded;
 }
 
 }  // namespace folium

@@ -13,7 +13,18 @@ extern "C" {
 
 namespace folium {
 
-// Empty on failure (the error is left to the context's callbacks). Never throws or longjmps.
-std::vector<std::uint8_t> encodeImage(fz_context* ctx, fz_image* image);
+struct EncodedImage {
+  std::vector<std::uint8_t> bytes;  // empty on failure (the error is left to the callbacks)
+  std::int32_t width = 0;           // the pixels the bytes hold
+  std::int32_t height = 0;
+};
+
+// The largest factor encodeImage shrinks by.
+constexpr int kMaxShrink = 32;
+
+// `shrink` (2..kMaxShrink) lets a bitonal image whose stored rows pass straight be averaged down
+// that many times each way, into 8-bit grey or grey+alpha; other images keep their pixels. Never
+// throws or longjmps.
+EncodedImage encodeImage(fz_context* ctx, fz_image* image, int shrink = 1);
 
 }  // namespace folium

@@ -175,6 +175,21 @@ void putInReadingOrder(LayoutLine& line) {
   line.runs = std::move(runs);
 }
 
+// Bitonal scans are often stored at thousands of pixels per inch. Kept whole, a page's worth costs
+// a hundred megapixels of PNG rows (a third of a long document's conversion time) and megabytes
+// of the document, for detail no screen or printer of the document shows. An image shown at more
+// than kShrinkAbovePpi is shrunk by the largest power of two that keeps it at kKeptPpi (a common
+// print resolution for pictures in documents) or more; shrunk, its blocks average to grey.
+constexpr double kShrinkAbovePpi = 600;
+constexpr double kKeptPpi = 220;
+
+int shrinkFactor(double ppi) {
+  if (!(ppi > kShrinkAbovePpi)) return 1;
+  int factor = 1;
+  while (factor * 2 <= kMaxShrink && ppi / (factor * 2) >= kKeptPpi) factor *= 2;
+  return factor;
+}
+
 }  // namespace
 
 PageLayout buildLayout(fz_context* ctx, fz_stext_page* text, fz_rect bounds, bool withImages,
@@ -190,15 +205,21 @@ PageLayout buildLayout(fz_context* ctx, fz_stext_page* text, fz_rect bounds, boo
       LayoutLine line;
       line.isImage = true;
       line.box = toBox(block->bbox);
-      line.imageWidth = block->u.i.image->w;
-      line.imageHeight = block->u.i.image->h;
-      line.imageBytes = encodeImage(ctx, block->u.i.image);
+      const double shownWidth = block->bbox.x1 - block->bbox.x0;
+      const double shownHeight = block->bbox.y1 - block->bbox.y0;
+      EncodedImage encoded =
+          encodeImage(ctx, block->u.i.image,
+                      shrinkFactor(png::shownResolution(block->u.i.image->w,
+                                                        block->u.i.image->h, shownWidth,
+                                                        shownHeight)));
+      line.imageWidth = encoded.width;
+      line.imageHeight = encoded.height;
+      line.imageBytes = std::move(encoded.bytes);
       // The bytes carry the resolution the page shows the image at, so that a document made of
       // them can show it at the same size.
       png::stampResolution(line.imageBytes,
-                           png::shownResolution(line.imageWidth, line.imageHeight,
-                                                block->bbox.x1 - block->bbox.x0,
-                                                block->bbox.y1 - block->bbox.y0));
+                           png::shownResolution(line.imageWidth, line.imageHeight, shownWidth,
+                                                shownHeight));
       if (line.imageBytes.empty()) {
         if (pFailedImages != nullptr) ++*pFailedImages;
         continue;

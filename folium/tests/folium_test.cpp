@@ -606,6 +606,45 @@ TEST(FoliumPage, ImagesAreEmbeddableBytesUnlessSwitchedOff) {
     doc->ReleasePage(page);
   }
 
+  // A bitonal image shown at more than 600 pixels per inch is averaged down by the largest power
+  // of two that keeps 220 or more, into grey with alpha; the size it is shown at stays.
+  {
+    struct Shown {
+      const char* size;  // points the 64-pixel square is drawn at
+      int pixels;        // of the picture
+      int colourType;
+      int pixelsPerMetre;
+    };
+    const Shown cases[] = {
+        {"7.7", 64, 0, 23561},   // 598 ppi: kept
+        {"7.6", 32, 4, 11937},   // 606 ppi: halved to 303
+        {"2", 8, 4, 11339},      // 2304 ppi: an eighth, 288
+    };
+    for (const Shown& c : cases) {
+      SCOPED_TRACE(c.size);
+      testpdf::TempDir dir;
+      std::string stencil = std::string("q ") + c.size + " 0 0 " + c.size +
+                            " 72 600 cm BI /IM true /W 64 /H 64 /BPC 1 ID ";
+      for (int row = 0; row < 64; ++row) stencil += std::string(8, row % 2 ? '\x0F' : '\xF0');
+      stencil += "\nEI Q\n";
+      testpdf::WriteFile(dir / "stencil.pdf", testpdf::Build({Page{stencil}}));
+      Doc doc(dir / "stencil.pdf");
+      ASSERT_NE(doc.doc, nullptr);
+      ASSERT_NE(doc->LoadPage(1, &page), 0);
+      ASSERT_EQ(page->nLines, 1);
+      const auto* image = static_cast<const stPdfImage*>(page->ppLines[0]->ppItems[0]->pData);
+      const std::uint8_t* bytes = image->bytes;
+      EXPECT_EQ(image->width, c.pixels);
+      EXPECT_EQ(image->height, c.pixels);
+      ASSERT_GT(image->nBytes, 45);
+      EXPECT_EQ((bytes[16] << 24) | (bytes[17] << 16) | (bytes[18] << 8) | bytes[19], c.pixels);
+      EXPECT_EQ(bytes[25], c.colourType);
+      EXPECT_NEAR((bytes[41] << 24) | (bytes[42] << 16) | (bytes[43] << 8) | bytes[44],
+                  c.pixelsPerMetre, 2);
+      doc->ReleasePage(page);
+    }
+  }
+
   // A plain JPEG passes unchanged.
   Doc kids(kCorpus / "pdkids.pdf");
   ASSERT_NE(kids.doc, nullptr);

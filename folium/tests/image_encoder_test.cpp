@@ -272,7 +272,7 @@ struct Outcome {
 Outcome checkImage(fz_image* image) {
   fz_context* ctx = context();
   Outcome out;
-  const std::vector<std::uint8_t> bytes = folium::encodeImage(ctx, image);
+  const std::vector<std::uint8_t> bytes = folium::encodeImage(ctx, image).bytes;
   out.encoded = !bytes.empty();
   if (!out.encoded) return out;
   if (bytes.size() > 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) {  // a JPEG passed unchanged
@@ -524,6 +524,91 @@ TEST(ImageEncoder, HandMadeImagesDecodeToWhatMupdfPaints) {
     });
     EXPECT_EQ(images, 1);
     fz_drop_document(context(), doc);
+  }
+}
+
+// Over white, each sample of a one-channel pixmap of MuPDF's (a stencil's alpha: black where it
+// paints; else grey) averaged over blocks of f x f (fewer at the right and bottom edges).
+std::vector<int> blockAverageOverWhite(fz_pixmap* full, int f) {
+  const bool stencil = full->colorspace == nullptr;
+  const int w = (full->w + f - 1) / f;
+  const int h = (full->h + f - 1) / f;
+  std::vector<int> out;
+  for (int by = 0; by < h; ++by) {
+    for (int bx = 0; bx < w; ++bx) {
+      int sum = 0;
+      int count = 0;
+      for (int y = by * f; y < std::min(full->h, by * f + f); ++y) {
+        for (int x = bx * f; x < std::min(full->w, bx * f + f); ++x) {
+          const int v = full->samples[y * full->stride + x * full->n];
+          sum += stencil ? 255 - v : v;
+          ++count;
+        }
+      }
+      out.push_back((sum + count / 2) / count);
+    }
+  }
+  return out;
+}
+
+// A bitonal image asked to shrink becomes the average of each block of f x f of the samples
+// MuPDF paints (narrower blocks at the right and bottom edges), as grey, or for a stencil as the
+// alpha of black; any other image keeps its pixels.
+TEST(ImageEncoder, ABitonalImageShrinksToTheAverageOfItsBlocks) {
+  struct ShrinkCase {
+    const char* name;
+    std::string content;
+    int shrink;
+    int width, height;  // expected of the PNG
+    int colourType;
+  };
+  const std::string row13 = pattern(2, 11);
+  const ShrinkCase cases[] = {
+      {"stencil 40 x 30 by 4", inlineImage("/IM true /W 40 /H 30 /F /Fl", deflated(pattern(5, 30))),
+       4, 10, 8, 4},
+      {"stencil 13 x 11 by 4, /Decode [1 0]", inlineImage("/IM true /W 13 /H 11 /BPC 1 /D [1 0]", row13),
+       4, 4, 3, 4},
+      {"1-bit grey 13 x 11 by 2", inlineImage("/W 13 /H 11 /CS /G /BPC 1", row13), 2, 7, 6, 0},
+      {"stencil 960 x 43 by 32",
+       inlineImage("/IM true /W 960 /H 43 /F /Fl", deflated(pattern(120, 43))), 32, 30, 2, 4},
+      {"8-bit grey is not shrunk",
+       inlineImage("/W 31 /H 9 /CS /G /BPC 8 /F /Fl", deflated(pattern(31, 9))), 4, 31, 9, 0},
+  };
+  fz_context* ctx = context();
+  for (const ShrinkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fz_document* doc = openMemory(testpdf::Build({testpdf::Page{c.content}}));
+    ASSERT_NE(doc, nullptr);
+    int images = 0;
+    forEachImage(doc, {1}, [&](int, fz_image* image) {
+      ++images;
+      const folium::EncodedImage encoded = folium::encodeImage(ctx, image, c.shrink);
+      EXPECT_EQ(encoded.width, c.width);
+      EXPECT_EQ(encoded.height, c.height);
+      EXPECT_EQ(pngInfo(encoded.bytes).colourType, c.colourType);
+      fz_pixmap* got = decodePng(encoded.bytes);
+      ASSERT_NE(got, nullptr);
+      ASSERT_EQ(got->w, c.width);
+      ASSERT_EQ(got->h, c.height);
+      fz_pixmap* full = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr);
+      const int f = c.width == image->w ? 1 : c.shrink;
+      const std::vector<int> want = blockAverageOverWhite(full, f);
+      int maxDiff = 0;
+      for (int y = 0; y < got->h; ++y) {
+        for (int x = 0; x < got->w; ++x) {
+          // MuPDF's PNG pixmap has premultiplied alpha: grey 0 over white is 255 - alpha.
+          const unsigned char* p = got->samples + y * got->stride + x * got->n;
+          const int have = got->alpha ? p[0] + 255 - p[got->n - 1] : p[0];
+          maxDiff = std::max(maxDiff, std::abs(have - want[y * got->w + x]));
+        }
+      }
+      // A stencil's alpha is rounded, and 255 minus it may round a tie the other way.
+      EXPECT_LE(maxDiff, 1);
+      fz_drop_pixmap(ctx, full);
+      fz_drop_pixmap(ctx, got);
+    });
+    EXPECT_EQ(images, 1);
+    fz_drop_document(ctx, doc);
   }
 }
 
