@@ -113,7 +113,11 @@ fz_stext_page* loadTextC(fz_context* ctx, fz_document* doc, int index, int flags
     *bounds = fz_bound_page(ctx, page);
     fz_stext_options options;
     std::memset(&options, 0, sizeof options);
-    options.flags = flags;
+    // The mending device clips to the page instead of the text device: the same glyphs go, at a
+    // fraction of the cost.
+    options.flags = flags & ~FZ_STEXT_MEDIABOX_CLIP;
+    state->clipToBox = (flags & FZ_STEXT_MEDIABOX_CLIP) != 0;
+    state->clipBox = *bounds;
     text = fz_new_stext_page(ctx, *bounds);
     device = fz_new_stext_device(ctx, text, &options);
     filter = newTextMendingDevice(ctx, device, state);

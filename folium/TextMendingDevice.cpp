@@ -8,6 +8,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+// The test MuPDF's text device uses to drop a glyph outside the page: exported by the library,
+// not declared in its public headers.
+extern "C" int fz_glyph_entirely_outside_box(fz_context* ctx, fz_matrix* ctm, fz_text_span* span,
+                                             fz_text_item* item, fz_rect* box);
+
 namespace folium {
 namespace {
 
@@ -113,29 +118,69 @@ int dingbatsChar(const std::vector<int>* table, const fz_text_item& item) {
   return u != 0 && u != item.ucs ? u : -2;
 }
 
+// Whether no glyph of the span can lie wholly outside `box`: the font's box placed at every
+// glyph's origin stays inside it. Per span this costs a pass over the origins, where MuPDF's own
+// test bounds every glyph (a seventh of a text page's run). Type 3 glyphs and fonts without a box
+// of their own get the exact test.
+bool surelyInside(fz_context* ctx, const fz_text_span& span, fz_matrix ctm, fz_rect box) {
+  if (span.len == 0) return true;
+  if (fz_font_t3_procs(ctx, span.font) != nullptr) return false;
+  const fz_rect em = fz_font_bbox(ctx, span.font);
+  if (fz_is_empty_rect(em) || fz_is_infinite_rect(em)) return false;
+  fz_rect origins{span.items[0].x, span.items[0].y, span.items[0].x, span.items[0].y};
+  for (int i = 1; i < span.len; ++i) origins = fz_include_point_in_rect(origins, {span.items[i].x, span.items[i].y});
+  fz_matrix shape = span.trm;
+  shape.e = 0;
+  shape.f = 0;
+  const fz_rect glyph = fz_transform_rect(em, shape);
+  const fz_rect reach = fz_transform_rect(
+      {origins.x0 + glyph.x0, origins.y0 + glyph.y0, origins.x1 + glyph.x1, origins.y1 + glyph.y1}, ctm);
+  return reach.x0 >= box.x0 && reach.y0 >= box.y0 && reach.x1 <= box.x1 && reach.y1 <= box.y1;
+}
+
+// Whether the item is to be left out as wholly outside the clip box (MuPDF's own test), for a
+// span not surely inside.
+bool clippedAway(fz_context* ctx, const TextMendingState& state, const fz_text_span& span,
+                 const fz_text_item& item, fz_matrix ctm, bool inside) {
+  if (inside || !state.clipToBox) return false;
+  fz_rect box = state.clipBox;
+  return fz_glyph_entirely_outside_box(ctx, &ctm, const_cast<fz_text_span*>(&span),
+                                       const_cast<fz_text_item*>(&item), &box) != 0;
+}
+
+bool insideClip(fz_context* ctx, const TextMendingState& state, const fz_text_span& span,
+                fz_matrix ctm) {
+  return !state.clipToBox || surelyInside(ctx, span, ctm, state.clipBox);
+}
+
 // Both helpers stay out of line: their loops must not live in the caller's fz_try frame.
-[[gnu::noinline]] bool needsMending(fz_context* ctx, TextMendingState& state, const fz_text* text) {
+[[gnu::noinline]] bool needsMending(fz_context* ctx, TextMendingState& state, const fz_text* text,
+                                    fz_matrix ctm) {
   for (const fz_text_span* span = text->head; span != nullptr; span = span->next) {
     const std::vector<int>* table =
         isDingbats(ctx, span->font) ? dingbatsTable(ctx, state, span->font) : nullptr;
+    const bool inside = insideClip(ctx, state, *span, ctm);
     for (int i = 0; i < span->len; ++i) {
       if (isBlankNotdef(ctx, *span, span->items[i])) return true;
       if (isBlankUnmapped(ctx, *span, span->items[i])) return true;
       if (dingbatsChar(table, span->items[i]) != -2) return true;
+      if (clippedAway(ctx, state, *span, span->items[i], ctm, inside)) return true;
     }
   }
   return false;
 }
 
 [[gnu::noinline]] void copyMended(fz_context* ctx, TextMendingState& state, const fz_text* text,
-                                  fz_text* copy) {
+                                  fz_matrix ctm, fz_text* copy) {
   for (const fz_text_span* span = text->head; span != nullptr; span = span->next) {
     const std::vector<int>* table =
         isDingbats(ctx, span->font) ? dingbatsTable(ctx, state, span->font) : nullptr;
+    const bool inside = insideClip(ctx, state, *span, ctm);
     fz_matrix trm = span->trm;
     for (int i = 0; i < span->len; ++i) {
       const fz_text_item& item = span->items[i];
       if (isBlankNotdef(ctx, *span, item)) continue;
+      if (clippedAway(ctx, state, *span, item, ctm, inside)) continue;
       int mended = dingbatsChar(table, item);
       if (mended == -2 && isBlankUnmapped(ctx, *span, item)) mended = ' ';
       trm.e = item.x;
@@ -151,14 +196,14 @@ int dingbatsChar(const std::vector<int>* table, const fz_text_item& item) {
 // The mended text, or null when nothing needs mending (then the original is used). A table that
 // could not be allocated becomes MuPDF's memory error, thrown from here where no C++ object is
 // alive, so MuPDF unwinds its own frames and locks as for any failed allocation.
-fz_text* withoutNotdef(fz_context* ctx, fz_device* dev, const fz_text* text) {
+fz_text* withoutNotdef(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
   TextMendingState& state = *reinterpret_cast<MendingDevice*>(dev)->state;
-  const bool mend = needsMending(ctx, state, text);
+  const bool mend = needsMending(ctx, state, text, ctm);
   if (state.outOfMemory) fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory for a font table");
   if (!mend) return nullptr;
   fz_text* copy = fz_new_text(ctx);
   fz_try(ctx) {
-    copyMended(ctx, state, text, copy);
+    copyMended(ctx, state, text, ctm, copy);
     if (state.outOfMemory) fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory for a font table");
   }
   fz_catch(ctx) {
@@ -170,7 +215,7 @@ fz_text* withoutNotdef(fz_context* ctx, fz_device* dev, const fz_text* text) {
 
 void filterFillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
                     fz_colorspace* cs, const float* color, float alpha, fz_color_params cp) {
-  fz_text* copy = withoutNotdef(ctx, dev, text);
+  fz_text* copy = withoutNotdef(ctx, dev, text, ctm);
   fz_try(ctx) { fz_fill_text(ctx, targetOf(dev), copy ? copy : text, ctm, cs, color, alpha, cp); }
   fz_always(ctx) { fz_drop_text(ctx, copy); }
   fz_catch(ctx) { fz_rethrow(ctx); }
@@ -179,7 +224,7 @@ void filterFillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_mat
 void filterStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text,
                       const fz_stroke_state* stroke, fz_matrix ctm, fz_colorspace* cs,
                       const float* color, float alpha, fz_color_params cp) {
-  fz_text* copy = withoutNotdef(ctx, dev, text);
+  fz_text* copy = withoutNotdef(ctx, dev, text, ctm);
   fz_try(ctx) {
     fz_stroke_text(ctx, targetOf(dev), copy ? copy : text, stroke, ctm, cs, color, alpha, cp);
   }
@@ -189,7 +234,7 @@ void filterStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text,
 
 void filterClipText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
                     fz_rect scissor) {
-  fz_text* copy = withoutNotdef(ctx, dev, text);
+  fz_text* copy = withoutNotdef(ctx, dev, text, ctm);
   fz_try(ctx) { fz_clip_text(ctx, targetOf(dev), copy ? copy : text, ctm, scissor); }
   fz_always(ctx) { fz_drop_text(ctx, copy); }
   fz_catch(ctx) { fz_rethrow(ctx); }
@@ -197,7 +242,7 @@ void filterClipText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_mat
 
 void filterClipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text,
                           const fz_stroke_state* stroke, fz_matrix ctm, fz_rect scissor) {
-  fz_text* copy = withoutNotdef(ctx, dev, text);
+  fz_text* copy = withoutNotdef(ctx, dev, text, ctm);
   fz_try(ctx) { fz_clip_stroke_text(ctx, targetOf(dev), copy ? copy : text, stroke, ctm, scissor); }
   fz_always(ctx) { fz_drop_text(ctx, copy); }
   fz_catch(ctx) { fz_rethrow(ctx); }
@@ -208,7 +253,7 @@ void filterIgnoreText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_m
     fz_try(ctx) { fz_ignore_text(ctx, paths, text, ctm); }
     fz_catch(ctx) { pathsFailed(dev); }
   }
-  fz_text* copy = withoutNotdef(ctx, dev, text);
+  fz_text* copy = withoutNotdef(ctx, dev, text, ctm);
   fz_try(ctx) { fz_ignore_text(ctx, targetOf(dev), copy ? copy : text, ctm); }
   fz_always(ctx) { fz_drop_text(ctx, copy); }
   fz_catch(ctx) { fz_rethrow(ctx); }

@@ -4,7 +4,8 @@
 // Other unmapped glyphs that draw nothing are spaces.
 // Dingbats glyphs are named "a1".."a191", which MuPDF reads as U+FFFD or as character codes
 // (so "a202" became "Ê"): their characters come from the font's own Unicode table instead.
-// Everything else passes to the target unchanged.
+// It also leaves out the glyphs wholly outside a clip box (the page's), as the text device would
+// itself, only cheaper. Everything else passes to the target unchanged.
 #pragma once
 
 #include <vector>
@@ -31,6 +32,9 @@ struct TextMendingState {
   // (no memory for a mark) sets pathsFailed and ends only its part: the text goes on.
   fz_device* paths = nullptr;
   bool pathsFailed = false;
+  // Glyphs wholly outside clipBox are left out, when clipToBox is set.
+  bool clipToBox = false;
+  fz_rect clipBox{};
 };
 
 // A device passing everything to `target` with the text mended; `state` must outlive it. Throws

@@ -285,6 +285,26 @@ TEST(FoliumPage, GeometryIsInPointsWithYDownward) {
   doc->ReleasePage(page);
 }
 
+// Glyphs wholly outside the page (printers' marks, text pushed off the edge) are no text; a
+// word across the edge keeps the glyphs that touch the page, whatever side it leaves by.
+TEST(FoliumPage, GlyphsWhollyOutsideThePageAreLeftOut) {
+  testpdf::TempDir dir;
+  testpdf::WriteFile(dir / "p.pdf",
+                     testpdf::Build({Page{Text(-100, 700, "Gone") + Text(560, 600, "EdgeWord") +
+                                          Text(72, -30, "Below") + Text(72, 500, "Kept") +
+                                          "BT /F1 40 Tf 300 -30 Td (gypq) Tj ET\n" +
+                                          "BT /F1 40 Tf 300 -5 Td (gypq) Tj ET\n" +
+                                          "BT /F1 12 Tf 0 1 -1 0 -2 400 Tm (Up) Tj ET\n"}}));
+  Doc doc(dir / "p.pdf");
+  ASSERT_NE(doc.doc, nullptr);
+  stPdfPage* page = nullptr;
+  ASSERT_NE(doc->LoadPage(1, &page), 0);
+  // Of the "gypq" lines only the one whose letters reach above the bottom edge is kept; of "Up"
+  // written upwards along the left edge, only the "p" whose descender reaches onto the page.
+  EXPECT_EQ(pageLines(page), (std::vector<std::u16string>{u"EdgeW", u"Kept", u"gypq", u"p"}));
+  doc->ReleasePage(page);
+}
+
 TEST(FoliumPage, RunsSplitAtFontAndSizeChangesAndDropTheSubsetPrefix) {
   testpdf::TempDir dir;
   testpdf::WriteFile(dir / "p.pdf",
