@@ -2,6 +2,7 @@
 // nothing in them may throw, and the loops that allocate stay out of line of their fz_try.
 #include "folium/TextMendingDevice.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -128,7 +129,12 @@ bool surelyInside(fz_context* ctx, const fz_text_span& span, fz_matrix ctm, fz_r
   const fz_rect em = fz_font_bbox(ctx, span.font);
   if (fz_is_empty_rect(em) || fz_is_infinite_rect(em)) return false;
   fz_rect origins{span.items[0].x, span.items[0].y, span.items[0].x, span.items[0].y};
-  for (int i = 1; i < span.len; ++i) origins = fz_include_point_in_rect(origins, {span.items[i].x, span.items[i].y});
+  for (int i = 1; i < span.len; ++i) {
+    origins.x0 = std::min(origins.x0, span.items[i].x);
+    origins.x1 = std::max(origins.x1, span.items[i].x);
+    origins.y0 = std::min(origins.y0, span.items[i].y);
+    origins.y1 = std::max(origins.y1, span.items[i].y);
+  }
   fz_matrix shape = span.trm;
   shape.e = 0;
   shape.f = 0;
