@@ -21,8 +21,11 @@ namespace {
 // Pages a queued count promises beyond the document's end that are listed as failed, at most.
 constexpr std::int64_t kMaxMissing = 100000;
 // Pages each loading thread may run ahead of the one handed on last. Every loaded page is held
-// until the conversion anyway; the bound only limits what a stop throws away.
-constexpr std::size_t kLoadAheadPerThread = 4;
+// until the conversion anyway; the bound only limits what a stop throws away. It is wide, so
+// that while one thread spends a quarter second on a page with a large scan the others go on
+// through the ordinary pages after it instead of waiting for it (with 4 a page, a two-thread
+// Word run of a 1056-page manual spent 0.4 s waiting; with 64, none).
+constexpr std::size_t kLoadAheadPerThread = 64;
 
 // Copies of the item's document for the threads that help loading its pages (a document is read
 // by one thread at a time). Declared before the pages they load, so that they close after them.
