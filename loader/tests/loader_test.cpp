@@ -47,8 +47,8 @@ class LockHolder {
       ::pause();
       ::_exit(0);
     }
-    // Held once our own exclusive open meets the conflict.
-    for (int i = 0; i < 500; ++i) {
+    // Held once our own exclusive open meets the conflict (a loaded machine may take seconds).
+    for (int i = 0; i < 3000; ++i) {
       platform::File probe;
       if (probe.Open(platform::ToUtf16(path), platform::FileAccess::Read,
                      platform::ShareMode::Exclusive,
@@ -111,8 +111,9 @@ class LoaderRun : public ::testing::Test {
       return std::any_of(out.begin(), out.end(), [](const std::string& l) { return l.starts_with("MAIN|"); });
     };
     if (!out.empty() && out.back() == "END|main started") {
-      // The launcher does not wait for the program; the program writes its line when it runs.
-      for (int i = 0; i < 1000 && !hasMain(); ++i) {
+      // The launcher does not wait for the program; the program writes its line when it runs
+      // (within seconds, even on a loaded machine under the sanitizers).
+      for (int i = 0; i < 3000 && !hasMain(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         out = lines(ReadBytes(record));
       }
