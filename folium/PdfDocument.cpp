@@ -148,7 +148,8 @@ fz_pixmap* renderC(fz_context* ctx, fz_document* doc, int index, float dpi, fz_c
 
 std::unique_ptr<PdfDocument> PdfDocument::open(const std::string& path, const char* password,
                                                std::int32_t* status) {
-  return openIn(std::make_shared<DocFamily>(memoryLimit()), path, password, status);
+  return openIn(std::make_shared<DocFamily>(memoryLimit(), resourceCache()), path, password,
+                status);
 }
 
 std::unique_ptr<PdfDocument> PdfDocument::clone() const {
@@ -215,7 +216,7 @@ std::unique_ptr<PdfDocument> PdfDocument::openIn(std::shared_ptr<DocFamily> fami
 }
 
 PdfDocument::PdfDocument(std::shared_ptr<DocFamily> family)
-    : m_family(std::move(family)), m_context(m_family->account()) {
+    : m_family(std::move(family)), m_context(m_family->account(), m_family->storeBytes()) {
   m_family->join(&m_cookie);
 }
 

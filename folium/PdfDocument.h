@@ -86,5 +86,6 @@ class PdfDocument final : public vel_IPdfDoc {
 int renderResolution();
 bool pageImagesWanted();
 std::uint64_t memoryLimit();  // bytes per document opened from now on; 0: no ceiling
+std::uint64_t resourceCache();  // MuPDF's store of each document opened from now on, in bytes
 
 }  // namespace folium

@@ -209,4 +209,10 @@ FOLIUM_API std::int32_t GetPageImages();
 // machine. Default: a quarter of the physical memory.
 FOLIUM_API void SetMemoryLimit(std::uint64_t nBytes);
 FOLIUM_API std::uint64_t GetMemoryLimit();
+// What each document opened from now on keeps of the fonts, images and decoded pictures its pages
+// used, for its later pages to reuse, in bytes (at least 64 KB; default 16 MB). Copies of a
+// document keep what it keeps. Rendering reuses much of the pages just before; reading text
+// needs the fonts alone, and the rest only takes memory while the pages are held.
+FOLIUM_API void SetResourceCache(std::uint64_t nBytes);
+FOLIUM_API std::uint64_t GetResourceCache();
 }

@@ -12,7 +12,13 @@
 #include "folium/tests/TestPdf.h"
 #include "platform/bitmap.h"
 
+#include <malloc.h>
 #include <zlib.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of live heap bytes (GCC ships no header that declares it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace fs = std::filesystem;
 using testpdf::Page;
@@ -756,6 +762,75 @@ TEST(FoliumMemoryCeiling, ADocumentThatCannotEvenOpenReportsNoMemory) {
   Doc doc(kCorpus / "tracemonkey.pdf");
   EXPECT_EQ(doc.doc, nullptr);
   EXPECT_EQ(doc.status, kFoliumNoMemory);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The resource cache: what a document keeps between pages of the fonts and images they used.
+
+// Sets the cache of documents opened in a test and puts the previous one back.
+struct ResourceCache {
+  std::uint64_t saved = GetResourceCache();
+  explicit ResourceCache(std::uint64_t bytes) { SetResourceCache(bytes); }
+  ~ResourceCache() { SetResourceCache(saved); }
+};
+
+// Bytes the program has allocated and not freed. AddressSanitizer replaces the heap that
+// mallinfo2 describes.
+std::size_t heapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+#endif
+}
+
+// The heap a document still holds once every page of it was loaded and released: its parsed
+// objects and what its cache kept.
+std::size_t keptAfterReading(vel_IPdfDoc* doc) {
+  const std::size_t before = heapInUse();
+  for (int p = 1; p <= doc->GetPageCount(); ++p) {
+    stPdfPage* page = nullptr;
+    EXPECT_NE(doc->LoadPage(p, &page), 0) << p;
+    if (page != nullptr) doc->ReleasePage(page);
+  }
+  const std::size_t after = heapInUse();
+  return after > before ? after - before : 0;
+}
+
+TEST(FoliumResourceCache, ADocumentAndItsCopiesKeepNoMoreThanTheCacheOpenedWith) {
+  // freeculture.pdf: 352 pages whose fonts and compressed pictures come to a few megabytes.
+  const fs::path file = kCorpus / "freeculture.pdf";
+  SetPageImages(kFoliumImagesNone);
+  EXPECT_EQ(GetResourceCache(), std::uint64_t{16} << 20);
+  std::size_t keptByDefault = 0;
+  {
+    Doc doc(file);
+    ASSERT_NE(doc.doc, nullptr);
+    keptByDefault = keptAfterReading(doc.doc);
+  }
+  std::size_t keptSmall = 0;
+  std::size_t keptByCopy = 0;
+  {
+    ResourceCache small(256 << 10);
+    Doc doc(file);
+    ASSERT_NE(doc.doc, nullptr);
+    keptSmall = keptAfterReading(doc.doc);
+    // A copy keeps what its document keeps, whatever the setting is when it is made.
+    SetResourceCache(std::uint64_t{16} << 20);
+    vel_IPdfDoc* copy = nullptr;
+    ASSERT_NE(CloneDoc(doc.doc, &copy), 0);
+    keptByCopy = keptAfterReading(copy);
+    FreeDoc(copy);
+  }
+  SetPageImages(kFoliumImagesEncoded);
+  // The objects MuPDF parsed stay with every document alike; the pictures and fonts of read
+  // pages stay only as far as the cache allows.
+  EXPECT_GT(keptByDefault, keptSmall + (std::size_t{1} << 20));
+  EXPECT_LT(keptByCopy, keptSmall + (std::size_t{256} << 10));
+  // Zero would be no limit to MuPDF: the smallest cache is taken instead.
+  ResourceCache none(0);
+  EXPECT_EQ(GetResourceCache(), std::uint64_t{64} << 10);
 }
 
 // ---------------------------------------------------------------------------------------------

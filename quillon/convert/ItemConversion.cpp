@@ -23,6 +23,13 @@ constexpr std::int64_t kMaxMissing = 100000;
 // Pages each loading thread may run ahead of the one handed on last. Every loaded page is held
 // until the conversion anyway; the bound only limits what a stop throws away.
 constexpr std::size_t kLoadAheadPerThread = 4;
+// What the document (and each copy) keeps of fonts, images and decoded pictures for later pages.
+// Text and Word pages need only the fonts again: with MuPDF's store at the rendering size the
+// compressed images of earlier pages (and, for Word, their decoded pixels) stayed for nothing,
+// and a 1056-page manual peaked at 27 MB as text and 51 MB as Word instead of 21 and 39, with no
+// loss of speed over the shared corpus. JPEG pages reuse the resources the pages before drew.
+constexpr std::uint64_t kReadCacheBytes = std::uint64_t{1} << 20;
+constexpr std::uint64_t kRenderCacheBytes = std::uint64_t{16} << 20;
 
 // Copies of the item's document for the threads that help loading its pages (a document is read
 // by one thread at a time). Declared before the pages they load, so that they close after them.
@@ -161,6 +168,7 @@ void ItemConversion::run() noexcept {
 }
 
 void ItemConversion::convert() {
+  SetResourceCache(m_settings.type == kOutputJpeg ? kRenderCacheBytes : kReadCacheBytes);
   vel_IPdfDoc* doc = nullptr;
   if (m_settings.opener) {
     doc = m_settings.opener(m_item);
