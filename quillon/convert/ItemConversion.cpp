@@ -27,9 +27,11 @@ constexpr std::size_t kLoadAheadPerThread = 4;
 // Text and Word pages need only the fonts again: with MuPDF's store at the rendering size the
 // compressed images of earlier pages (and, for Word, their decoded pixels) stayed for nothing,
 // and a 1056-page manual peaked at 27 MB as text and 51 MB as Word instead of 21 and 39, with no
-// loss of speed over the shared corpus. JPEG pages reuse the resources the pages before drew.
+// loss of speed over the shared corpus. JPEG pages reuse the fonts the pages before drew; a
+// decoded picture of several megabytes is rarely drawn again, and the manual to JPEG peaked at
+// 52 MB with 16 MB kept, at 45 MB with 4 MB, in the same CPU time.
 constexpr std::uint64_t kReadCacheBytes = std::uint64_t{1} << 20;
-constexpr std::uint64_t kRenderCacheBytes = std::uint64_t{16} << 20;
+constexpr std::uint64_t kRenderCacheBytes = std::uint64_t{4} << 20;
 
 // Copies of the item's document for the threads that help loading its pages (a document is read
 // by one thread at a time). Declared before the pages they load, so that they close after them.
