@@ -114,7 +114,26 @@ FOLIUM_API int CloneDoc(vel_IPdfDoc* pDoc, vel_IPdfDoc** ppCopy) {
 }
 
 FOLIUM_API void SetDocPageLines(vel_IPdfDoc* pDoc, std::int32_t nMode) {
-  if (auto* doc = dynamic_cast<folium::PdfDocument*>(pDoc)) doc->keepLines(nMode != kFoliumLinesNone);
+  if (auto* doc = dynamic_cast<folium::PdfDocument*>(pDoc)) {
+    doc->setLinesMode(nMode == kFoliumLinesNone || nMode == kFoliumLinesPacked ? nMode
+                                                                               : kFoliumLinesKept);
+  }
+}
+
+FOLIUM_API int OpenPageLines(stPdfPage* pPage) {
+  folium::PageRecord* record = folium::PageRecord::fromPage(pPage);
+  // A page of a caller's own document has whatever lines its document gave it.
+  if (record == nullptr) return pPage != nullptr ? 1 : 0;
+  try {
+    record->unpack();
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+FOLIUM_API void ClosePageLines(stPdfPage* pPage) {
+  if (folium::PageRecord* record = folium::PageRecord::fromPage(pPage)) record->pack();
 }
 
 FOLIUM_API void AbortDoc(vel_IPdfDoc* pDoc) {

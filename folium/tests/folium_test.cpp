@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -767,6 +768,8 @@ TEST(FoliumMemoryCeiling, ADocumentThatCannotEvenOpenReportsNoMemory) {
 // ---------------------------------------------------------------------------------------------
 // The resource cache: what a document keeps between pages of the fonts and images they used.
 
+namespace {
+
 // Sets the cache of documents opened in a test and puts the previous one back.
 struct ResourceCache {
   std::uint64_t saved = GetResourceCache();
@@ -797,6 +800,8 @@ std::size_t keptAfterReading(vel_IPdfDoc* doc) {
   const std::size_t after = heapInUse();
   return after > before ? after - before : 0;
 }
+
+}  // namespace
 
 TEST(FoliumResourceCache, ADocumentAndItsCopiesKeepNoMoreThanTheCacheOpenedWith) {
   // freeculture.pdf: 352 pages whose fonts and compressed pictures come to a few megabytes.
@@ -1126,3 +1131,106 @@ TEST(FoliumPage, WithoutLinesAPageIsItsBoxAndFailsWhereItWould) {
   ASSERT_NE(doc->LoadPage(3, &page), 0);
   EXPECT_EQ(pageLines(page), std::vector<std::u16string>{u"three"});
 }
+
+// ---------------------------------------------------------------------------------------------
+// Packed pages: held in a compact form, laid out as records only while they are read.
+
+namespace {
+
+// The first difference between two pages' records, or empty when every field and byte is equal.
+std::string recordDifference(const stPdfPage* a, const stPdfPage* b) {
+  if (a->nLines != b->nLines) return "line count";
+  for (int i = 0; i < a->nLines; ++i) {
+    const stPdfLine* la = a->ppLines[i];
+    const stPdfLine* lb = b->ppLines[i];
+    const std::string at = "line " + std::to_string(i) + ": ";
+    if (la->left != lb->left || la->top != lb->top || la->right != lb->right ||
+        la->bottom != lb->bottom || la->nItems != lb->nItems) {
+      return at + "box or item count";
+    }
+    for (int j = 0; j < la->nItems; ++j) {
+      const stPdfItem* ia = la->ppItems[j];
+      const stPdfItem* ib = lb->ppItems[j];
+      if (ia->type != ib->type || ia->left != ib->left || ia->top != ib->top ||
+          ia->right != ib->right || ia->bottom != ib->bottom) {
+        return at + "item " + std::to_string(j);
+      }
+      if (ia->type == kPdfItemImage) {
+        const auto* ma = static_cast<const stPdfImage*>(ia->pData);
+        const auto* mb = static_cast<const stPdfImage*>(ib->pData);
+        if (ma->width != mb->width || ma->height != mb->height || ma->nBytes != mb->nBytes ||
+            std::memcmp(ma->bytes, mb->bytes, static_cast<std::size_t>(ma->nBytes)) != 0) {
+          return at + "image " + std::to_string(j);
+        }
+        continue;
+      }
+      const auto* ta = static_cast<const stPdfText*>(ia->pData);
+      const auto* tb = static_cast<const stPdfText*>(ib->pData);
+      if (std::memcmp(ta->szFont, tb->szFont, sizeof ta->szFont) != 0 || ta->dSize != tb->dSize ||
+          ta->nFlags != tb->nFlags || ta->nChars != tb->nChars ||
+          std::memcmp(ta->chars, tb->chars, static_cast<std::size_t>(ta->nChars) * 2) != 0) {
+        return at + "text " + std::to_string(j);
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+TEST(FoliumPackedPages, APackedPageOpensToTheSameRecordsAsAKeptOne) {
+  struct Case {
+    const char* file;
+    std::int32_t images;
+  };
+  // Latin text, right-to-left text beyond one byte a character, symbol fonts, and pictures.
+  const Case cases[] = {{"tracemonkey.pdf", kFoliumImagesNone},
+                        {"ArabicCIDTrueType.pdf", kFoliumImagesNone},
+                        {"standard_fonts.pdf", kFoliumImagesNone},
+                        {"images.pdf", kFoliumImagesEncoded},
+                        {"issue840.pdf", kFoliumImagesEncoded}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    SetPageImages(c.images);
+    Doc kept(kCorpus / c.file);
+    Doc packed(kCorpus / c.file);
+    ASSERT_NE(kept.doc, nullptr);
+    ASSERT_NE(packed.doc, nullptr);
+    SetDocPageLines(packed.doc, kFoliumLinesPacked);
+    // A copy packs as its document does.
+    vel_IPdfDoc* copy = nullptr;
+    ASSERT_NE(CloneDoc(packed.doc, &copy), 0);
+    for (int p = 1; p <= kept->GetPageCount(); ++p) {
+      SCOPED_TRACE(p);
+      stPdfPage* reference = nullptr;
+      ASSERT_NE(kept->LoadPage(p, &reference), 0);
+      for (vel_IPdfDoc* d : {packed.doc, copy}) {
+        stPdfPage* page = nullptr;
+        ASSERT_NE(d->LoadPage(p, &page), 0);
+        EXPECT_EQ(page->nLines, 0);
+        EXPECT_EQ(page->ppLines, nullptr);
+        EXPECT_EQ(page->right, reference->right);
+        EXPECT_EQ(page->bottom, reference->bottom);
+        // Open, closed (no lines again) and opened once more: the same records each time.
+        ASSERT_NE(OpenPageLines(page), 0);
+        EXPECT_EQ(recordDifference(page, reference), "");
+        ClosePageLines(page);
+        EXPECT_EQ(page->nLines, 0);
+        EXPECT_EQ(page->ppLines, nullptr);
+        ASSERT_NE(OpenPageLines(page), 0);
+        EXPECT_EQ(recordDifference(page, reference), "");
+        d->ReleasePage(page);
+      }
+      // A page loaded with its lines is open already; closing leaves it so.
+      const std::int32_t lines = reference->nLines;
+      EXPECT_NE(OpenPageLines(reference), 0);
+      ClosePageLines(reference);
+      EXPECT_EQ(reference->nLines, lines);
+      kept->ReleasePage(reference);
+    }
+    FreeDoc(copy);
+  }
+  SetPageImages(kFoliumImagesEncoded);
+  EXPECT_EQ(OpenPageLines(nullptr), 0);
+}
+

@@ -192,6 +192,11 @@ void ItemConversion::convert() {
   // its lines would only take memory.
   if (m_settings.type == kOutputJpeg && !m_settings.keepPageImages) {
     SetDocPageLines(doc, kFoliumLinesNone);
+  } else {
+    // The other outputs read one page at a time: the held pages keep their lines packed, each
+    // laid out only while the convertor reads it (8.6 KB a page of the 1056-page manual held as
+    // records, 4.5 KB packed: its text peaked at 21 MB, and at 17 MB packed).
+    SetDocPageLines(doc, kFoliumLinesPacked);
   }
   JobPhase lastPhase = kPhaseConvert;  // kPhaseItemDone once the item reached the convertor
   m_outcome.result = ItemResult::NoOutput;
@@ -278,7 +283,11 @@ void ItemConversion::convert() {
           }
           const std::int32_t number = loaded.numbers[static_cast<std::size_t>(j)];
           convertor->SetPageNumber(number);
-          convertor->ConvertPage(j, loaded.pages[static_cast<std::size_t>(j)], j == n - 1 ? 1 : 0);
+          stPdfPage* page = loaded.pages[static_cast<std::size_t>(j)];
+          // No memory even for one page's lines: the item ends as any allocation failure does.
+          if (OpenPageLines(page) == 0) throw std::bad_alloc();
+          convertor->ConvertPage(j, page, j == n - 1 ? 1 : 0);
+          ClosePageLines(page);
           PageFault fault = PageFault::Convert;
           if (convertor->LastPageFailed(&fault)) {
             m_outcome.failedPages.push_back({number, fault});
