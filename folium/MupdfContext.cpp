@@ -2,28 +2,20 @@
 #include "folium/MupdfContext.h"
 
 namespace folium {
-namespace {
-
-// What MuPDF keeps of decoded fonts, images and other resources for reuse across pages. Its own
-// default (256 MB) lets a long document's rendering grow by the resources of every page it has
-// drawn (a 1056-page manual to JPEG peaked at 80 MB); with 16 MB it peaked at 54 MB in the same
-// time, since a page reuses mostly the resources of the pages just before it.
-constexpr std::size_t kStoreBytes = std::size_t{16} << 20;
-
-}  // namespace
 
 // Each document gets a context of its own rather than a clone of one shared root. Clones share
 // the store and the glyph cache, so MuPDF must lock around every keep and drop of a shared object
 // — several times per character of a text page. With two threads reading copies of one file that
 // lock took a quarter of the run; a document's objects are never shared with another document
 // anyway, and its own context lets it run with MuPDF's no-op locks. What a private store costs is
-// bounded by kStoreBytes, and it is freed with the document instead of lingering in a shared one.
-DocContext::DocContext(MemoryAccount* account) : m_meter(account) {
+// bounded by its size (SetResourceCache), and it is freed with the document instead of lingering
+// in a shared one.
+DocContext::DocContext(MemoryAccount* account, std::uint64_t storeBytes) : m_meter(account) {
   if (account == nullptr) return;
   // MuPDF copies the allocator into the context; its user pointer picks the meter charged.
   fz_alloc_context alloc = *accountingAllocator();
   alloc.user = &m_meter;
-  m_ctx = fz_new_context(&alloc, nullptr, kStoreBytes);
+  m_ctx = fz_new_context(&alloc, nullptr, static_cast<std::size_t>(storeBytes));
   if (m_ctx == nullptr) return;
   fz_set_warning_callback(m_ctx, onWarning, this);
   fz_set_error_callback(m_ctx, onError, this);

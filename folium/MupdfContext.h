@@ -14,8 +14,8 @@ namespace folium {
 class DocContext {
  public:
   // Charges this context's allocations to `account` (borrowed: it must outlive the context);
-  // null makes no context.
-  explicit DocContext(MemoryAccount* account);
+  // null makes no context. MuPDF's store keeps up to `storeBytes` of resources for reuse.
+  DocContext(MemoryAccount* account, std::uint64_t storeBytes);
   ~DocContext();
   DocContext(const DocContext&) = delete;
   DocContext& operator=(const DocContext&) = delete;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "folium/PackedLayout.h"
+
 namespace folium {
 
 void Box::include(const Box& other) {
@@ -52,14 +54,39 @@ class Carver {
 
 }  // namespace
 
-PageRecord::PageRecord(const PageLayout& layout, std::int32_t warnings)
-    : m_panoses(layout.panoses), m_paths(layout.paths) {
-  static_assert(alignof(Head) <= kAlign && alignof(stPdfText) <= kAlign &&
-                alignof(stPdfImage) <= kAlign && alignof(stPdfLine) <= kAlign);
-  const std::size_t lineCount = layout.lines.size();
+PageRecord::PageRecord(const PageLayout& layout, std::int32_t warnings, bool packed)
+    : m_isPacked(packed), m_panoses(layout.panoses), m_paths(layout.paths) {
+  m_head.page = stPdfPage{layout.bounds.left, layout.bounds.top, layout.bounds.right,
+                          layout.bounds.bottom, 0, nullptr};
+  m_head.tag = kTag;
+  m_head.warnings = warnings;
+  m_head.owner = this;
+  if (packed) {
+    m_packed = packLines(layout.lines);
+  } else {
+    layOut(layout.lines);
+  }
+}
+
+void PageRecord::unpack() {
+  if (!m_isPacked || m_block != nullptr) return;
+  layOut(unpackLines(m_packed));
+}
+
+void PageRecord::pack() {
+  if (!m_isPacked) return;
+  m_head.page.nLines = 0;
+  m_head.page.ppLines = nullptr;
+  m_block.reset();
+}
+
+void PageRecord::layOut(const std::vector<LayoutLine>& layoutLines) {
+  static_assert(alignof(stPdfText) <= kAlign && alignof(stPdfImage) <= kAlign &&
+                alignof(stPdfLine) <= kAlign);
+  const std::size_t lineCount = layoutLines.size();
   std::size_t itemCount = 0;
   std::size_t recordBytes = 0;
-  for (const LayoutLine& line : layout.lines) {
+  for (const LayoutLine& line : layoutLines) {
     if (line.isImage) {
       ++itemCount;
       recordBytes += aligned(imageRecordSize(line));
@@ -68,14 +95,13 @@ PageRecord::PageRecord(const PageLayout& layout, std::int32_t warnings)
     itemCount += line.runs.size();
     for (const LayoutRun& run : line.runs) recordBytes += aligned(textRecordSize(run));
   }
-  const std::size_t total = aligned(sizeof(Head)) + aligned(lineCount * sizeof(stPdfLine)) +
+  const std::size_t total = aligned(lineCount * sizeof(stPdfLine)) +
                             aligned(lineCount * sizeof(stPdfLine*)) +
                             aligned(itemCount * sizeof(stPdfItem)) +
                             aligned(itemCount * sizeof(stPdfItem*)) + recordBytes;
   // Zeroed: the fixed fields of every record, the gaps of alignment and the font names' tails.
-  m_block = std::make_unique<std::byte[]>(total);
-  Carver carver(m_block.get());
-  m_head = carver.take<Head>(1);
+  auto block = std::make_unique<std::byte[]>(total);
+  Carver carver(block.get());
   auto* lines = carver.take<stPdfLine>(lineCount);
   auto* linePtrs = carver.take<stPdfLine*>(lineCount);
   auto* items = carver.take<stPdfItem>(itemCount);
@@ -83,7 +109,7 @@ PageRecord::PageRecord(const PageLayout& layout, std::int32_t warnings)
 
   std::size_t item = 0;
   for (std::size_t i = 0; i < lineCount; ++i) {
-    const LayoutLine& src = layout.lines[i];
+    const LayoutLine& src = layoutLines[i];
     stPdfLine& line = lines[i];
     line = stPdfLine{src.box.left, src.box.top, src.box.right, src.box.bottom, 0, itemPtrs + item};
     linePtrs[i] = &line;
@@ -121,13 +147,9 @@ PageRecord::PageRecord(const PageLayout& layout, std::int32_t warnings)
     }
   }
 
-  Head& head = *m_head;
-  head.page = stPdfPage{layout.bounds.left, layout.bounds.top, layout.bounds.right,
-                        layout.bounds.bottom, static_cast<std::int32_t>(lineCount),
-                        lineCount == 0 ? nullptr : linePtrs};
-  head.tag = kTag;
-  head.warnings = warnings;
-  head.owner = this;
+  m_block = std::move(block);
+  m_head.page.nLines = static_cast<std::int32_t>(lineCount);
+  m_head.page.ppLines = lineCount == 0 ? nullptr : linePtrs;
 }
 
 const std::array<std::uint8_t, 10>* PageRecord::panoseOf(const char* name) const {
@@ -143,6 +165,11 @@ const PageRecord* PageRecord::fromPage(const stPdfPage* page) {
   // stPdfPage is the first member of the standard-layout Head.
   const auto* head = reinterpret_cast<const Head*>(page);
   return head->tag == kTag ? head->owner : nullptr;
+}
+
+PageRecord* PageRecord::fromPage(stPdfPage* page) {
+  // Only the record itself hands out its page, and it is not const.
+  return const_cast<PageRecord*>(fromPage(static_cast<const stPdfPage*>(page)));
 }
 
 }  // namespace folium

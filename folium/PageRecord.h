@@ -54,15 +54,22 @@ struct PageLayout {
 
 class PageRecord {
  public:
-  // Throws std::bad_alloc only.
-  PageRecord(const PageLayout& layout, std::int32_t warnings);
+  // Throws std::bad_alloc only. A `packed` record holds its lines in the packed form
+  // (PackedLayout.h) and shows none (nLines 0) until unpack().
+  PageRecord(const PageLayout& layout, std::int32_t warnings, bool packed = false);
   PageRecord(const PageRecord&) = delete;
   PageRecord& operator=(const PageRecord&) = delete;
 
-  stPdfPage* page() { return &m_head->page; }
+  stPdfPage* page() { return &m_head.page; }
   // The record behind a caller's page pointer, or null when it is not one of ours.
   static const PageRecord* fromPage(const stPdfPage* page);
-  std::int32_t warnings() const { return m_head->warnings; }
+  static PageRecord* fromPage(stPdfPage* page);
+  std::int32_t warnings() const { return m_head.warnings; }
+  // A packed record: lays its lines out as the caller-visible records (once until pack()).
+  // Throws std::bad_alloc only. Nothing for a record that is not packed.
+  void unpack();
+  // A packed record: frees the records unpack() laid out.
+  void pack();
   // The PANOSE number of the font `name`, or null when the page has none for it.
   const std::array<std::uint8_t, 10>* panoseOf(const char* name) const;
   const std::vector<stPdfPath>& paths() const { return m_paths; }
@@ -76,11 +83,15 @@ class PageRecord {
   };
   static constexpr std::uint32_t kTag = 0x50474650;  // "PFGP"
 
-  // One block holds the head, the lines, the items, both pointer arrays and every stPdfText and
-  // stPdfImage record: a held page costs one allocation instead of one per run, and leaves no
-  // gaps between the blocks of its runs for the heap to keep.
+  void layOut(const std::vector<LayoutLine>& lines);
+
+  Head m_head{};
+  // One block holds the lines, the items, both pointer arrays and every stPdfText and stPdfImage
+  // record: a page costs one allocation instead of one per run, and leaves no gaps between the
+  // blocks of its runs for the heap to keep.
   std::unique_ptr<std::byte[]> m_block;
-  Head* m_head = nullptr;
+  bool m_isPacked = false;
+  std::vector<std::byte> m_packed;
   std::vector<FontPanose> m_panoses;
   std::vector<stPdfPath> m_paths;
 };

@@ -152,7 +152,8 @@ fz_pixmap* renderC(fz_context* ctx, fz_document* doc, int index, float dpi, fz_c
 
 std::unique_ptr<PdfDocument> PdfDocument::open(const std::string& path, const char* password,
                                                std::int32_t* status) {
-  return openIn(std::make_shared<DocFamily>(memoryLimit()), path, password, status);
+  return openIn(std::make_shared<DocFamily>(memoryLimit(), resourceCache()), path, password,
+                status);
 }
 
 std::unique_ptr<PdfDocument> PdfDocument::clone() const {
@@ -160,7 +161,7 @@ std::unique_ptr<PdfDocument> PdfDocument::clone() const {
   auto copy = openIn(m_family, m_path, m_hasPassword ? m_password.c_str() : nullptr, &status);
   // The file changed under us: its pages are not this document's pages.
   if (copy != nullptr && copy->m_pageCount != m_pageCount) return nullptr;
-  if (copy != nullptr) copy->m_keepLines = m_keepLines;
+  if (copy != nullptr) copy->m_linesMode = m_linesMode;
   return copy;
 }
 
@@ -219,7 +220,7 @@ std::unique_ptr<PdfDocument> PdfDocument::openIn(std::shared_ptr<DocFamily> fami
 }
 
 PdfDocument::PdfDocument(std::shared_ptr<DocFamily> family)
-    : m_family(std::move(family)), m_context(m_family->account()) {
+    : m_family(std::move(family)), m_context(m_family->account(), m_family->storeBytes()) {
   m_family->join(&m_cookie);
 }
 
@@ -257,7 +258,7 @@ int PdfDocument::LoadPage(int page, stPdfPage** ppPage) {
     // Without lines the page still ran through the text device above: it fails (or not) exactly
     // as a page with lines would.
     PageLayout layout;
-    if (m_keepLines) {
+    if (m_linesMode != kFoliumLinesNone) {
       layout = buildLayout(ctx, text.get(), bounds, withImages, &failedImages);
     } else {
       layout.bounds = Box{bounds.x0, bounds.y0, bounds.x1, bounds.y1};
@@ -265,7 +266,7 @@ int PdfDocument::LoadPage(int page, stPdfPage** ppPage) {
     // A page whose paths could not all be recorded keeps its text and simply shows no drawings.
     if (!filterState.pathsFailed) layout.paths = std::move(paths);
     const std::int32_t warnings = m_context.warningCount() - warningsBefore + failedImages;
-    auto record = std::make_unique<PageRecord>(layout, warnings);
+    auto record = std::make_unique<PageRecord>(layout, warnings, m_linesMode == kFoliumLinesPacked);
     stPdfPage* result = record->page();
     m_pages.emplace(result, std::move(record));
     *ppPage = result;

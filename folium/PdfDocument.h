@@ -46,8 +46,9 @@ class PdfDocument final : public vel_IPdfDoc {
   // Nonzero when the page rendered and the sink took it; lastPageStatus tells the rest.
   int renderRgb(int page, const RgbSink& sink);
 
-  // Whether later page loads keep the lines (copies made afterwards inherit it).
-  void keepLines(bool keep) { m_keepLines = keep; }
+  // What later page loads keep of the lines, a kFoliumLines* mode (copies made afterwards
+  // inherit it).
+  void setLinesMode(std::int32_t mode) { m_linesMode = mode; }
   std::int32_t warningCount() const { return m_context.warningCount(); }
   // Page `page` (1-based), the part `box` as a PNG at `dpi` (AreaRenderer.h); empty on failure.
   std::vector<std::uint8_t> renderArea(int page, fz_rect box, int dpi) {
@@ -74,7 +75,7 @@ class PdfDocument final : public vel_IPdfDoc {
   std::string m_path;
   std::string m_password;
   bool m_hasPassword = false;
-  bool m_keepLines = true;
+  std::int32_t m_linesMode = kFoliumLinesKept;
   FzDocument m_doc;
   int m_pageCount = 0;
   fz_cookie m_cookie{};  // MuPDF reads `abort` while it runs a page
@@ -86,5 +87,6 @@ class PdfDocument final : public vel_IPdfDoc {
 int renderResolution();
 bool pageImagesWanted();
 std::uint64_t memoryLimit();  // bytes per document opened from now on; 0: no ceiling
+std::uint64_t resourceCache();  // MuPDF's store of each document opened from now on, in bytes
 
 }  // namespace folium

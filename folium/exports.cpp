@@ -37,11 +37,21 @@ std::uint64_t defaultMemoryLimit() {
 
 std::atomic<std::uint64_t> g_memoryLimit{defaultMemoryLimit()};
 
+// What MuPDF keeps of fonts, images and decoded pictures for reuse across pages. Its own default
+// (256 MB) lets a long document's rendering grow by the resources of every page it has drawn (a
+// 1056-page manual to JPEG peaked at 80 MB); with 16 MB it peaked at 54 MB in the same time, since
+// a page reuses mostly the resources of the pages just before it.
+constexpr std::uint64_t kDefaultResourceCache = std::uint64_t{16} << 20;
+// MuPDF takes a store of 0 bytes for one without a limit.
+constexpr std::uint64_t kMinResourceCache = std::uint64_t{64} << 10;
+std::atomic<std::uint64_t> g_resourceCache{kDefaultResourceCache};
+
 }  // namespace
 
 int renderResolution() { return g_dpi.load(); }
 bool pageImagesWanted() { return g_images.load() != kFoliumImagesNone; }
 std::uint64_t memoryLimit() { return g_memoryLimit.load(); }
+std::uint64_t resourceCache() { return g_resourceCache.load(); }
 
 }  // namespace folium
 
@@ -104,7 +114,26 @@ FOLIUM_API int CloneDoc(vel_IPdfDoc* pDoc, vel_IPdfDoc** ppCopy) {
 }
 
 FOLIUM_API void SetDocPageLines(vel_IPdfDoc* pDoc, std::int32_t nMode) {
-  if (auto* doc = dynamic_cast<folium::PdfDocument*>(pDoc)) doc->keepLines(nMode != kFoliumLinesNone);
+  if (auto* doc = dynamic_cast<folium::PdfDocument*>(pDoc)) {
+    doc->setLinesMode(nMode == kFoliumLinesNone || nMode == kFoliumLinesPacked ? nMode
+                                                                               : kFoliumLinesKept);
+  }
+}
+
+FOLIUM_API int OpenPageLines(stPdfPage* pPage) {
+  folium::PageRecord* record = folium::PageRecord::fromPage(pPage);
+  // A page of a caller's own document has whatever lines its document gave it.
+  if (record == nullptr) return pPage != nullptr ? 1 : 0;
+  try {
+    record->unpack();
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+FOLIUM_API void ClosePageLines(stPdfPage* pPage) {
+  if (folium::PageRecord* record = folium::PageRecord::fromPage(pPage)) record->pack();
 }
 
 FOLIUM_API void AbortDoc(vel_IPdfDoc* pDoc) {
@@ -181,4 +210,10 @@ FOLIUM_API std::int32_t GetPageImages() { return folium::g_images.load(); }
 FOLIUM_API void SetMemoryLimit(std::uint64_t nBytes) { folium::g_memoryLimit.store(nBytes); }
 
 FOLIUM_API std::uint64_t GetMemoryLimit() { return folium::g_memoryLimit.load(); }
+
+FOLIUM_API void SetResourceCache(std::uint64_t nBytes) {
+  folium::g_resourceCache.store(std::max(nBytes, folium::kMinResourceCache));
+}
+
+FOLIUM_API std::uint64_t GetResourceCache() { return folium::g_resourceCache.load(); }
 }

@@ -121,8 +121,9 @@ enum : std::int32_t {
 // What LoadPage puts into a page's lines. Images cost their encoded bytes (a PNG encode for every
 // non-JPEG image) on every page load; output kinds that never read them can switch them off.
 enum : std::int32_t { kFoliumImagesNone = 0, kFoliumImagesEncoded = 1 };
-// Whether LoadPage keeps a page's lines at all (SetDocPageLines).
-enum : std::int32_t { kFoliumLinesNone = 0, kFoliumLinesKept = 1 };
+// Whether LoadPage keeps a page's lines at all (SetDocPageLines), and how: kFoliumLinesPacked
+// holds them in about half the memory, laid out only between OpenPageLines and ClosePageLines.
+enum : std::int32_t { kFoliumLinesNone = 0, kFoliumLinesKept = 1, kFoliumLinesPacked = 2 };
 
 extern "C" {
 // Opens the PDF file at `pszPath` (UTF-16, zero-terminated). Nonzero with *ppDoc on success.
@@ -158,8 +159,18 @@ FOLIUM_API int CloneDoc(vel_IPdfDoc* pDoc, vel_IPdfDoc** ppCopy);
 // Whether the later LoadPage calls of `pDoc` (and of copies made from it afterwards) keep the
 // page's lines (default kFoliumLinesKept). Without them a page is its box alone (nLines 0), for
 // output that only renders pages; it is still read in full, so it fails to load exactly where it
-// would with its lines. Null, or a document not of this library, is ignored.
+// would with its lines. Packed, a page shows no lines (nLines 0) until OpenPageLines, for a
+// caller that holds many pages and reads one at a time. Null, or a document not of this library,
+// is ignored.
 FOLIUM_API void SetDocPageLines(vel_IPdfDoc* pDoc, std::int32_t nMode);
+// Lays out the lines of a page loaded packed: ppLines and nLines are the page's, exactly as
+// without packing, until ClosePageLines (or ReleasePage). Nonzero when they are there, at once
+// for a page loaded otherwise or by a caller's own document; zero for null or when memory ran
+// out. Any thread, while no other uses that page.
+FOLIUM_API int OpenPageLines(stPdfPage* pPage);
+// Frees what OpenPageLines laid out; the page is packed again (nLines 0). Nothing for a page
+// loaded otherwise or not of LoadPage.
+FOLIUM_API void ClosePageLines(stPdfPage* pPage);
 
 // Makes the page loads and renders of `pDoc` give up, the one under way at the next point MuPDF
 // checks (between the operators of a page's contents) and every later one at once: they fail as
@@ -209,4 +220,10 @@ FOLIUM_API std::int32_t GetPageImages();
 // machine. Default: a quarter of the physical memory.
 FOLIUM_API void SetMemoryLimit(std::uint64_t nBytes);
 FOLIUM_API std::uint64_t GetMemoryLimit();
+// What each document opened from now on keeps of the fonts, images and decoded pictures its pages
+// used, for its later pages to reuse, in bytes (at least 64 KB; default 16 MB). Copies of a
+// document keep what it keeps. Rendering reuses much of the pages just before; reading text
+// needs the fonts alone, and the rest only takes memory while the pages are held.
+FOLIUM_API void SetResourceCache(std::uint64_t nBytes);
+FOLIUM_API std::uint64_t GetResourceCache();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -12,7 +13,13 @@
 #include "folium/tests/TestPdf.h"
 #include "platform/bitmap.h"
 
+#include <malloc.h>
 #include <zlib.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of live heap bytes (GCC ships no header that declares it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace fs = std::filesystem;
 using testpdf::Page;
@@ -818,6 +825,79 @@ TEST(FoliumMemoryCeiling, ADocumentThatCannotEvenOpenReportsNoMemory) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The resource cache: what a document keeps between pages of the fonts and images they used.
+
+namespace {
+
+// Sets the cache of documents opened in a test and puts the previous one back.
+struct ResourceCache {
+  std::uint64_t saved = GetResourceCache();
+  explicit ResourceCache(std::uint64_t bytes) { SetResourceCache(bytes); }
+  ~ResourceCache() { SetResourceCache(saved); }
+};
+
+// Bytes the program has allocated and not freed. AddressSanitizer replaces the heap that
+// mallinfo2 describes.
+std::size_t heapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+#endif
+}
+
+// The heap a document still holds once every page of it was loaded and released: its parsed
+// objects and what its cache kept.
+std::size_t keptAfterReading(vel_IPdfDoc* doc) {
+  const std::size_t before = heapInUse();
+  for (int p = 1; p <= doc->GetPageCount(); ++p) {
+    stPdfPage* page = nullptr;
+    EXPECT_NE(doc->LoadPage(p, &page), 0) << p;
+    if (page != nullptr) doc->ReleasePage(page);
+  }
+  const std::size_t after = heapInUse();
+  return after > before ? after - before : 0;
+}
+
+}  // namespace
+
+TEST(FoliumResourceCache, ADocumentAndItsCopiesKeepNoMoreThanTheCacheOpenedWith) {
+  // freeculture.pdf: 352 pages whose fonts and compressed pictures come to a few megabytes.
+  const fs::path file = kCorpus / "freeculture.pdf";
+  SetPageImages(kFoliumImagesNone);
+  EXPECT_EQ(GetResourceCache(), std::uint64_t{16} << 20);
+  std::size_t keptByDefault = 0;
+  {
+    Doc doc(file);
+    ASSERT_NE(doc.doc, nullptr);
+    keptByDefault = keptAfterReading(doc.doc);
+  }
+  std::size_t keptSmall = 0;
+  std::size_t keptByCopy = 0;
+  {
+    ResourceCache small(256 << 10);
+    Doc doc(file);
+    ASSERT_NE(doc.doc, nullptr);
+    keptSmall = keptAfterReading(doc.doc);
+    // A copy keeps what its document keeps, whatever the setting is when it is made.
+    SetResourceCache(std::uint64_t{16} << 20);
+    vel_IPdfDoc* copy = nullptr;
+    ASSERT_NE(CloneDoc(doc.doc, &copy), 0);
+    keptByCopy = keptAfterReading(copy);
+    FreeDoc(copy);
+  }
+  SetPageImages(kFoliumImagesEncoded);
+  // The objects MuPDF parsed stay with every document alike; the pictures and fonts of read
+  // pages stay only as far as the cache allows.
+  EXPECT_GT(keptByDefault, keptSmall + (std::size_t{1} << 20));
+  EXPECT_LT(keptByCopy, keptSmall + (std::size_t{256} << 10));
+  // Zero would be no limit to MuPDF: the smallest cache is taken instead.
+  ResourceCache none(0);
+  EXPECT_EQ(GetResourceCache(), std::uint64_t{64} << 10);
+}
+
+// ---------------------------------------------------------------------------------------------
 // The whole corpus: no crash, every page of every file that opens loads, and the text matches
 // MuPDF's own text output once whitespace is ignored.
 
@@ -1110,3 +1190,106 @@ TEST(FoliumPage, WithoutLinesAPageIsItsBoxAndFailsWhereItWould) {
   ASSERT_NE(doc->LoadPage(3, &page), 0);
   EXPECT_EQ(pageLines(page), std::vector<std::u16string>{u"three"});
 }
+
+// ---------------------------------------------------------------------------------------------
+// Packed pages: held in a compact form, laid out as records only while they are read.
+
+namespace {
+
+// The first difference between two pages' records, or empty when every field and byte is equal.
+std::string recordDifference(const stPdfPage* a, const stPdfPage* b) {
+  if (a->nLines != b->nLines) return "line count";
+  for (int i = 0; i < a->nLines; ++i) {
+    const stPdfLine* la = a->ppLines[i];
+    const stPdfLine* lb = b->ppLines[i];
+    const std::string at = "line " + std::to_string(i) + ": ";
+    if (la->left != lb->left || la->top != lb->top || la->right != lb->right ||
+        la->bottom != lb->bottom || la->nItems != lb->nItems) {
+      return at + "box or item count";
+    }
+    for (int j = 0; j < la->nItems; ++j) {
+      const stPdfItem* ia = la->ppItems[j];
+      const stPdfItem* ib = lb->ppItems[j];
+      if (ia->type != ib->type || ia->left != ib->left || ia->top != ib->top ||
+          ia->right != ib->right || ia->bottom != ib->bottom) {
+        return at + "item " + std::to_string(j);
+      }
+      if (ia->type == kPdfItemImage) {
+        const auto* ma = static_cast<const stPdfImage*>(ia->pData);
+        const auto* mb = static_cast<const stPdfImage*>(ib->pData);
+        if (ma->width != mb->width || ma->height != mb->height || ma->nBytes != mb->nBytes ||
+            std::memcmp(ma->bytes, mb->bytes, static_cast<std::size_t>(ma->nBytes)) != 0) {
+          return at + "image " + std::to_string(j);
+        }
+        continue;
+      }
+      const auto* ta = static_cast<const stPdfText*>(ia->pData);
+      const auto* tb = static_cast<const stPdfText*>(ib->pData);
+      if (std::memcmp(ta->szFont, tb->szFont, sizeof ta->szFont) != 0 || ta->dSize != tb->dSize ||
+          ta->nFlags != tb->nFlags || ta->nChars != tb->nChars ||
+          std::memcmp(ta->chars, tb->chars, static_cast<std::size_t>(ta->nChars) * 2) != 0) {
+        return at + "text " + std::to_string(j);
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+TEST(FoliumPackedPages, APackedPageOpensToTheSameRecordsAsAKeptOne) {
+  struct Case {
+    const char* file;
+    std::int32_t images;
+  };
+  // Latin text, right-to-left text beyond one byte a character, symbol fonts, and pictures.
+  const Case cases[] = {{"tracemonkey.pdf", kFoliumImagesNone},
+                        {"ArabicCIDTrueType.pdf", kFoliumImagesNone},
+                        {"standard_fonts.pdf", kFoliumImagesNone},
+                        {"images.pdf", kFoliumImagesEncoded},
+                        {"issue840.pdf", kFoliumImagesEncoded}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    SetPageImages(c.images);
+    Doc kept(kCorpus / c.file);
+    Doc packed(kCorpus / c.file);
+    ASSERT_NE(kept.doc, nullptr);
+    ASSERT_NE(packed.doc, nullptr);
+    SetDocPageLines(packed.doc, kFoliumLinesPacked);
+    // A copy packs as its document does.
+    vel_IPdfDoc* copy = nullptr;
+    ASSERT_NE(CloneDoc(packed.doc, &copy), 0);
+    for (int p = 1; p <= kept->GetPageCount(); ++p) {
+      SCOPED_TRACE(p);
+      stPdfPage* reference = nullptr;
+      ASSERT_NE(kept->LoadPage(p, &reference), 0);
+      for (vel_IPdfDoc* d : {packed.doc, copy}) {
+        stPdfPage* page = nullptr;
+        ASSERT_NE(d->LoadPage(p, &page), 0);
+        EXPECT_EQ(page->nLines, 0);
+        EXPECT_EQ(page->ppLines, nullptr);
+        EXPECT_EQ(page->right, reference->right);
+        EXPECT_EQ(page->bottom, reference->bottom);
+        // Open, closed (no lines again) and opened once more: the same records each time.
+        ASSERT_NE(OpenPageLines(page), 0);
+        EXPECT_EQ(recordDifference(page, reference), "");
+        ClosePageLines(page);
+        EXPECT_EQ(page->nLines, 0);
+        EXPECT_EQ(page->ppLines, nullptr);
+        ASSERT_NE(OpenPageLines(page), 0);
+        EXPECT_EQ(recordDifference(page, reference), "");
+        d->ReleasePage(page);
+      }
+      // A page loaded with its lines is open already; closing leaves it so.
+      const std::int32_t lines = reference->nLines;
+      EXPECT_NE(OpenPageLines(reference), 0);
+      ClosePageLines(reference);
+      EXPECT_EQ(reference->nLines, lines);
+      kept->ReleasePage(reference);
+    }
+    FreeDoc(copy);
+  }
+  SetPageImages(kFoliumImagesEncoded);
+  EXPECT_EQ(OpenPageLines(nullptr), 0);
+}
+

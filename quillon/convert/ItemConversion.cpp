@@ -26,6 +26,15 @@ constexpr std::int64_t kMaxMissing = 100000;
 // through the ordinary pages after it instead of waiting for it (with 4 a page, a two-thread
 // Word run of a 1056-page manual spent 0.4 s waiting; with 64, none).
 constexpr std::size_t kLoadAheadPerThread = 64;
+// What the document (and each copy) keeps of fonts, images and decoded pictures for later pages.
+// Text and Word pages need only the fonts again: with MuPDF's store at the rendering size the
+// compressed images of earlier pages (and, for Word, their decoded pixels) stayed for nothing,
+// and a 1056-page manual peaked at 27 MB as text and 51 MB as Word instead of 21 and 39, with no
+// loss of speed over the shared corpus. JPEG pages reuse the fonts the pages before drew; a
+// decoded picture of several megabytes is rarely drawn again, and the manual to JPEG peaked at
+// 52 MB with 16 MB kept, at 45 MB with 4 MB, in the same CPU time.
+constexpr std::uint64_t kReadCacheBytes = std::uint64_t{1} << 20;
+constexpr std::uint64_t kRenderCacheBytes = std::uint64_t{4} << 20;
 
 // Copies of the item's document for the threads that help loading its pages (a document is read
 // by one thread at a time). Declared before the pages they load, so that they close after them.
@@ -164,6 +173,7 @@ void ItemConversion::run() noexcept {
 }
 
 void ItemConversion::convert() {
+  SetResourceCache(m_settings.type == kOutputJpeg ? kRenderCacheBytes : kReadCacheBytes);
   vel_IPdfDoc* doc = nullptr;
   if (m_settings.opener) {
     doc = m_settings.opener(m_item);
@@ -185,6 +195,11 @@ void ItemConversion::convert() {
   // its lines would only take memory.
   if (m_settings.type == kOutputJpeg && !m_settings.keepPageImages) {
     SetDocPageLines(doc, kFoliumLinesNone);
+  } else {
+    // The other outputs read one page at a time: the held pages keep their lines packed, each
+    // laid out only while the convertor reads it (8.6 KB a page of the 1056-page manual held as
+    // records, 4.5 KB packed: its text peaked at 21 MB, and at 17 MB packed).
+    SetDocPageLines(doc, kFoliumLinesPacked);
   }
   JobPhase lastPhase = kPhaseConvert;  // kPhaseItemDone once the item reached the convertor
   m_outcome.result = ItemResult::NoOutput;
@@ -271,7 +286,11 @@ void ItemConversion::convert() {
           }
           const std::int32_t number = loaded.numbers[static_cast<std::size_t>(j)];
           convertor->SetPageNumber(number);
-          convertor->ConvertPage(j, loaded.pages[static_cast<std::size_t>(j)], j == n - 1 ? 1 : 0);
+          stPdfPage* page = loaded.pages[static_cast<std::size_t>(j)];
+          // No memory even for one page's lines: the item ends as any allocation failure does.
+          if (OpenPageLines(page) == 0) throw std::bad_alloc();
+          convertor->ConvertPage(j, page, j == n - 1 ? 1 : 0);
+          ClosePageLines(page);
           PageFault fault = PageFault::Convert;
           if (convertor->LastPageFailed(&fault)) {
             m_outcome.failedPages.push_back({number, fault});
