@@ -27,13 +27,17 @@ constexpr std::int64_t kMaxMissing = 100000;
 // Word run of a 1056-page manual spent 0.4 s waiting; with 64, none).
 constexpr std::size_t kLoadAheadPerThread = 64;
 // What the document (and each copy) keeps of fonts, images and decoded pictures for later pages.
-// Text and Word pages need only the fonts again: with MuPDF's store at the rendering size the
-// compressed images of earlier pages (and, for Word, their decoded pixels) stayed for nothing,
-// and a 1056-page manual peaked at 27 MB as text and 51 MB as Word instead of 21 and 39, with no
-// loss of speed over the shared corpus. JPEG pages reuse the fonts the pages before drew; a
+// Text pages need only the fonts again: with MuPDF's store at the rendering size the compressed
+// images of earlier pages stayed for nothing, and a 1056-page manual peaked at 27 MB instead of
+// 21, with no loss of speed over the shared corpus. (A font larger than the store is read again
+// for every page that uses it; no corpus file has one.) A Word page draws its figures again
+// after reading the page, so it keeps a little more: with 1 MB a one-page paper with nine
+// pictures (S2.pdf) decoded its JPEG 2000 images twice and took 40 % longer; with 4 MB the
+// manual peaks at 34 MB instead of 51. JPEG pages reuse the fonts the pages before drew; a
 // decoded picture of several megabytes is rarely drawn again, and the manual to JPEG peaked at
 // 52 MB with 16 MB kept, at 45 MB with 4 MB, in the same CPU time.
-constexpr std::uint64_t kReadCacheBytes = std::uint64_t{1} << 20;
+constexpr std::uint64_t kTextCacheBytes = std::uint64_t{1} << 20;
+constexpr std::uint64_t kWordCacheBytes = std::uint64_t{4} << 20;
 constexpr std::uint64_t kRenderCacheBytes = std::uint64_t{4} << 20;
 
 // Copies of the item's document for the threads that help loading its pages (a document is read
@@ -173,7 +177,9 @@ void ItemConversion::run() noexcept {
 }
 
 void ItemConversion::convert() {
-  SetResourceCache(m_settings.type == kOutputJpeg ? kRenderCacheBytes : kReadCacheBytes);
+  SetResourceCache(m_settings.type == kOutputJpeg   ? kRenderCacheBytes
+                   : m_settings.type == kOutputDocx ? kWordCacheBytes
+                                                    : kTextCacheBytes);
   vel_IPdfDoc* doc = nullptr;
   if (m_settings.opener) {
     doc = m_settings.opener(m_item);
