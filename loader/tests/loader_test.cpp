@@ -110,7 +110,7 @@ class LoaderRun : public ::testing::Test {
     const auto hasMain = [&] {
       return std::any_of(out.begin(), out.end(), [](const std::string& l) { return l.starts_with("MAIN|"); });
     };
-    if (!out.empty() && out.back() == "END|main started") {
+    if (std::find(out.begin(), out.end(), "END|main started") != out.end()) {
       // The launcher does not wait for the program; the program writes its line when it runs
       // (within seconds, even on a loaded machine under the sanitizers).
       for (int i = 0; i < 3000 && !hasMain(); ++i) {
@@ -118,6 +118,10 @@ class LoaderRun : public ::testing::Test {
         out = lines(ReadBytes(record));
       }
     }
+    // Two processes append to the record, so the started program's line may come before or after
+    // the launcher's last one; it is listed last.
+    std::stable_partition(out.begin(), out.end(),
+                          [](const std::string& l) { return !l.starts_with("MAIN|"); });
     return out;
   }
 
