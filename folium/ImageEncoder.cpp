@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "folium/FzPtr.h"
+#include "folium/fax/G4Reader.h"
 #include "folium/png/PngWriter.h"
 
 namespace folium {
@@ -277,11 +278,12 @@ __attribute__((target_clones("popcnt", "default"))) void addOnes(const std::uint
 // 1-bit rows shrunk `factor` times each way: each block of factor x factor samples (fewer at the
 // right and bottom edges) becomes one 8-bit sample, its share of ones (grey) or, for a stencil,
 // its share of painted samples (alpha over black), as MuPDF's own subsampling averages them.
-std::vector<std::uint8_t> encodeShrunkBits(fz_context* ctx, fz_compressed_buffer* stored,
-                                           const RowPlan& plan, int factor) {
+// `countOnes(n, ones)` adds to ones[x] the 1 samples of block x in the next n rows; false ends
+// with nothing written.
+template <typename CountOnes>
+std::vector<std::uint8_t> encodeBlockRows(const RowPlan& plan, int factor, CountOnes&& countOnes) {
   const std::size_t width = plan.header.width;
   const std::size_t height = plan.header.height;
-  const std::size_t sourceBytes = (width + 7) / 8;
   const auto f = static_cast<std::size_t>(factor);
   ImageHeader header;
   header.width = static_cast<std::uint32_t>((width + f - 1) / f);
@@ -289,21 +291,17 @@ std::vector<std::uint8_t> encodeShrunkBits(fz_context* ctx, fz_compressed_buffer
   const bool stencil = plan.header.transparentGrey >= 0;
   header.colourType = stencil ? ColourType::GreyAlpha : ColourType::Grey;
   const std::size_t outWidth = header.width;
-  const FzStream stm(ctx, openSamples(ctx, stored));
-  if (!stm) return {};
   std::vector<std::uint8_t> out;
   try {
     png::PngWriter writer;
     bool ok = writer.begin(header, png::defaultCompression(header));
-    std::vector<std::uint8_t> rows(f * sourceBytes + sizeof(std::uint64_t), 0);
     std::vector<std::uint32_t> ones(outWidth);
     std::vector<std::uint8_t> line(outWidth * (stencil ? 2 : 1), 0);
     for (std::size_t y = 0; ok && y < height; y += f) {
       const std::size_t n = std::min(f, height - y);
-      ok = readSamples(ctx, stm.get(), rows.data(), n * sourceBytes);
-      if (!ok) break;
       std::fill(ones.begin(), ones.end(), 0);
-      for (std::size_t r = 0; r < n; ++r) addOnes(rows.data() + r * sourceBytes, width, f, ones.data());
+      ok = countOnes(n, ones.data());
+      if (!ok) break;
       for (std::size_t x = 0; x < outWidth; ++x) {
         const std::size_t samples = n * std::min(f, width - x * f);
         // A stencil paints its 0 samples, or its 1 samples with /Decode [1 0].
@@ -322,6 +320,76 @@ std::vector<std::uint8_t> encodeShrunkBits(fz_context* ctx, fz_compressed_buffer
     out.clear();
   }
   return out;
+}
+
+// The block rows from the packed rows MuPDF decodes.
+std::vector<std::uint8_t> encodeShrunkBits(fz_context* ctx, fz_compressed_buffer* stored,
+                                           const RowPlan& plan, int factor) {
+  const std::size_t width = plan.header.width;
+  const std::size_t sourceBytes = (width + 7) / 8;
+  const auto f = static_cast<std::size_t>(factor);
+  const FzStream stm(ctx, openSamples(ctx, stored));
+  if (!stm) return {};
+  std::vector<std::uint8_t> rows(f * sourceBytes + sizeof(std::uint64_t), 0);
+  return encodeBlockRows(plan, factor, [&](std::size_t n, std::uint32_t* ones) {
+    if (!readSamples(ctx, stm.get(), rows.data(), n * sourceBytes)) return false;
+    for (std::size_t r = 0; r < n; ++r) addOnes(rows.data() + r * sourceBytes, width, f, ones);
+    return true;
+  });
+}
+
+// The block rows of a Group 4 fax image from its colour changes, without unpacking a pixel: the
+// Word page of a 93-megapixel scan takes 81 ms of CPU instead of 143, one of 113 megapixels 85
+// instead of 167. Empty when the stream is not plain Group 4 of the image's size or the reader
+// gives up on it.
+std::vector<std::uint8_t> encodeShrunkFax(fz_context* ctx, fz_compressed_buffer* stored,
+                                          const RowPlan& plan, int factor) {
+  const auto& fax = stored->params.u.fax;
+  const std::size_t width = plan.header.width;
+  if (stored->params.type != FZ_IMAGE_FAX || fax.k >= 0 || fax.encoded_byte_align != 0 ||
+      fax.columns <= 0 || static_cast<std::size_t>(fax.columns) != width ||
+      (fax.rows > 0 && static_cast<std::uint32_t>(fax.rows) < plan.header.height)) {
+    return {};
+  }
+  unsigned char* data = nullptr;
+  const std::size_t size = fz_buffer_storage(ctx, stored->buffer, &data);
+  fax::G4Reader reader({data, size}, static_cast<std::uint32_t>(width));
+  const auto f = static_cast<std::size_t>(factor);
+  const std::size_t blocks = (width + f - 1) / f;
+  std::vector<std::uint32_t> black(blocks);
+  std::vector<std::int32_t> spans(blocks + 1);  // + at the first whole block of a run, - after
+  return encodeBlockRows(plan, factor, [&](std::size_t n, std::uint32_t* ones) {
+    std::fill(black.begin(), black.end(), 0);
+    std::fill(spans.begin(), spans.end(), 0);
+    for (std::size_t r = 0; r < n; ++r) {
+      const std::vector<std::uint32_t>* changes = reader.nextRow();
+      if (changes == nullptr) return false;
+      // Black runs from each even change to the next, the last one to the row's end.
+      for (std::size_t k = 0; k < changes->size(); k += 2) {
+        const std::size_t from = (*changes)[k];
+        const std::size_t to = k + 1 < changes->size() ? (*changes)[k + 1] : width;
+        const std::size_t first = from / f;
+        const std::size_t last = (to - 1) / f;
+        if (first == last) {
+          black[first] += static_cast<std::uint32_t>(to - from);
+          continue;
+        }
+        black[first] += static_cast<std::uint32_t>((first + 1) * f - from);
+        black[last] += static_cast<std::uint32_t>(to - last * f);
+        ++spans[first + 1];
+        --spans[last];
+      }
+    }
+    std::int64_t whole = 0;  // rows of this block row that cover block x wholly
+    for (std::size_t x = 0; x < blocks; ++x) {
+      whole += spans[x];
+      const std::size_t painted = black[x] + static_cast<std::size_t>(whole) * f;
+      // MuPDF's decoder gives black as 1 only with /BlackIs1 true.
+      ones[x] += static_cast<std::uint32_t>(
+          fax.black_is_1 ? painted : n * std::min(f, width - x * f) - painted);
+    }
+    return true;
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -452,7 +520,8 @@ EncodedImage encodeImage(fz_context* ctx, fz_image* image, int shrink) {
     }
     if (const std::optional<RowPlan> plan = planRows(ctx, image, stored)) {
       if (shrink > 1 && shrink <= kMaxShrink && plan->header.bitDepth == 1) {
-        encoded.bytes = encodeShrunkBits(ctx, stored, *plan, shrink);
+        encoded.bytes = encodeShrunkFax(ctx, stored, *plan, shrink);
+        if (encoded.bytes.empty()) encoded.bytes = encodeShrunkBits(ctx, stored, *plan, shrink);
         if (!encoded.bytes.empty()) {
           encoded.width = (image->w + shrink - 1) / shrink;
           encoded.height = (image->h + shrink - 1) / shrink;

@@ -554,30 +554,60 @@ std::vector<int> blockAverageOverWhite(fz_pixmap* full, int f) {
 // A bitonal image asked to shrink becomes the average of each block of f x f of the samples
 // MuPDF paints (narrower blocks at the right and bottom edges), as grey, or for a stencil as the
 // alpha of black; any other image keeps its pixels.
+// Group 4 (or one-dimensional Group 3) fax data of `rows` (packed, 1 = white as a fax decoder
+// gives it by default).
+std::string faxData(const std::string& rows, int w, int h, int group) {
+  fz_context* ctx = context();
+  const auto* bits = reinterpret_cast<const unsigned char*>(rows.data());
+  fz_buffer* buf = group == 3 ? fz_compress_ccitt_fax_g3(ctx, bits, w, h) : fz_compress_ccitt_fax_g4(ctx, bits, w, h);
+  unsigned char* data = nullptr;
+  const std::size_t size = fz_buffer_storage(ctx, buf, &data);
+  std::string out(reinterpret_cast<const char*>(data), size);
+  fz_drop_buffer(ctx, buf);
+  return out;
+}
+
 TEST(ImageEncoder, ABitonalImageShrinksToTheAverageOfItsBlocks) {
   struct ShrinkCase {
     const char* name;
-    std::string content;
+    std::string pdf;
     int shrink;
     int width, height;  // expected of the PNG
     int colourType;
   };
+  const auto onPage = [](const std::string& content) { return testpdf::Build({testpdf::Page{content}}); };
   const std::string row13 = pattern(2, 11);
+  // Fax images go through the Group 4 reader, or with parameters it leaves alone, through MuPDF.
+  const auto fax = [](const std::string& entries, int w, int h, const std::string& parms) {
+    return xobjectPdf("/Width " + std::to_string(w) + "/Height " + std::to_string(h) + entries +
+                          "/Filter/CCITTFaxDecode/DecodeParms<</K -1/Columns " + std::to_string(w) +
+                          parms + ">>",
+                      faxData(pattern((w + 7) / 8, h), w, h, 4));
+  };
   const ShrinkCase cases[] = {
-      {"stencil 40 x 30 by 4", inlineImage("/IM true /W 40 /H 30 /F /Fl", deflated(pattern(5, 30))),
+      {"stencil 40 x 30 by 4", onPage(inlineImage("/IM true /W 40 /H 30 /F /Fl", deflated(pattern(5, 30)))),
        4, 10, 8, 4},
-      {"stencil 13 x 11 by 4, /Decode [1 0]", inlineImage("/IM true /W 13 /H 11 /BPC 1 /D [1 0]", row13),
-       4, 4, 3, 4},
-      {"1-bit grey 13 x 11 by 2", inlineImage("/W 13 /H 11 /CS /G /BPC 1", row13), 2, 7, 6, 0},
+      {"stencil 13 x 11 by 4, /Decode [1 0]",
+       onPage(inlineImage("/IM true /W 13 /H 11 /BPC 1 /D [1 0]", row13)), 4, 4, 3, 4},
+      {"1-bit grey 13 x 11 by 2", onPage(inlineImage("/W 13 /H 11 /CS /G /BPC 1", row13)), 2, 7, 6, 0},
       {"stencil 960 x 43 by 32",
-       inlineImage("/IM true /W 960 /H 43 /F /Fl", deflated(pattern(120, 43))), 32, 30, 2, 4},
+       onPage(inlineImage("/IM true /W 960 /H 43 /F /Fl", deflated(pattern(120, 43)))), 32, 30, 2, 4},
       {"8-bit grey is not shrunk",
-       inlineImage("/W 31 /H 9 /CS /G /BPC 8 /F /Fl", deflated(pattern(31, 9))), 4, 31, 9, 0},
+       onPage(inlineImage("/W 31 /H 9 /CS /G /BPC 8 /F /Fl", deflated(pattern(31, 9)))), 4, 31, 9, 0},
+      {"fax stencil 300 x 203 by 8", fax("/ImageMask true", 300, 203, ""), 8, 38, 26, 4},
+      {"fax stencil 300 x 203 by 8, /Decode [1 0]", fax("/ImageMask true/Decode[1 0]", 300, 203, ""),
+       8, 38, 26, 4},
+      {"fax grey 301 x 97 by 4, /BlackIs1", fax("/ColorSpace/DeviceGray/BitsPerComponent 1", 301, 97,
+                                               "/BlackIs1 true"), 4, 76, 25, 0},
+      {"one-dimensional fax, left to MuPDF",
+       xobjectPdf("/Width 64/Height 40/ImageMask true/Filter/CCITTFaxDecode/DecodeParms<</Columns 64>>",
+                  faxData(pattern(8, 40), 64, 40, 3)),
+       4, 16, 10, 4},
   };
   fz_context* ctx = context();
   for (const ShrinkCase& c : cases) {
     SCOPED_TRACE(c.name);
-    fz_document* doc = openMemory(testpdf::Build({testpdf::Page{c.content}}));
+    fz_document* doc = openMemory(c.pdf);
     ASSERT_NE(doc, nullptr);
     int images = 0;
     forEachImage(doc, {1}, [&](int, fz_image* image) {
