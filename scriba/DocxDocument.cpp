@@ -2,6 +2,8 @@
 // the schema sequences (§17.3.1.26 pPr, §17.3.2.28 rPr); Word rejects parts that break them.
 #include "scriba/DocxDocument.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -402,7 +404,7 @@ void DocxDocument::writeReleasedParagraphs(bool all) {
     std::unique_ptr<DocxParagraph> p = std::move(m_paragraphs.front());
     m_paragraphs.pop_front();
     try {
-      m_body.append(p->xml());
+      m_bodyDeflater.append(p->xml());
     } catch (...) {
       m_failed = true;
     }
@@ -610,13 +612,35 @@ PartPiece Range(const Spool& spool, std::uint64_t offset, std::uint64_t length) 
 
 }  // namespace
 
+void DocxDocument::useThreads(int threads) {
+  if (threads >= 2 && !m_saved) m_bodyDeflater.useHelperThread();
+}
+
+// The paragraphs were deflated while they were added; the head and the tail become pieces of the
+// same deflate stream around them.
+bool DocxDocument::addDocumentPart(ZipPackage& zip) const {
+  const std::string head = documentHead();
+  const std::string tail = documentTail();
+  DeflatedText text;
+  text.size = head.size() + m_bodyDeflater.size() + tail.size();
+  uLong crc = crc32_z(0, reinterpret_cast<const Bytef*>(head.data()), head.size());
+  crc = crc32_combine(crc, m_bodyDeflater.crc(), static_cast<z_off_t>(m_bodyDeflater.size()));
+  crc = crc32_combine(crc, crc32_z(0, reinterpret_cast<const Bytef*>(tail.data()), tail.size()),
+                      static_cast<z_off_t>(tail.size()));
+  text.crc = static_cast<std::uint32_t>(crc);
+  return zip.addDeflatedPart(kDocumentPart,
+                             {Text(DeflatePiece(head, {}, false)), Range(m_body, 0, m_body.size()),
+                              Text(DeflatePiece(tail, {}, true))},
+                             text);
+}
+
 int DocxDocument::Save() {
   if (m_saved) return 0;
   m_saved = true;
   try {
     writeReleasedParagraphs(true);
     m_pictures.clear();
-    const bool bodyOk = m_body.flush();
+    const bool bodyOk = m_bodyDeflater.finish() && m_body.flush();
     const bool mediaOk = m_media.flush();
     if (m_failed || !bodyOk || !mediaOk) return 0;
 
@@ -624,10 +648,7 @@ int DocxDocument::Save() {
     if (!zip.open(m_path)) return 0;
     bool ok = zip.addPart(kContentTypesPart, {Text(contentTypesXml())}, Compression::Deflate) &&
               zip.addPart(kRootRelsPart, {Text(RootRelsXml())}, Compression::Deflate) &&
-              zip.addPart(kDocumentPart,
-                          {Text(documentHead()), Range(m_body, 0, m_body.size()),
-                           Text(documentTail())},
-                          Compression::Deflate) &&
+              addDocumentPart(zip) &&
               zip.addPart(kDocumentRelsPart, {Text(documentRelsXml())}, Compression::Deflate) &&
               zip.addPart(kStylesPart, {Text(StylesXml())}, Compression::Deflate) &&
               zip.addPart(kSettingsPart, {Text(SettingsXml())}, Compression::Deflate) &&

@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "scriba/FontTable.h"
+#include "scriba/PartDeflater.h"
 #include "scriba/Spool.h"
 #include "scriba/scriba.h"
 
 namespace scriba {
+
+class ZipPackage;
 
 class DocxDocument;
 struct ImageKind;
@@ -87,6 +90,8 @@ class DocxDocument final : public vel_IDocx {
   std::uint32_t nextDrawingId() { return ++m_drawingIds; }
   FontTable& fonts() { return m_fonts; }
   bool closed() const { return m_saved; }
+  // With 2 or more, the paragraphs are compressed on a thread beside the caller's.
+  void useThreads(int threads);
 
  private:
   struct Media {
@@ -98,13 +103,15 @@ class DocxDocument final : public vel_IDocx {
   };
 
   void writeReleasedParagraphs(bool all);
+  bool addDocumentPart(ZipPackage& zip) const;
   std::string documentHead() const;
   std::string documentTail() const;
   std::string contentTypesXml() const;
   std::string documentRelsXml() const;
 
   std::string m_path;
-  Spool m_body;
+  Spool m_body;  // the document part's paragraphs, deflated
+  PartDeflater m_bodyDeflater{m_body};
   Spool m_media;
   std::list<std::unique_ptr<DocxParagraph>> m_paragraphs;  // not yet written, document order
   std::vector<std::unique_ptr<DocxParagraph>> m_detached;  // written at Save, not yet released

@@ -20,6 +20,8 @@ struct PieceSource {
   std::vector<PartPiece> pieces;
   std::uint64_t total = 0;
   std::uint64_t pos = 0;
+  bool deflated = false;  // the pieces are a deflate stream of `text`
+  DeflatedText text;
   std::time_t mtime = 0;
   zip_error_t error;
 
@@ -75,6 +77,14 @@ zip_int64_t PieceCallback(void* userdata, void* data, zip_uint64_t len, zip_sour
       st->size = s->total;
       st->mtime = s->mtime;
       st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+      if (s->deflated) {
+        // libzip copies data whose stated method is the entry's without recompressing it.
+        st->size = s->text.size;
+        st->comp_size = s->total;
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->crc = s->text.crc;
+        st->valid |= ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+      }
       return sizeof(*st);
     }
     case ZIP_SOURCE_ERROR:
@@ -108,8 +118,22 @@ bool ZipPackage::open(const std::string& path) {
 
 bool ZipPackage::addPart(const std::string& name, std::vector<PartPiece> pieces,
                          Compression compression) {
+  return add(name, std::move(pieces), compression, nullptr);
+}
+
+bool ZipPackage::addDeflatedPart(const std::string& name, std::vector<PartPiece> pieces,
+                                 DeflatedText text) {
+  return add(name, std::move(pieces), Compression::Deflate, &text);
+}
+
+bool ZipPackage::add(const std::string& name, std::vector<PartPiece> pieces,
+                     Compression compression, const DeflatedText* deflated) {
   if (!m_zip) return false;
   auto state = std::make_unique<PieceSource>();
+  if (deflated != nullptr) {
+    state->deflated = true;
+    state->text = *deflated;
+  }
   zip_error_init(&state->error);
   for (const PartPiece& p : pieces) state->total += p.fd < 0 ? p.text.size() : p.length;
   state->pieces = std::move(pieces);

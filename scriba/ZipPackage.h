@@ -22,6 +22,12 @@ struct PartPiece {
 
 enum class Compression { Deflate, Store };
 
+// What a part given already deflated holds: its length and CRC-32 before compression.
+struct DeflatedText {
+  std::uint64_t size = 0;
+  std::uint32_t crc = 0;
+};
+
 class ZipPackage {
  public:
   ZipPackage() = default;
@@ -31,10 +37,16 @@ class ZipPackage {
 
   bool open(const std::string& path);
   bool addPart(const std::string& name, std::vector<PartPiece> pieces, Compression compression);
+  // A part whose pieces together are one raw deflate stream (RFC 1951) of `text`: written as
+  // they are, with the method, size and CRC of the text.
+  bool addDeflatedPart(const std::string& name, std::vector<PartPiece> pieces, DeflatedText text);
   // Writes the archive and renames it into place. False on any failure; nothing is left then.
   bool commit();
 
  private:
+  bool add(const std::string& name, std::vector<PartPiece> pieces, Compression compression,
+           const DeflatedText* deflated);
+
   zip* m_zip = nullptr;
 };
 

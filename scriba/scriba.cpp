@@ -51,6 +51,10 @@ SCRIBA_API int Docx_Create(vel_IDocx** ppDocx, const char16_t* pszPath) {
   }
 }
 
+SCRIBA_API void Docx_SetThreads(vel_IDocx* pDocx, std::int32_t nThreads) {
+  if (pDocx != nullptr) static_cast<scriba::DocxDocument*>(pDocx)->useThreads(nThreads);
+}
+
 SCRIBA_API void Docx_Delete(vel_IDocx* pDocx) {
   delete static_cast<scriba::DocxDocument*>(pDocx);
 }

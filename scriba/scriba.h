@@ -139,6 +139,10 @@ SCRIBA_API void Docx_Fini();
 // Makes a document to be written at `pszPath` (UTF-16, zero-terminated). Zero when the path is
 // empty, its folder does not exist or is not writable, or the spool cannot be made.
 SCRIBA_API int Docx_Create(vel_IDocx** ppDocx, const char16_t* pszPath);
+// The threads the document may use while it is built (the caller's counted): with 2 or more the
+// paragraph text is compressed on a thread of its own beside the caller's. The file written is
+// the same byte for byte. Null is ignored.
+SCRIBA_API void Docx_SetThreads(vel_IDocx* pDocx, std::int32_t nThreads);
 // Destroys a document (and every paragraph and picture object it still holds). Null is ignored.
 // A document never saved leaves no file.
 SCRIBA_API void Docx_Delete(vel_IDocx* pDocx);

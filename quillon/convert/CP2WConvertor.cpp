@@ -155,6 +155,14 @@ int CP2WConvertor::BeginDoc(vel_IPdfDoc* pDoc, const ConvertItem* pItem, char16_
   return created;
 }
 
+void CP2WConvertor::PlanPages(const std::vector<std::int32_t>& numbers,
+                              const std::vector<stPdfPage*>& pages, int threads) {
+  (void)numbers;
+  (void)pages;
+  // Every page is loaded by now, so the threads that loaded them are free.
+  Docx_SetThreads(m_pDocx, threads);
+}
+
 void CP2WConvertor::EndDoc() {
   m_pDoc = nullptr;
   if (m_pDocx == nullptr) return;

@@ -29,6 +29,9 @@ class CP2WConvertor : public CConvertor {
   // are shown in the picture, not repeated as paragraphs.
   int ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) override;
   void SetPageNumber(int nPage) override { m_nPageNumber = nPage; }
+  // With threads to spare, the document compresses its text beside the conversion.
+  void PlanPages(const std::vector<std::int32_t>& numbers, const std::vector<stPdfPage*>& pages,
+                 int threads) override;
 
   // Emits one block as one paragraph of `pDocx`.
   static void EmitBlock(const LayoutBlock& block, const stPdfPage& page, vel_IDocx* pDocx);

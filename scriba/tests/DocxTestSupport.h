@@ -33,6 +33,24 @@ inline std::optional<std::string> ReadZipEntry(const std::string& path, const st
   return out;
 }
 
+// An entry's bytes as stored in the archive (still compressed).
+inline std::optional<std::string> ReadStoredZipEntry(const std::string& path, const std::string& name) {
+  int err = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+  if (!z) return std::nullopt;
+  std::optional<std::string> out;
+  zip_stat_t st;
+  if (zip_stat(z, name.c_str(), 0, &st) == 0) {
+    if (zip_file_t* f = zip_fopen(z, name.c_str(), ZIP_FL_COMPRESSED)) {
+      std::string data(st.comp_size, '\0');
+      if (zip_fread(f, data.data(), st.comp_size) == static_cast<zip_int64_t>(st.comp_size)) out = data;
+      zip_fclose(f);
+    }
+  }
+  zip_close(z);
+  return out;
+}
+
 inline std::vector<std::string> ZipEntryNames(const std::string& path) {
   std::vector<std::string> names;
   int err = 0;

@@ -386,53 +386,84 @@ TEST_F(ScribaTest, ParagraphNotReleasedBeforeSaveIsWrittenAndStaysSafeToRelease)
 // A disk that fills up while the package is written: the file size limit makes every write past
 // it fail (EFBIG), as ENOSPC would. Runs in a child so the limit stays there.
 TEST_F(ScribaTest, FullDiskDuringSaveLeavesNoFile) {
-  const std::string path = (m_dir / "full.docx").string();
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    vel_IDocx* doc = nullptr;
-    if (Docx_Create(&doc, std::u16string(path.begin(), path.end()).c_str()) != 1) _exit(2);
-    std::string jpeg = Fixture("gradient-8x8.jpg");
-    std::mt19937 rng(7);
-    for (int i = 0; i < 3 << 20; ++i) jpeg += static_cast<char>(rng());  // incompressible
-    const rlimit limit{1 << 20, 1 << 20};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    vel_IDocxParagraph* p = doc->AddParagraph(nullptr, nullptr, nullptr);
-    vel_IDocxPicture* pic = doc->AddPicture(jpeg.data(), static_cast<int>(jpeg.size()), 10, 10);
-    if (!pic) _exit(3);
-    void* el = pic->CreateElement(0, 0);
-    p->AddElement(el);
-    pic->FreeElement(el);
-    pic->Release();
-    p->Release();
-    const int saved = doc->Save();
-    Docx_Delete(doc);
-    _exit(saved == 0 ? 0 : 4);
+  // The file size limit is reached by a picture's spool, or by the compressed text the helper
+  // thread writes while paragraphs are still being added.
+  for (const bool text : {false, true}) {
+    SCOPED_TRACE(text ? "text" : "picture");
+    const std::string path = (m_dir / "full.docx").string();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      vel_IDocx* doc = nullptr;
+      if (Docx_Create(&doc, std::u16string(path.begin(), path.end()).c_str()) != 1) _exit(2);
+      const rlimit limit{1 << 20, 1 << 20};
+      std::mt19937 rng(7);
+      if (text) {
+        Docx_SetThreads(doc, 2);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        for (int i = 0; i < 3000; ++i) {
+          std::u16string words(1000, u' ');
+          for (char16_t& c : words) c = static_cast<char16_t>(u'a' + rng() % 26);  // incompressible
+          AddText(doc, words);
+        }
+      } else {
+        std::string jpeg = Fixture("gradient-8x8.jpg");
+        for (int i = 0; i < 3 << 20; ++i) jpeg += static_cast<char>(rng());  // incompressible
+        setrlimit(RLIMIT_FSIZE, &limit);
+        vel_IDocxParagraph* p = doc->AddParagraph(nullptr, nullptr, nullptr);
+        vel_IDocxPicture* pic = doc->AddPicture(jpeg.data(), static_cast<int>(jpeg.size()), 10, 10);
+        if (!pic) _exit(3);
+        void* el = pic->CreateElement(0, 0);
+        p->AddElement(el);
+        pic->FreeElement(el);
+        pic->Release();
+        p->Release();
+      }
+      const int saved = doc->Save();
+      Docx_Delete(doc);
+      _exit(saved == 0 ? 0 : 4);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(folderEntries().empty()) << "no document and no temporary file may remain";
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_TRUE(folderEntries().empty()) << "no document and no temporary file may remain";
 }
 
 TEST_F(ScribaTest, LargeDocumentStreamsEveryParagraph) {
-  vel_IDocx* doc = nullptr;
-  ASSERT_EQ(Docx_Create(&doc, pathOf("large.docx").c_str()), 1);
+  // Several megabytes of text: compressed in pieces, on the caller's thread or on a helper.
   constexpr int kParagraphs = 20000;
-  for (int i = 0; i < kParagraphs; ++i) {
-    const std::string s = "Paragraph number " + std::to_string(i) + " with some running text.";
-    AddText(doc, std::u16string(s.begin(), s.end()));
-    if (i % 50 == 49) doc->AddPageBreak();
+  std::optional<std::string> stored[2];
+  for (const int threads : {1, 2}) {
+    SCOPED_TRACE(threads);
+    const std::string name = "large" + std::to_string(threads) + ".docx";
+    vel_IDocx* doc = nullptr;
+    ASSERT_EQ(Docx_Create(&doc, pathOf(name).c_str()), 1);
+    Docx_SetThreads(doc, threads);
+    for (int i = 0; i < kParagraphs; ++i) {
+      const std::string s = "Paragraph number " + std::to_string(i) + " with some running text.";
+      AddText(doc, std::u16string(s.begin(), s.end()));
+      if (i % 50 == 49) doc->AddPageBreak();
+    }
+    ASSERT_EQ(doc->Save(), 1);
+    Docx_Delete(doc);
+    const std::string path = (m_dir / name).string();
+    // libzip checks the stated size and CRC-32 against what it inflates.
+    const std::optional<std::string> xml = ReadZipEntry(path, "word/document.xml");
+    ASSERT_TRUE(xml.has_value());
+    EXPECT_GT(xml->size(), 4u << 20);
+    const DocxReading r = ReadWithPythonDocx(path);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.paragraphs.size(), static_cast<std::size_t>(kParagraphs + kParagraphs / 50));
+    EXPECT_EQ(r.paragraphs.front(), "Paragraph number 0 with some running text.");
+    EXPECT_EQ(r.paragraphs[51], "Paragraph number 50 with some running text.");
+    EXPECT_EQ(r.paragraphs[r.paragraphs.size() - 2], "Paragraph number 19999 with some running text.");
+    stored[threads - 1] = ReadStoredZipEntry(path, "word/document.xml");
   }
-  ASSERT_EQ(doc->Save(), 1);
-  Docx_Delete(doc);
-  const DocxReading r = ReadWithPythonDocx((m_dir / "large.docx").string());
-  ASSERT_TRUE(r.ok);
-  ASSERT_EQ(r.paragraphs.size(), static_cast<std::size_t>(kParagraphs + kParagraphs / 50));
-  EXPECT_EQ(r.paragraphs.front(), "Paragraph number 0 with some running text.");
-  EXPECT_EQ(r.paragraphs[51], "Paragraph number 50 with some running text.");
+  ASSERT_TRUE(stored[0].has_value());
+  EXPECT_TRUE(stored[0] == stored[1]) << "a helper thread must not change the bytes";
 }
 
 }  // namespace
