@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <memory>
+#include <string>
 
 #include "folium/folium.h"
 #include "platform/utf.h"
@@ -58,25 +60,46 @@ std::vector<std::int32_t> pagesWith(const ItemOutcome& outcome, PageFault fault)
   return pages;
 }
 
-// Records the events the report needs and wakes the main thread at the end.
+// Records the events the report needs and wakes the main thread at the end. The page-done lines
+// only move the progress bar, so they are sent at most every 50 ms: a line per page was a write
+// to the pipe per page, 28 ms of a 1056-page Word run spent after every page was loaded.
 class ChildSink : public IP2DMsgSink {
  public:
   explicit ChildSink(int fd) : m_fd(fd) {}
   void OnJobBegin(std::int32_t) override {}
+  // The job sends one event at a time.
   void OnJobStep(std::int32_t, std::int32_t phase, std::int32_t) override {
-    if (phase == 1 && m_loadAttempts > 0) writeAll(m_fd, pageDoneLine());
+    if (phase == 1 && m_loadAttempts > 0) {
+      ++m_unsent;
+      const auto now = std::chrono::steady_clock::now();
+      if (now - m_lastSent >= kSendEvery) {
+        sendPagesDone();
+        m_lastSent = now;
+      }
+    }
     if (phase == 0) ++m_loadAttempts;
   }
   void OnJobEnd(std::int32_t) override {
+    sendPagesDone();
     m_ended = true;
     ::kill(::getpid(), SIGUSR1);
   }
   bool ended() const { return m_ended.load(); }
 
  private:
+  static constexpr std::chrono::milliseconds kSendEvery{50};
+
+  void sendPagesDone() {
+    std::string lines;
+    for (; m_unsent > 0; --m_unsent) lines += pageDoneLine();
+    if (!lines.empty()) writeAll(m_fd, lines);
+  }
+
   std::atomic<bool> m_ended{false};
   int m_fd;
   std::atomic<int> m_loadAttempts{0};
+  int m_unsent = 0;
+  std::chrono::steady_clock::time_point m_lastSent{};
 };
 
 }  // namespace
