@@ -47,12 +47,27 @@ void putBe32(std::uint8_t* p, std::uint32_t v) {
 }
 
 // §9.4: the neighbour nearest to left + above - upper left, ties going left, then above.
-inline int paeth(int a, int b, int c) {
-  const int pa = std::abs(b - c);
-  const int pb = std::abs(a - c);
-  const int pc = std::abs(a + b - 2 * c);
-  const int bc = pb <= pc ? b : c;
-  return (pa <= pb && pa <= pc) ? a : bc;
+// §9.4: the Paeth filter from byte `bpp` of the row on (`bpp` < `n`): each byte less the
+// neighbour (left a, above b, above-left c) nearest to a + b - c. Written without branches in
+// 16-bit lanes and built for AVX2 as well as the baseline (chosen when the program loads), so that
+// it is vectorised: it was the costliest step of photos and of shrunk scans.
+__attribute__((target_clones("avx2", "default"), optimize("tree-vectorize"))) void paethTail(
+    const std::uint8_t* __restrict row, const std::uint8_t* __restrict prev,
+    std::uint8_t* __restrict out, std::size_t n, std::size_t bpp) {
+  for (std::size_t i = bpp; i < n; ++i) {
+    const std::int16_t a = row[i - bpp];
+    const std::int16_t b = prev[i];
+    const std::int16_t c = prev[i - bpp];
+    const std::int16_t ab = static_cast<std::int16_t>(b - c);
+    const std::int16_t ac = static_cast<std::int16_t>(a - c);
+    const std::int16_t pa = ab < 0 ? static_cast<std::int16_t>(-ab) : ab;
+    const std::int16_t pb = ac < 0 ? static_cast<std::int16_t>(-ac) : ac;
+    const std::int16_t abc = static_cast<std::int16_t>(ab + ac);
+    const std::int16_t pc = abc < 0 ? static_cast<std::int16_t>(-abc) : abc;
+    const std::int16_t bc = pb <= pc ? b : c;
+    const std::int16_t predictor = (pa <= pb && pa <= pc) ? a : bc;
+    out[i] = static_cast<std::uint8_t>(row[i] - predictor);
+  }
 }
 
 }  // namespace
@@ -229,13 +244,10 @@ bool PngWriter::writeRow(const std::uint8_t* row) noexcept {
       }
       break;
     case RowFilter::Paeth: {
-      // With nothing to the left the predictor is the byte above. The rest is written without
-      // branches so the compiler can vectorise it (it is most of the CPU time of photos).
+      // With nothing to the left the predictor is the byte above.
       const std::size_t head = n < bpp ? n : bpp;
       for (std::size_t i = 0; i < head; ++i) out[i] = static_cast<std::uint8_t>(row[i] - prev[i]);
-      for (std::size_t i = head; i < n; ++i) {
-        out[i] = static_cast<std::uint8_t>(row[i] - paeth(row[i - bpp], prev[i], prev[i - bpp]));
-      }
+      if (head < n) paethTail(row, prev, out, n, bpp);
       break;
     }
     default:

@@ -137,6 +137,10 @@ TEST(PngWriter, MupdfDecodesEveryKindToTheSamplesWritten) {
       {"RGB, Paeth", header(15, 11, 8, ColourType::Rgb), RowFilter::Paeth},
       {"RGBA, None", header(6, 13, 8, ColourType::Rgba), RowFilter::None},
       {"RGBA, Paeth", header(6, 13, 8, ColourType::Rgba), RowFilter::Paeth},
+      // Rows long enough for the vectorised Paeth loop and its remainder, of noise so that every
+      // neighbour gets chosen.
+      {"grey+alpha 203 wide, Paeth", header(203, 9, 8, ColourType::GreyAlpha), RowFilter::Paeth},
+      {"RGB 101 wide, Paeth", header(101, 7, 8, ColourType::Rgb), RowFilter::Paeth},
       // Noise of ~600 KB: the compressed stream spans many IDAT chunks.
       {"RGB, many IDAT chunks", header(500, 400, 8, ColourType::Rgb), RowFilter::Sub},
   };
@@ -145,7 +149,7 @@ TEST(PngWriter, MupdfDecodesEveryKindToTheSamplesWritten) {
     const std::size_t rowBytes = folium::png::rowBytes(c.header);
     ASSERT_GT(rowBytes, 0u);
     std::vector<std::uint8_t> rows = testRows(rowBytes, c.header.height, c.header.width);
-    if (c.header.width == 500) {
+    if (c.header.width > 100) {
       unsigned s = 7;
       for (auto& b : rows) b = static_cast<std::uint8_t>((s = s * 69069u + 1u) >> 24);
     }
