@@ -297,16 +297,29 @@ std::vector<std::uint8_t> encodeBlockRows(const RowPlan& plan, int factor, Count
     bool ok = writer.begin(header, png::defaultCompression(header));
     std::vector<std::uint32_t> ones(outWidth);
     std::vector<std::uint8_t> line(outWidth * (stencil ? 2 : 1), 0);
+    // The value of every count in a whole block: a division per block was a tenth of a scan.
+    std::vector<std::uint8_t> levels;
+    std::size_t levelsOf = 0;
     for (std::size_t y = 0; ok && y < height; y += f) {
       const std::size_t n = std::min(f, height - y);
       std::fill(ones.begin(), ones.end(), 0);
       ok = countOnes(n, ones.data());
       if (!ok) break;
+      const std::size_t whole = n * f;
+      if (levelsOf != whole) {
+        levels.resize(whole + 1);
+        for (std::size_t c = 0; c <= whole; ++c) {
+          levels[c] = static_cast<std::uint8_t>((c * 255 + whole / 2) / whole);
+        }
+        levelsOf = whole;
+      }
       for (std::size_t x = 0; x < outWidth; ++x) {
         const std::size_t samples = n * std::min(f, width - x * f);
         // A stencil paints its 0 samples, or its 1 samples with /Decode [1 0].
         const std::size_t counted = stencil && !plan.invert ? samples - ones[x] : ones[x];
-        const auto value = static_cast<std::uint8_t>((counted * 255 + samples / 2) / samples);
+        const auto value = samples == whole
+                               ? levels[counted]
+                               : static_cast<std::uint8_t>((counted * 255 + samples / 2) / samples);
         if (stencil) {
           line[2 * x + 1] = value;  // grey stays 0: black, as opaque as the block is painted
         } else {

@@ -67,7 +67,7 @@ std::string FontField(const char* p, std::size_t capacity) {
 void WriteRunProperties(XmlWriter& x, const stRunFormat* f, FontTable& fonts) {
   if (!f) return;
   const std::string pdfName = FontField(f->szFont, sizeof f->szFont);
-  const ResolvedFont font = ResolveFont(pdfName, f->nTraits);
+  const ResolvedFont& font = fonts.resolve(pdfName, f->nTraits);
   const bool hasColour = (f->nColour & 0xFFFFFF) != 0;
   if (font.family.empty() && !font.bold && !font.italic && !hasColour && f->nSize <= 0) return;
   x.open("w:rPr");
