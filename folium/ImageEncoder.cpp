@@ -1,9 +1,10 @@
 // Three ways out, cheapest first:
 //  1. a plain JPEG stream passes unchanged;
 //  2. stencils and plain 1/8-bit grey or RGB images (8-bit ones with a plain soft mask of their
-//     size too) go from the stored stream's decoded rows straight into PNG rows of the same
-//     depth, so a 100-megapixel bitonal scan never becomes a 100-megabyte pixmap; a bitonal one
-//     the caller asks to shrink becomes 8-bit grey (or grey+alpha) averaged over square blocks;
+//     size too, JPEGs among them) go from the stored stream's decoded rows straight into PNG rows
+//     of the same depth, so a 100-megapixel bitonal scan never becomes a 100-megabyte pixmap; a
+//     bitonal one the caller asks to shrink becomes 8-bit grey (or grey+alpha) averaged over
+//     square blocks (a Group 4 one from its colour changes alone);
 //  3. anything else (or a fast path that meets a short or damaged stream) is decoded by MuPDF
 //     into a pixmap, as MuPDF paints it, and written row by row: grey stays grey, other colour
 //     spaces become RGB, a soft mask or stencil becomes the alpha channel.
@@ -116,8 +117,12 @@ struct RowPlan {
   fz_compressed_buffer* alpha = nullptr;
 };
 
+// A JPEG comes here only when it cannot pass unchanged (a soft mask, a colour transform): its
+// decoded scanlines stream into the PNG, so a page-sized photo never becomes a pixmap (whose
+// first touch alone cost more than the decoding).
 bool decodesToPackedRows(int type) {
   switch (type) {
+    case FZ_IMAGE_JPEG:
     case FZ_IMAGE_RAW:
     case FZ_IMAGE_FAX:
     case FZ_IMAGE_FLATE:

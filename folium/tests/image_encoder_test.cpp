@@ -659,6 +659,7 @@ struct CorpusCase {
 TEST(ImageEncoder, CorpusImagesDecodeToWhatMupdfPaints) {
   const CorpusCase cases[] = {
       {"freeculture.pdf", {171, 255}, 2, 2, 0},    // CCITT stencils of 93 and 113 megapixels
+      {"freeculture.pdf", {1}, 1, 0, 0},           // a JPEG with a soft mask of its size
       {"issue5747.pdf", {1}, 1, 0, 1},             // CCITT 1-bit CalGray
       {"issue12963.pdf", {1}, 1, 0, 0},            // a page-sized Flate RGB image
       {"images.pdf", {1}, 5, 0, 0},                // Flate RGB with soft masks
