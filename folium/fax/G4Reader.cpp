@@ -117,17 +117,23 @@ G4Reader::G4Reader(std::span<const std::uint8_t> data, std::uint32_t columns)
 }
 
 std::uint32_t G4Reader::peek(int n) {
-  const std::uint64_t byte = m_bitPos >> 3;
-  std::uint32_t word = 0;
-  for (std::uint64_t i = 0; i < 4; ++i) {
-    word <<= 8;
-    if (byte + i < m_data.size()) word |= m_data[byte + i];
+  if (m_bits < n) {
+    // Whole bytes into the window; past the data's end, zeros.
+    while (m_bits <= 56) {
+      const std::uint64_t byte = m_next < m_data.size() ? m_data[m_next] : 0;
+      ++m_next;
+      m_window |= byte << (56 - m_bits);
+      m_bits += 8;
+    }
   }
-  word <<= (m_bitPos & 7);
-  return word >> (32 - n);
+  return static_cast<std::uint32_t>(m_window >> (64 - n));
 }
 
-void G4Reader::skip(int n) { m_bitPos += static_cast<std::uint64_t>(n); }
+void G4Reader::skip(int n) {
+  m_window <<= n;
+  m_bits -= n;
+  m_bitPos += static_cast<std::uint64_t>(n);
+}
 
 std::int64_t G4Reader::readRun(bool black) {
   std::int64_t total = 0;
