@@ -67,7 +67,7 @@ std::string FontField(const char* p, std::size_t capacity) {
 void WriteRunProperties(XmlWriter& x, const stRunFormat* f, FontTable& fonts) {
   if (!f) return;
   const std::string pdfName = FontField(f->szFont, sizeof f->szFont);
-  const ResolvedFont& font = fonts.resolve(pdfName, f->nTraits);
+  const ResolvedFont font = ResolveFont(pdfName, f->nTraits);
   const bool hasColour = (f->nColour & 0xFFFFFF) != 0;
   if (font.family.empty() && !font.bold && !font.italic && !hasColour && f->nSize <= 0) return;
   x.open("w:rPr");
@@ -156,7 +156,7 @@ int DocxParagraph::AddRun(const char16_t* pChars, std::int32_t nChars, const stR
     if (!HasVisibleText(text)) return 1;
     XmlWriter x(m_runs);
     x.open("w:r");
-    WriteRunProperties(x, pFormat, m_doc.fonts());
+    if (pFormat) x.markup(m_doc.runProperties(*pFormat));
     // Tabs and line ends are elements of their own in a run (§17.3.3.32 tab, §17.3.3.1 br).
     std::size_t start = 0;
     auto flushText = [&](std::size_t end) {
@@ -611,6 +611,25 @@ PartPiece Range(const Spool& spool, std::uint64_t offset, std::uint64_t length) 
 }
 
 }  // namespace
+
+// A document has a few run formats in many thousand runs: each format's properties are made (and
+// its fonts noted) once.
+const std::string& DocxDocument::runProperties(const stRunFormat& f) {
+  std::string key = FontField(f.szFont, sizeof f.szFont);
+  key += '\0';
+  for (const std::int32_t v : {f.nSize, f.nColour, static_cast<std::int32_t>(f.nTraits)}) {
+    key.append(reinterpret_cast<const char*>(&v), sizeof v);
+  }
+  key.append(reinterpret_cast<const char*>(f.panose), sizeof f.panose);
+  auto found = m_runProperties.find(key);
+  if (found == m_runProperties.end()) {
+    std::string xml;
+    XmlWriter x(xml);
+    WriteRunProperties(x, &f, m_fonts);
+    found = m_runProperties.emplace(std::move(key), std::move(xml)).first;
+  }
+  return found->second;
+}
 
 void DocxDocument::useThreads(int threads) {
   if (threads >= 2 && !m_saved) m_bodyDeflater.useHelperThread();

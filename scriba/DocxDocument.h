@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "scriba/FontTable.h"
@@ -88,7 +89,8 @@ class DocxDocument final : public vel_IDocx {
   void releaseParagraph(DocxParagraph* p);
   void releasePicture(DocxPicture* p);
   std::uint32_t nextDrawingId() { return ++m_drawingIds; }
-  FontTable& fonts() { return m_fonts; }
+  // The w:rPr element of runs in format `f` (empty when it sets nothing). May throw bad_alloc.
+  const std::string& runProperties(const stRunFormat& f);
   bool closed() const { return m_saved; }
   // With 2 or more, the paragraphs are compressed on a thread beside the caller's.
   void useThreads(int threads);
@@ -118,6 +120,7 @@ class DocxDocument final : public vel_IDocx {
   std::list<std::unique_ptr<DocxPicture>> m_pictures;
   std::vector<Media> m_mediaList;
   FontTable m_fonts;
+  std::unordered_map<std::string, std::string> m_runProperties;  // by the format's bytes
   std::uint32_t m_paragraphCount = 0;
   std::uint32_t m_drawingIds = 0;
   bool m_saved = false;

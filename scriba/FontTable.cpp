@@ -59,15 +59,4 @@ std::string FontTable::xml() const {
   return out;
 }
 
-const ResolvedFont& FontTable::resolve(std::string_view pdfName, std::uint32_t traits) {
-  std::string key(pdfName);
-  key += '\0';
-  key += std::to_string(traits);
-  auto found = m_resolved.find(key);
-  if (found == m_resolved.end()) {
-    found = m_resolved.emplace(std::move(key), ResolveFont(pdfName, traits)).first;
-  }
-  return found->second;
-}
-
 }  // namespace scriba

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "scriba/FontName.h"
@@ -26,9 +25,6 @@ class FontTable {
   void note(const ResolvedFont& font, std::string_view pdfName, const std::uint8_t* panose);
   // The whole w:fonts part.
   std::string xml() const;
-  // ResolveFont, remembered by name and traits: a document names a few fonts in many thousand
-  // runs. The reference lasts as long as the table. May throw std::bad_alloc.
-  const ResolvedFont& resolve(std::string_view pdfName, std::uint32_t traits);
 
  private:
   struct Face {
@@ -40,7 +36,6 @@ class FontTable {
   };
   Face& face(const std::string& name);
   std::vector<Face> m_faces;  // in first-use order; a document uses a handful
-  std::unordered_map<std::string, ResolvedFont> m_resolved;  // by name, a NUL, the traits
 };
 
 }  // namespace scriba

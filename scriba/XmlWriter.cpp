@@ -67,6 +67,12 @@ void XmlWriter::close() {
   m_open.pop_back();
 }
 
+void XmlWriter::markup(std::string_view xml) {
+  if (xml.empty()) return;
+  finishStartTag();
+  m_out += xml;
+}
+
 void XmlWriter::text(std::u16string_view text) {
   finishStartTag();
   // A surrogate without its partner is no XML Char: appendEscaped drops it.

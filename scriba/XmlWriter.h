@@ -26,6 +26,8 @@ class XmlWriter {
   void close();
   // Opens and closes an element with no content: attributes may follow until the next call.
   XmlWriter& empty(std::string_view name);
+  // Well-formed markup made by another writer, appended as it is (nothing when empty).
+  void markup(std::string_view xml);
   // Character data from UTF-16 (paired surrogates joined, everything XML forbids dropped).
   void text(std::u16string_view text);
   // Character data from narrow text: valid UTF-8 is kept, other bytes are read as Latin-1.
