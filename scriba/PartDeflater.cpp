@@ -1,7 +1,8 @@
-// Why pieces of 1 MiB: deflate at level 6 keeps up with 30-40 MB of XML a second here, so a
-// piece is a few tens of milliseconds of work, and two pieces waiting bound the memory a slow
-// helper can hold. Each piece starts with a fresh dictionary of the text before it, so the
-// stream is 0.1-0.2 % larger than one deflated whole.
+// Why pieces of 1 MiB: deflate at level 6 takes 7-8 ms for a piece of document XML here, so the
+// pieces interleave finely with the conversion, and the two a helper may have waiting bound the
+// memory it holds; when it is further behind, the caller deflates the piece itself. Each piece
+// starts from the 32 KiB of text before it, so the stream is within 0.1 % of one deflated whole
+// (1 095 471 against 1 094 804 bytes for the 14 MB text of a 1056-page book).
 #include "scriba/PartDeflater.h"
 
 #include <zlib.h>
@@ -56,15 +57,16 @@ std::string DeflatePiece(std::string_view text, std::string_view dictionary, boo
   return out;
 }
 
-PartDeflater::~PartDeflater() {
-  if (m_helper.joinable()) {
-    {
-      std::lock_guard lock(m_mutex);
-      m_closing = true;
-    }
-    m_changed.notify_all();
-    m_helper.join();
+PartDeflater::~PartDeflater() { stopHelper(); }
+
+void PartDeflater::stopHelper() {
+  if (!m_helper.joinable()) return;
+  {
+    std::lock_guard lock(m_mutex);
+    m_closing = true;
   }
+  m_changed.notify_all();
+  m_helper.join();
 }
 
 bool PartDeflater::useHelperThread() {
@@ -81,7 +83,7 @@ void PartDeflater::append(std::string_view text) {
   m_pending.append(text);
   m_size += text.size();
   if (m_pending.size() < kPieceBytes) return;
-  Piece piece{std::move(m_pending), m_window};
+  Piece piece{m_pieces++, std::move(m_pending), m_window};
   m_pending.clear();
   const std::size_t keep = std::min(kWindowBytes, piece.text.size());
   m_window.assign(piece.text, piece.text.size() - keep, keep);
@@ -90,31 +92,36 @@ void PartDeflater::append(std::string_view text) {
 
 bool PartDeflater::finish() {
   if (!m_pending.empty()) {
-    Piece piece{std::move(m_pending), m_window};
+    Piece piece{m_pieces++, std::move(m_pending), m_window};
     m_pending.clear();
     submit(std::move(piece));
   }
-  if (m_helper.joinable()) {
-    {
-      std::lock_guard lock(m_mutex);
-      m_closing = true;
-    }
-    m_changed.notify_all();
-    m_helper.join();
-  }
-  return !m_failed && !m_out.failed();
+  // What the helper has not begun, the caller deflates too.
+  for (Piece piece; takeQueued(piece);) publish(piece.number, deflate(piece));
+  stopHelper();
+  return !m_failed && m_written == m_pieces && !m_out.failed();
 }
 
 void PartDeflater::submit(Piece piece) {
-  if (!m_helper.joinable()) {
-    deflate(piece);
-    return;
+  if (m_helper.joinable()) {
+    std::unique_lock lock(m_mutex);
+    if (m_queue.size() < kQueuedPieces) {
+      m_queue.push_back(std::move(piece));
+      lock.unlock();
+      m_changed.notify_all();
+      return;
+    }
   }
-  std::unique_lock lock(m_mutex);
-  m_changed.wait(lock, [this] { return m_queue.size() < kQueuedPieces; });
-  m_queue.push_back(std::move(piece));
-  lock.unlock();
-  m_changed.notify_all();
+  const std::uint64_t number = piece.number;
+  publish(number, deflate(piece));
+}
+
+bool PartDeflater::takeQueued(Piece& piece) {
+  std::lock_guard lock(m_mutex);
+  if (m_queue.empty()) return false;
+  piece = std::move(m_queue.front());
+  m_queue.pop_front();
+  return true;
 }
 
 void PartDeflater::run() {
@@ -127,21 +134,43 @@ void PartDeflater::run() {
       piece = std::move(m_queue.front());
       m_queue.pop_front();
     }
-    m_changed.notify_all();
-    deflate(piece);
+    publish(piece.number, deflate(piece));
   }
 }
 
-void PartDeflater::deflate(const Piece& piece) noexcept {
-  if (m_failed) return;
+PartDeflater::Deflated PartDeflater::deflate(const Piece& piece) noexcept {
+  Deflated out;
   try {
-    const std::string bytes = DeflatePiece(piece.text, piece.dictionary, false);
-    const uLong crc = crc32_z(0, reinterpret_cast<const Bytef*>(piece.text.data()), piece.text.size());
-    m_crc = static_cast<std::uint32_t>(
-        crc32_combine(m_crc, crc, static_cast<z_off_t>(piece.text.size())));
-    m_out.append(bytes);
+    out.bytes = DeflatePiece(piece.text, piece.dictionary, false);
+    out.crc = static_cast<std::uint32_t>(
+        crc32_z(0, reinterpret_cast<const Bytef*>(piece.text.data()), piece.text.size()));
+    out.size = piece.text.size();
+    out.ok = true;
+  } catch (...) {
+    out.ok = false;
+  }
+  return out;
+}
+
+void PartDeflater::publish(std::uint64_t number, Deflated result) {
+  // Under the lock from either thread, so the spool is written by one at a time, in order.
+  std::lock_guard lock(m_mutex);
+  try {
+    m_finished.emplace(number, std::move(result));
   } catch (...) {
     m_failed = true;
+  }
+  for (auto next = m_finished.find(m_written); next != m_finished.end();
+       next = m_finished.find(m_written)) {
+    const Deflated& done = next->second;
+    if (!done.ok) m_failed = true;
+    if (!m_failed) {
+      m_crc = static_cast<std::uint32_t>(
+          crc32_combine(m_crc, done.crc, static_cast<z_off_t>(done.size)));
+      m_out.append(done.bytes);
+    }
+    m_finished.erase(next);
+    ++m_written;
   }
 }
 

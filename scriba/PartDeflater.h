@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -30,39 +31,54 @@ class PartDeflater {
   PartDeflater(const PartDeflater&) = delete;
   PartDeflater& operator=(const PartDeflater&) = delete;
 
-  // From now on pieces are deflated on a thread of the deflater's own. False (and nothing
-  // changes) when the thread cannot be started.
+  // From now on pieces are deflated on a thread of the deflater's own; when it falls behind,
+  // the caller deflates a piece itself rather than wait. False (and nothing changes) when the
+  // thread cannot be started.
   bool useHelperThread();
   // May throw std::bad_alloc; a failed deflate or spool write shows in finish().
   void append(std::string_view text);
-  // Deflates what is left and waits for it: the stream so far, not final (the part's tail
-  // follows in a piece of its own). False when any piece or spool write failed.
+  // Deflates what is left (helping the helper) and waits for it: the stream so far, not final
+  // (the part's tail follows in a piece of its own). False when any piece or spool write failed.
   bool finish();
 
-  std::uint32_t crc() const { return m_crc; }  // CRC-32 of the text appended
+  std::uint32_t crc() const { return m_crc; }  // CRC-32 of the text appended; read after finish
   std::uint64_t size() const { return m_size; }
 
  private:
   struct Piece {
+    std::uint64_t number = 0;
     std::string text;
     std::string dictionary;
   };
-  void deflate(const Piece& piece) noexcept;  // on one thread at a time, in order
+  struct Deflated {
+    std::string bytes;
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
+    bool ok = false;
+  };
+  static Deflated deflate(const Piece& piece) noexcept;
+  // Keeps a piece's result and writes out every result that is next in order.
+  void publish(std::uint64_t number, Deflated result);
   void submit(Piece piece);
+  bool takeQueued(Piece& piece);  // under no lock; false when the queue is empty
   void run();
+  void stopHelper();
 
   Spool& m_out;
   std::string m_pending;
   std::string m_window;  // the last 32 KiB of text handed over
   std::uint64_t m_size = 0;
-  std::uint32_t m_crc = 0;  // written by the thread that deflates; read after finish
-  bool m_failed = false;    // likewise
+  std::uint64_t m_pieces = 0;  // pieces handed over
 
   std::thread m_helper;
-  std::mutex m_mutex;
+  std::mutex m_mutex;  // guards everything below, and m_out once there is a helper
   std::condition_variable m_changed;
   std::deque<Piece> m_queue;
   bool m_closing = false;
+  std::map<std::uint64_t, Deflated> m_finished;  // results waiting for an earlier one
+  std::uint64_t m_written = 0;                   // pieces written to m_out
+  std::uint32_t m_crc = 0;
+  bool m_failed = false;
 };
 
 }  // namespace scriba
