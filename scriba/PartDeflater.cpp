@@ -57,7 +57,14 @@ std::string DeflatePiece(std::string_view text, std::string_view dictionary, boo
   return out;
 }
 
-PartDeflater::~PartDeflater() { stopHelper(); }
+PartDeflater::~PartDeflater() {
+  // A document dropped unsaved: what is still queued will never be read.
+  {
+    std::lock_guard lock(m_mutex);
+    m_queue.clear();
+  }
+  stopHelper();
+}
 
 void PartDeflater::stopHelper() {
   if (!m_helper.joinable()) return;

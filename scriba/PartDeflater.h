@@ -27,7 +27,7 @@ class PartDeflater {
  public:
   // Compressed bytes are appended to `out`, which must outlive the deflater.
   explicit PartDeflater(Spool& out) : m_out(out) {}
-  ~PartDeflater();  // waits for the helper thread, if any
+  ~PartDeflater();  // drops what is queued and waits for the helper thread, if any
   PartDeflater(const PartDeflater&) = delete;
   PartDeflater& operator=(const PartDeflater&) = delete;
 
