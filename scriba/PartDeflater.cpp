@@ -87,6 +87,7 @@ bool PartDeflater::useHelperThread() {
 }
 
 void PartDeflater::append(std::string_view text) {
+  if (m_pending.empty()) m_pending.reserve(kPieceBytes + kPieceBytes / 8);  // no doubling
   m_pending.append(text);
   m_size += text.size();
   if (m_pending.size() < kPieceBytes) return;
