@@ -16,34 +16,22 @@
 
 namespace docx_test {
 
-inline std::optional<std::string> ReadZipEntry(const std::string& path, const std::string& name) {
-  int err = 0;
-  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
-  if (!z) return std::nullopt;
-  std::optional<std::string> out;
-  zip_stat_t st;
-  if (zip_stat(z, name.c_str(), 0, &st) == 0) {
-    if (zip_file_t* f = zip_fopen(z, name.c_str(), 0)) {
-      std::string data(st.size, '\0');
-      if (zip_fread(f, data.data(), st.size) == static_cast<zip_int64_t>(st.size)) out = data;
-      zip_fclose(f);
-    }
-  }
-  zip_close(z);
-  return out;
-}
+// An entry's bytes, inflated (libzip checks the size and CRC-32 it states) or as stored.
+enum class ZipBytes { Inflated, Stored };
 
-// An entry's bytes as stored in the archive (still compressed).
-inline std::optional<std::string> ReadStoredZipEntry(const std::string& path, const std::string& name) {
+inline std::optional<std::string> ReadZipEntry(const std::string& path, const std::string& name,
+                                               ZipBytes bytes = ZipBytes::Inflated) {
   int err = 0;
   zip_t* z = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
   if (!z) return std::nullopt;
   std::optional<std::string> out;
   zip_stat_t st;
   if (zip_stat(z, name.c_str(), 0, &st) == 0) {
-    if (zip_file_t* f = zip_fopen(z, name.c_str(), ZIP_FL_COMPRESSED)) {
-      std::string data(st.comp_size, '\0');
-      if (zip_fread(f, data.data(), st.comp_size) == static_cast<zip_int64_t>(st.comp_size)) out = data;
+    const bool stored = bytes == ZipBytes::Stored;
+    if (zip_file_t* f = zip_fopen(z, name.c_str(), stored ? ZIP_FL_COMPRESSED : 0)) {
+      const zip_uint64_t size = stored ? st.comp_size : st.size;
+      std::string data(size, '\0');
+      if (zip_fread(f, data.data(), size) == static_cast<zip_int64_t>(size)) out = data;
       zip_fclose(f);
     }
   }

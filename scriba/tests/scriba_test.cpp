@@ -460,7 +460,7 @@ TEST_F(ScribaTest, LargeDocumentStreamsEveryParagraph) {
     EXPECT_EQ(r.paragraphs.front(), "Paragraph number 0 with some running text.");
     EXPECT_EQ(r.paragraphs[51], "Paragraph number 50 with some running text.");
     EXPECT_EQ(r.paragraphs[r.paragraphs.size() - 2], "Paragraph number 19999 with some running text.");
-    stored[threads - 1] = ReadStoredZipEntry(path, "word/document.xml");
+    stored[threads - 1] = ReadZipEntry(path, "word/document.xml", ZipBytes::Stored);
   }
   ASSERT_TRUE(stored[0].has_value());
   EXPECT_TRUE(stored[0] == stored[1]) << "a helper thread must not change the bytes";
