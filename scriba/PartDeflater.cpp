@@ -160,7 +160,7 @@ PartDeflater::Deflated PartDeflater::deflate(const Piece& piece) noexcept {
   return out;
 }
 
-void PartDeflater::publish(std::uint64_t number, Deflated result) {
+void PartDeflater::publish(std::uint64_t number, Deflated result) noexcept {
   // Under the lock from either thread, so the spool is written by one at a time, in order.
   std::lock_guard lock(m_mutex);
   try {
@@ -175,7 +175,11 @@ void PartDeflater::publish(std::uint64_t number, Deflated result) {
     if (!m_failed) {
       m_crc = static_cast<std::uint32_t>(
           crc32_combine(m_crc, done.crc, static_cast<z_off_t>(done.size)));
-      m_out.append(done.bytes);
+      try {
+        m_out.append(done.bytes);
+      } catch (...) {
+        m_failed = true;  // no memory for the spool's buffer; on the helper, nothing may escape
+      }
     }
     m_finished.erase(next);
     ++m_written;

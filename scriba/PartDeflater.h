@@ -58,7 +58,7 @@ class PartDeflater {
   };
   static Deflated deflate(const Piece& piece) noexcept;
   // Keeps a piece's result and writes out every result that is next in order.
-  void publish(std::uint64_t number, Deflated result);
+  void publish(std::uint64_t number, Deflated result) noexcept;
   void submit(Piece piece);
   bool takeQueued(Piece& piece);  // under no lock; false when the queue is empty
   void run();
