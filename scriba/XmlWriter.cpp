@@ -75,8 +75,21 @@ void XmlWriter::markup(std::string_view xml) {
 
 void XmlWriter::text(std::u16string_view text) {
   finishStartTag();
-  // A surrogate without its partner is no XML Char: appendEscaped drops it.
-  for (std::size_t i = 0; i < text.size();) appendEscaped(platform::NextCodePoint(text, &i), false);
+  const auto plain = [](char16_t c) { return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>'; };
+  for (std::size_t i = 0; i < text.size();) {
+    // Runs of printable ASCII other than markup go as they are: most of most documents.
+    std::size_t end = i;
+    while (end < text.size() && plain(text[end])) ++end;
+    if (end > i) {
+      const std::size_t at = m_out.size();
+      m_out.resize(at + (end - i));
+      for (std::size_t k = i; k < end; ++k) m_out[at + (k - i)] = static_cast<char>(text[k]);
+      i = end;
+      continue;
+    }
+    // A surrogate without its partner is no XML Char: appendEscaped drops it.
+    appendEscaped(platform::NextCodePoint(text, &i), false);
+  }
 }
 
 void XmlWriter::textUtf8(std::string_view text) {
