@@ -98,12 +98,20 @@ class CliTest : public ::testing::Test {
     testpdf::WriteFile(path, testpdf::Build(pages));
     return path;
   }
-  // Many pages of many lines of text that compresses poorly: every output type grows large.
-  fs::path bigPdf(const std::string& name, int pages) {
+  // Many pages of many lines of text that compresses poorly: every output type grows large. With
+  // `photoSide`, the first page also shows a photo of that many pixels square, of noise.
+  fs::path bigPdf(const std::string& name, int pages, int photoSide = 0) {
     std::vector<Page> list;
     unsigned seed = 7;
     for (int p = 1; p <= pages; ++p) {
       std::string content;
+      if (p == 1 && photoSide > 0) {
+        std::string noise(static_cast<std::size_t>(photoSide) * photoSide * 3, '\0');
+        for (char& b : noise) b = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+        const std::string side = std::to_string(photoSide);
+        content += "q 500 0 0 700 40 60 cm BI /W " + side + " /H " + side +
+                   " /CS /RGB /BPC 8 ID " + noise + "\nEI Q\n";
+      }
       for (int l = 0; l < 40; ++l) {
         std::string words = "p" + std::to_string(p) + " l" + std::to_string(l);
         while (words.size() < 70) {
@@ -324,9 +332,10 @@ TEST_F(CliTest, AFullDiskFailsEveryTypeAndLeavesNothing) {
 }
 
 // SIGKILL while the file is written: its name never shows a partial file; the temporary left
-// behind is cleared by the next run into that folder.
+// behind is cleared by the next run into that folder. The document's text is compressed before
+// the package is written, so a large picture keeps the writing long enough to be seen.
 TEST_F(CliTest, AKillMidConversionLeavesNoPartialFileAndTheNextRunClearsTheRest) {
-  bigPdf("big.pdf", 300);
+  bigPdf("big.pdf", 300, 2400);
   const pid_t pid = start({"-q", "-t", "docx", "-o", "out", "big.pdf"}, "1");
   // Seen writing, the converting child is held still so that the kill lands mid-write.
   std::string temporary;
