@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 namespace scriba {
 namespace {
@@ -20,8 +21,7 @@ struct PieceSource {
   std::vector<PartPiece> pieces;
   std::uint64_t total = 0;
   std::uint64_t pos = 0;
-  bool deflated = false;  // the pieces are a deflate stream of `text`
-  DeflatedText text;
+  std::optional<DeflatedText> deflated;  // the pieces are a deflate stream of this text
   std::time_t mtime = 0;
   zip_error_t error;
 
@@ -79,10 +79,10 @@ zip_int64_t PieceCallback(void* userdata, void* data, zip_uint64_t len, zip_sour
       st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
       if (s->deflated) {
         // libzip copies data whose stated method is the entry's without recompressing it.
-        st->size = s->text.size;
+        st->size = s->deflated->size;
         st->comp_size = s->total;
         st->comp_method = ZIP_CM_DEFLATE;
-        st->crc = s->text.crc;
+        st->crc = s->deflated->crc;
         st->valid |= ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
       }
       return sizeof(*st);
@@ -130,10 +130,7 @@ bool ZipPackage::add(const std::string& name, std::vector<PartPiece> pieces,
                      Compression compression, const DeflatedText* deflated) {
   if (!m_zip) return false;
   auto state = std::make_unique<PieceSource>();
-  if (deflated != nullptr) {
-    state->deflated = true;
-    state->text = *deflated;
-  }
+  if (deflated != nullptr) state->deflated = *deflated;
   zip_error_init(&state->error);
   for (const PartPiece& p : pieces) state->total += p.fd < 0 ? p.text.size() : p.length;
   state->pieces = std::move(pieces);

@@ -132,7 +132,6 @@ std::uint32_t G4Reader::peek(int n) {
 void G4Reader::skip(int n) {
   m_window <<= n;
   m_bits -= n;
-  m_bitPos += static_cast<std::uint64_t>(n);
 }
 
 std::int64_t G4Reader::readRun(bool black) {
@@ -188,7 +187,9 @@ const std::vector<std::uint32_t>* G4Reader::nextRow() {
     }
   }
   // A row that needed bits past the data's end read zeros that are not there.
-  if (m_bitPos > static_cast<std::uint64_t>(m_data.size()) * 8) return nullptr;
+  const std::uint64_t taken =
+      static_cast<std::uint64_t>(m_next) * 8 - static_cast<std::uint64_t>(m_bits);
+  if (taken > static_cast<std::uint64_t>(m_data.size()) * 8) return nullptr;
   m_reference.assign(m_coding.begin(), m_coding.end());
   m_reference.insert(m_reference.end(), 3, m_columns);
   m_failed = false;
