@@ -1,5 +1,5 @@
 // Compresses a part's text while the document is still being built, so that saving only copies
-// bytes. The text is cut into pieces of at least 1 MiB at the ends of appends; each piece is
+// bytes. The text is cut into pieces of at least 256 KiB at the ends of appends; each piece is
 // deflated (RFC 1951) on its own with the 32 KiB of text before it as dictionary and ends with a
 // sync flush, so the pieces one after another are one deflate stream (the scheme of pigz). The
 // cuts depend only on the text, so the bytes are the same whether the pieces are deflated on the
