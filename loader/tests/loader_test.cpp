@@ -1,7 +1,10 @@
 // The launcher: ComputeFileMd5 in process, and the test build of the launcher as a real process in
 // a folder of its own, with a real loader.ini, a stand-in main program that records how it was
 // started, and update notes as ferry leaves them.
+#include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,38 +34,44 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
-// Holds the platform's exclusive lock on a file from another process until destroyed.
+// Holds the platform's exclusive lock on a file from another process until destroyed. The child
+// says on a pipe when it holds the lock: probing for it with an exclusive open of our own would
+// hold the lock for a moment too, and a child that opened just then would meet that conflict.
 class LockHolder {
  public:
   explicit LockHolder(const fs::path& file) {
     const std::string path = file.string();
+    int ready[2] = {-1, -1};
+    if (::pipe(ready) != 0) return;
     m_pid = ::fork();
     if (m_pid == 0) {
+      ::close(ready[0]);
       platform::File f;
       if (f.Open(platform::ToUtf16(path), platform::FileAccess::ReadWrite,
                  platform::ShareMode::Exclusive,
                  platform::Disposition::OpenExisting) != platform::OpenStatus::Ok) {
         ::_exit(1);
       }
+      const char held = 'h';
+      if (::write(ready[1], &held, 1) != 1) ::_exit(1);
       ::pause();
       ::_exit(0);
     }
-    // Held once our own exclusive open meets the conflict (a loaded machine may take seconds).
-    for (int i = 0; i < 3000; ++i) {
-      platform::File probe;
-      if (probe.Open(platform::ToUtf16(path), platform::FileAccess::Read,
-                     platform::ShareMode::Exclusive,
-                     platform::Disposition::OpenExisting) == platform::OpenStatus::Conflict) {
-        return;
-      }
-      probe.Close();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    ::close(ready[1]);
+    // One byte once the lock is held (a loaded machine may take seconds); end of file when the
+    // child could not take it, and the test's expectations then fail.
+    char held = 0;
+    pollfd wait{ready[0], POLLIN, 0};
+    if (m_pid > 0 && ::poll(&wait, 1, 30000) == 1) (void)::read(ready[0], &held, 1);
+    ::close(ready[0]);
   }
   ~LockHolder() {
+    if (m_pid <= 0) return;
     ::kill(m_pid, SIGKILL);
     ::waitpid(m_pid, nullptr, 0);
   }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
 
  private:
   pid_t m_pid = -1;
