@@ -6,13 +6,19 @@
 #
 #   bench/bench_onefile.sh [BUILD_DIR] [FILE.pdf...]
 #   env: RUNS (default 3: each figure is the median of RUNS runs, the tools alternating within a
-#        round), CORPUS (default ../shared/corpus)
+#        round), CORPUS (default ../shared/corpus), SAMPLES (default 120: pages converted one at a
+#        time for the page working set; 0 leaves it out)
 #
 # Peers (the same as bench_txt.sh, bench_jpg.sh and bench_docx.sh use): text `mutool draw -F txt`
 # and `pdftotext`; JPEG `pdftoppm -jpeg -jpegopt quality=100 -r 150`; Word `mutool convert`.
 # quillon-cli writes the same 150 dpi JPEGs at quality 100. The machine may be shared: the ratios
 # are taken within one round of runs, and the median of the rounds is printed. The CPU seconds
 # (user + system) show what the threads cost when the wall clock is disturbed by other work.
+#
+# What a further thread may cost is one page's working set: the peak memory of converting the
+# file's heaviest page alone, above that of its lightest page alone (both open the document the
+# same way, so the difference is what the page itself needs). Up to SAMPLES pages, spread evenly
+# over the file, are each converted alone in every format on one thread.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,6 +27,7 @@ shift || true
 CLI=$BUILD/bin/quillon-cli
 CORPUS=${CORPUS:-$ROOT/../shared/corpus}
 RUNS=${RUNS:-3}
+SAMPLES=${SAMPLES:-120}
 for tool in "$CLI" mutool pdftotext pdftoppm /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
 done
@@ -47,6 +54,21 @@ timed() {
   rm -rf "$WORK/out" && mkdir -p "$WORK/out"
   /usr/bin/time -q -o "$WORK/t" -f "%e %M %U %S" "$@" >/dev/null 2>&1 || true
   tail -n 1 "$WORK/t" | awk '{ printf "%s %s %.2f\n", $1, $2, $3 + $4 }' >>"$WORK/$name.times"
+}
+
+# workingSet PDF PAGES TYPE: "MB (page N)", the largest single-page peak RSS above the smallest.
+workingSet() {
+  local pdf=$1 pages=$2 type=$3 step p
+  step=$(( (pages + SAMPLES - 1) / SAMPLES ))
+  : >"$WORK/ws"
+  for ((p = 1; p <= pages; p += step)); do
+    rm -rf "$WORK/out" && mkdir -p "$WORK/out"
+    /usr/bin/time -q -o "$WORK/t" -f "%M" "$CLI" -q -t "$type" --threads 1 --pages "$p-$p" \
+      -o "$WORK/out" "$pdf" >/dev/null 2>&1 || true
+    echo "$p $(tail -n 1 "$WORK/t")" >>"$WORK/ws"
+  done
+  sort -k2 -n "$WORK/ws" | awk 'NR == 1 { lo = $2 } { hi = $2; page = $1 }
+    END { printf "%.1f MB (page %d)", (hi - lo) / 1024, page }'
 }
 
 # median FILE COLUMN: the median of a column of numbers.
@@ -94,5 +116,14 @@ for pdf in "${FILES[@]}"; do
   echo "         pdftoppm / quillon (1 thread) time  $(r jpg-pdftoppm_jpg-q1)"
   echo "  word:  quillon (all cores) / mutool time   $(r docx-qn_docx-mutool)  (goal <= 0.6)"
   echo "         quillon (1 thread) / mutool time    $(r docx-q1_docx-mutool)"
+  if ((SAMPLES > 0)); then
+    # Peak memory a further thread added, beside one page's working set.
+    for type in txt jpg docx; do
+      extra=$(( ($(median "$WORK/$type-qn.times" 2) - $(median "$WORK/$type-q1.times" 2)) /
+                1024 / (cores > 1 ? cores - 1 : 1) ))
+      printf '  %-5s  each further thread adds %d MB; one page alone: %s\n' "$type:" "$extra" \
+        "$(workingSet "$pdf" "$pages" "$type")"
+    done
+  fi
   echo
 done
