@@ -60,14 +60,13 @@ timed() {
 workingSet() {
   local pdf=$1 pages=$2 type=$3 step p
   step=$(( (pages + SAMPLES - 1) / SAMPLES ))
-  : >"$WORK/ws"
+  rm -f "$WORK/ws.times" "$WORK/ws.pages"
   for ((p = 1; p <= pages; p += step)); do
-    rm -rf "$WORK/out" && mkdir -p "$WORK/out"
-    /usr/bin/time -q -o "$WORK/t" -f "%M" "$CLI" -q -t "$type" --threads 1 --pages "$p-$p" \
-      -o "$WORK/out" "$pdf" >/dev/null 2>&1 || true
-    echo "$p $(tail -n 1 "$WORK/t")" >>"$WORK/ws"
+    timed ws "$CLI" -q -t "$type" --threads 1 --pages "$p-$p" -o "$WORK/out" "$pdf"
+    echo "$p" >>"$WORK/ws.pages"
   done
-  sort -k2 -n "$WORK/ws" | awk 'NR == 1 { lo = $2 } { hi = $2; page = $1 }
+  paste -d' ' "$WORK/ws.pages" "$WORK/ws.times" | cut -d' ' -f1,3 | sort -k2 -n |
+    awk 'NR == 1 { lo = $2 } { hi = $2; page = $1 }
     END { printf "%.1f MB (page %d)", (hi - lo) / 1024, page }'
 }
 

@@ -3,6 +3,15 @@
 #include "scriba/XmlWriter.h"
 
 namespace scriba {
+namespace {
+
+// What appendEscaped writes unchanged in character data, seen from one UTF-16 unit: printable
+// ASCII other than the markup characters it escapes.
+bool writtenAsItself(char16_t c) {
+  return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>';
+}
+
+}  // namespace
 
 void XmlWriter::declaration() {
   m_out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
@@ -75,11 +84,10 @@ void XmlWriter::markup(std::string_view xml) {
 
 void XmlWriter::text(std::u16string_view text) {
   finishStartTag();
-  const auto plain = [](char16_t c) { return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>'; };
   for (std::size_t i = 0; i < text.size();) {
     // Runs of printable ASCII other than markup go as they are: most of most documents.
     std::size_t end = i;
-    while (end < text.size() && plain(text[end])) ++end;
+    while (end < text.size() && writtenAsItself(text[end])) ++end;
     if (end > i) {
       const std::size_t at = m_out.size();
       m_out.resize(at + (end - i));
