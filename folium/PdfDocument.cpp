@@ -283,6 +283,18 @@ int PdfDocument::LoadPage(int page, stPdfPage** ppPage) {
 
 void PdfDocument::ReleasePage(stPdfPage* pPage) { m_pages.erase(pPage); }
 
+bool PdfDocument::adoptPages(PdfDocument& other) noexcept {
+  if (&other == this) return true;
+  try {
+    // Room first, so that the merge below moves nodes without allocating.
+    m_pages.reserve(m_pages.size() + other.m_pages.size());
+  } catch (...) {
+    return false;
+  }
+  m_pages.merge(other.m_pages);
+  return other.m_pages.empty();
+}
+
 int PdfDocument::RenderPage(void*, int page, int* pWidth, int* pHeight, void*,
                             platform::HBitmap* phBitmap) {
   if (phBitmap != nullptr) *phBitmap = platform::kNoBitmap;

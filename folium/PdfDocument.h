@@ -37,6 +37,10 @@ class PdfDocument final : public vel_IPdfDoc {
   int RenderPage(void* hdc, int page, int* pWidth, int* pHeight, void* hRefDc,
                  platform::HBitmap* phBitmap) override;
   int GetPageCount() override { return m_pageCount; }
+  // Takes over every page `other` holds: they are released through this document from now on,
+  // and `other` may close. A page is a record of its own, tied to no MuPDF object. False (nothing
+  // moved) when there is no memory to index them here.
+  bool adoptPages(PdfDocument& other) noexcept;
 
   // Receives a rendered page: rows of packed red-green-blue bytes, top row first, `stride` bytes
   // apart, valid during the call. False: the page counts as not rendered.

@@ -136,6 +136,13 @@ FOLIUM_API void ClosePageLines(stPdfPage* pPage) {
   if (folium::PageRecord* record = folium::PageRecord::fromPage(pPage)) record->pack();
 }
 
+FOLIUM_API int AdoptPages(vel_IPdfDoc* pDoc, vel_IPdfDoc* pFrom) {
+  auto* doc = dynamic_cast<folium::PdfDocument*>(pDoc);
+  auto* from = dynamic_cast<folium::PdfDocument*>(pFrom);
+  if (doc == nullptr || from == nullptr) return 0;
+  return doc->adoptPages(*from) ? 1 : 0;
+}
+
 FOLIUM_API void AbortDoc(vel_IPdfDoc* pDoc) {
   if (pDoc != nullptr) static_cast<folium::PdfDocument*>(pDoc)->abort();
 }

@@ -156,6 +156,12 @@ FOLIUM_API int RenderPageRgb(vel_IPdfDoc* pDoc, int page, PdfRgbRowsFn pfnRows, 
 // `pDoc` is not a document of this library.
 FOLIUM_API int CloneDoc(vel_IPdfDoc* pDoc, vel_IPdfDoc** ppCopy);
 
+// Hands every page `pFrom` holds to `pDoc` (typically a copy's pages to the document it was made
+// from): they are released through `pDoc` from then on, and `pFrom` may be closed without them.
+// Neither document may be in use on another thread. Nonzero when every page moved; zero (nothing
+// moved) when there is no memory for it or either is not a document of this library.
+FOLIUM_API int AdoptPages(vel_IPdfDoc* pDoc, vel_IPdfDoc* pFrom);
+
 // Whether the later LoadPage calls of `pDoc` (and of copies made from it afterwards) keep the
 // page's lines (default kFoliumLinesKept). Without them a page is its box alone (nLines 0), for
 // output that only renders pages; it is still read in full, so it fails to load exactly where it

@@ -1028,6 +1028,38 @@ TEST(FoliumCopies, ACopyOnAnotherThreadReadsTheSamePagesWithThePassword) {
   }
 }
 
+TEST(FoliumCopies, PagesHandedToTheDocumentOutliveTheCopyThatLoadedThem) {
+  testpdf::TempDir dir;
+  std::vector<Page> pages;
+  for (int p = 1; p <= 4; ++p) pages.push_back(Page{Text(72, 700, "page " + std::to_string(p))});
+  testpdf::WriteFile(dir / "four.pdf", testpdf::Build(pages));
+  Doc doc(dir / "four.pdf");
+  ASSERT_NE(doc.doc, nullptr);
+  SetDocPageLines(doc.doc, kFoliumLinesPacked);
+  vel_IPdfDoc* copy = nullptr;
+  ASSERT_NE(CloneDoc(doc.doc, &copy), 0);
+  std::vector<stPdfPage*> held;
+  for (int p = 1; p <= 3; ++p) {
+    stPdfPage* page = nullptr;
+    ASSERT_NE(copy->LoadPage(p, &page), 0);
+    held.push_back(page);
+  }
+  stPdfPage* own = nullptr;
+  ASSERT_NE(doc->LoadPage(4, &own), 0);
+  EXPECT_EQ(AdoptPages(nullptr, copy), 0);
+  EXPECT_EQ(AdoptPages(doc.doc, nullptr), 0);
+  ASSERT_NE(AdoptPages(doc.doc, copy), 0);
+  FreeDoc(copy);
+  // The copy is gone; its pages still unpack their lines and are released by the document.
+  held.push_back(own);
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    ASSERT_NE(OpenPageLines(held[i]), 0);
+    EXPECT_EQ(pageLines(held[i]), std::vector<std::u16string>{u"page " + std::u16string(1, static_cast<char16_t>(u'1' + i))});
+    ClosePageLines(held[i]);
+    doc->ReleasePage(held[i]);
+  }
+}
+
 TEST(FoliumCopies, AFileChangedSinceItOpenedGivesNoCopy) {
   testpdf::TempDir dir;
   testpdf::WriteFile(dir / "doc.pdf",
