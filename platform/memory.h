@@ -3,9 +3,10 @@
 
 namespace platform {
 
-// Hands the heap's free pages back to the system. Memory freed on one thread stays with that
-// thread's allocator arena for its own later blocks; once the thread that freed it has ended,
-// nothing else would reuse it. Takes a few milliseconds: for after a large release, not for a loop.
+// Hands the heap's free pages back to the system. A freed block goes back to the allocator arena
+// it came from, which serves only the threads attached to it: what the blocks of a thread that
+// has ended leave free may wait there unused while other threads grow their own arenas. Takes a
+// few milliseconds: for after a large release, not for a loop.
 void ReturnFreeMemory();
 
 }  // namespace platform

@@ -1052,9 +1052,10 @@ TEST(FoliumCopies, PagesHandedToTheDocumentOutliveTheCopyThatLoadedThem) {
   FreeDoc(copy);
   // The copy is gone; its pages still unpack their lines and are released by the document.
   held.push_back(own);
+  const std::vector<std::u16string> expected = {u"page 1", u"page 2", u"page 3", u"page 4"};
   for (std::size_t i = 0; i < held.size(); ++i) {
     ASSERT_NE(OpenPageLines(held[i]), 0);
-    EXPECT_EQ(pageLines(held[i]), std::vector<std::u16string>{u"page " + std::u16string(1, static_cast<char16_t>(u'1' + i))});
+    EXPECT_EQ(pageLines(held[i]), std::vector<std::u16string>{expected[i]});
     ClosePageLines(held[i]);
     doc->ReleasePage(held[i]);
   }

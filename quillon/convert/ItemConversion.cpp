@@ -289,7 +289,7 @@ void ItemConversion::convert() {
 
       // The Word and JPEG outputs build their pictures and pages on the threads that remain, and
       // memory freed by the loading threads would not serve them: it goes back to the system
-      // (a two-thread Word run of the 1056-page manual peaked at 35 MB instead of 40). The text
+      // (a two-thread Word run of the 1056-page manual peaked at 34 MB instead of 39). The text
       // output needs little more once the pages are loaded, so its peak is behind it already.
       if (copies.closeInto(doc, loaded.owners) && m_settings.type != kOutputText) {
         platform::ReturnFreeMemory();
