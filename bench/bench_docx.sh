@@ -13,7 +13,7 @@
 # Usage: bench/bench_docx.sh [--no-peers] [BUILD_DIR] [CORPUS_DIR] [FILE.pdf...]
 #   --no-peers runs Quillon alone (its columns, the round trip and python-docx; the peers' columns
 #   show NA): for a quick look at Quillon's own figures, the reading order above all.
-#   BUILD_DIR defaults to build, CORPUS_DIR to ../shared/corpus (both relative to the repository).
+#   BUILD_DIR defaults to build, CORPUS_DIR to testdata/corpus (both relative to the repository).
 #   Files given after the corpus limit the run to them. Files needing a user password are skipped
 #   (LibreOffice's headless import cannot take one). Needs /usr/bin/python3 with python-docx,
 #   soffice, mutool, pdftotext, pdfinfo, GNU time.
@@ -22,7 +22,7 @@ peers=1
 if [ "${1:-}" = "--no-peers" ]; then peers=0; shift; fi
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
-corpus=$(cd "${2:-$here/../shared/corpus}" && pwd)
+corpus=$(cd "${2:-$here/testdata/corpus}" && pwd)
 shift 2 2>/dev/null || shift $#
 cli="$build/bin/quillon-cli"
 [ -x "$cli" ] || { echo "no $cli: build quillon-cli first" >&2; exit 2; }

@@ -3,7 +3,7 @@
 # quality (100) on the shared corpus, in one run, alternating the two tools each round.
 #
 #   bench/bench_jpg.sh [BUILD_DIR]        (default: build)
-#   env: CORPUS (default ../shared/corpus), ROUNDS (default 3), JOBS (quillon-cli -j and
+#   env: CORPUS (default testdata/corpus), ROUNDS (default 3), JOBS (quillon-cli -j and
 #        --threads, default 1: one file at a time on one thread, like the peer)
 #
 # Files: every corpus PDF that needs no password and that both poppler and MuPDF open (the
@@ -15,7 +15,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "${1:-$ROOT/build}" && pwd)
 CLI=$BUILD/bin/quillon-cli
-CORPUS=${CORPUS:-$ROOT/../shared/corpus}
+CORPUS=${CORPUS:-$ROOT/testdata/corpus}
 ROUNDS=${ROUNDS:-3}
 JOBS=${JOBS:-1}
 

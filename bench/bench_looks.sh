@@ -8,13 +8,13 @@
 # so a change shows as a difference on the same files in one run.
 #
 # Usage: bench/bench_looks.sh [BUILD_DIR] [CORPUS_DIR] [BEFORE_BUILD_DIR] [FILE.pdf...]
-#   BUILD_DIR defaults to build, CORPUS_DIR to ../shared/corpus; no BEFORE_BUILD_DIR (or "-")
+#   BUILD_DIR defaults to build, CORPUS_DIR to testdata/corpus; no BEFORE_BUILD_DIR (or "-")
 #   leaves the before columns out. Files needing a user password are skipped. Needs
 #   /usr/bin/python3 with python-docx, mutool, pdftotext.
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
-corpus=$(cd "${2:-$here/../shared/corpus}" && pwd)
+corpus=$(cd "${2:-$here/testdata/corpus}" && pwd)
 before=${3:--}
 shift 3 2>/dev/null || shift $#
 [ "$before" != "-" ] && before=$(cd "$before" && pwd)

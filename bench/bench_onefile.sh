@@ -6,7 +6,7 @@
 #
 #   bench/bench_onefile.sh [BUILD_DIR] [FILE.pdf...]
 #   env: RUNS (default 3: each figure is the median of RUNS runs, the tools alternating within a
-#        round), CORPUS (default ../shared/corpus), SAMPLES (default 120: pages converted one at a
+#        round), CORPUS (default testdata/corpus), SAMPLES (default 120: pages converted one at a
 #        time for the page working set; 0 leaves it out)
 #
 # Peers (the same as bench_txt.sh, bench_jpg.sh and bench_docx.sh use): text `mutool draw -F txt`
@@ -25,7 +25,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "${1:-$ROOT/build}" && pwd)
 shift || true
 CLI=$BUILD/bin/quillon-cli
-CORPUS=${CORPUS:-$ROOT/../shared/corpus}
+CORPUS=${CORPUS:-$ROOT/testdata/corpus}
 RUNS=${RUNS:-3}
 SAMPLES=${SAMPLES:-120}
 for tool in "$CLI" mutool pdftotext pdftoppm /usr/bin/time; do

@@ -14,7 +14,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cli=${1:-$here/../build/bin/quillon-cli}
 runs=${2:-3}
-corpus=$(cd "$here/../../shared/corpus" && pwd)
+corpus=$(cd "$here/../testdata/corpus" && pwd)
 for tool in pdftotext mutool /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing" >&2; exit 1; }
 done

@@ -16,7 +16,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
 runs=${2:-10}
-corpus=$(cd "$here/../../shared/corpus" && pwd)
+corpus=$(cd "$here/../testdata/corpus" && pwd)
 for tool in Xvfb xdpyinfo mutool /usr/bin/python3; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing" >&2; exit 1; }
 done

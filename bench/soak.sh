@@ -17,7 +17,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 mutants=${1:-1000}
 timeout_s=${2:-120}
-corpus=$(cd "$root/../shared/corpus" && pwd)
+corpus=$(cd "$root/testdata/corpus" && pwd)
 build="$root/build-asan"
 cli="$build/bin/quillon-cli"
 

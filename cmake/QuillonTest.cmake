@@ -14,7 +14,7 @@ function(quillon_add_test name)
   target_compile_definitions(${name} PRIVATE
     QUILLON_BIN_DIR="${QUILLON_BIN_DIR}"
     QUILLON_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    QUILLON_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus")
+    QUILLON_CORPUS_DIR="${PROJECT_SOURCE_DIR}/testdata/corpus")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUILLON_TEST_DIR}
     INSTALL_RPATH "${QUILLON_BIN_DIR}")
   add_test(NAME ${name} COMMAND ${name})
