@@ -63,7 +63,9 @@ std::u16string MakeOutputPath(const char16_t* pszPdfPath, char16_t* pszOutFolder
 void FillOutputFolder(const std::u16string& chosen, char16_t (&folder)[kMaxPath]) {
   std::fill(std::begin(folder), std::end(folder), u'\0');
   if (!chosen.empty()) {
-    chosen.copy(folder, std::min<std::size_t>(chosen.size(), kMaxPath - 1));
+    // A folder that does not fit is refused, never written to under a shortened name: an empty
+    // folder fails every item with nowhere to write.
+    if (chosen.size() <= static_cast<std::size_t>(kMaxPath - 1)) chosen.copy(folder, chosen.size());
   } else {
     ConfigFile::ReadOutputFolder(ConfigFile::ProcessPath(), folder, sizeof folder);
   }

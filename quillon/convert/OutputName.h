@@ -24,8 +24,8 @@ std::u16string MakeOutputPath(const char16_t* pszPdfPath, char16_t* pszOutFolder
                               int nPage = 1);
 // The JPEG file of page `nNumber` (1-based) for a prefix of MakeOutputBase.
 std::u16string JpegPageFileName(const char16_t* pszPrefix, int nNumber);
-// The folder a run writes into, zero-terminated in `folder`: `chosen` (cut to kMaxPath - 1 code
-// units) when given, else the settings file's output folder; empty when neither names one.
+// The folder a run writes into, zero-terminated in `folder`: `chosen` when given, else the settings
+// file's output folder; empty when neither names one or `chosen` is over kMaxPath - 1 code units.
 void FillOutputFolder(const std::u16string& chosen, char16_t (&folder)[kMaxPath]);
 
 // The suffix lengths MakeOutputBase must leave room for.

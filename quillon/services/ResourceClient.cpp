@@ -77,18 +77,28 @@ int RegisterComponents() {
   ComMgrInit();
   if (!g_components) return 1;
   const std::u16string folder = programFolder();
+  int registered = 1;
   for (int i = 0; i < g_components->count; ++i) {
     const ComponentRow& row = g_components->rows[i];
-    std::u16string path = folder + row.szFileName;
-    if (path.size() > kMaxPath - 1) path.resize(kMaxPath - 1);
+    const std::u16string path = folder + row.szFileName;
+    // A shortened name would register some other file, or none; the resource manager then
+    // cannot be made and start-up says the pack is missing, which is what the user must fix.
+    if (path.size() > kMaxPath - 1) {
+      registered = 0;
+      continue;
+    }
     ComRegSvr(path.c_str(), *row.clsid);
   }
-  return 1;
+  return registered;
 }
 
 int SetPubIniPath(const char16_t* path) {
   std::u16string value = path != nullptr ? std::u16string(path) : programFolder() + u"pub.ini";
-  if (value.size() > kMaxPath - 1) value.resize(kMaxPath - 1);
+  // A shortened path names another file: no path at all reads as no pub.ini (source number 0).
+  if (value.size() > kMaxPath - 1) {
+    g_pubIniPath.clear();
+    return 0;
+  }
   g_pubIniPath = std::move(value);
   return 1;
 }

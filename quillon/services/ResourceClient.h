@@ -38,10 +38,12 @@ void CreateComponentTable();
 const ComponentTable* Components();  // null before CreateComponentTable / after FreeComponentTable
 void FreeComponentTable();
 
-// Calls ComMgrInit and registers folder + file name (at most 259 units) of every component row
-// with its class identifier. Returns 1; Kestrel's statuses are not inspected.
+// Calls ComMgrInit and registers folder + file name of every component row with its class
+// identifier. A path longer than 259 units is not registered (never under a shortened name) and
+// the call returns 0; otherwise 1. Kestrel's statuses are not inspected.
 int RegisterComponents();
-// Stores `path`, or the program folder + "pub.ini" when it is null. Returns 1.
+// Stores `path`, or the program folder + "pub.ini" when it is null. Returns 1; a path longer than
+// 259 units is refused (0), leaving no path, so the source number reads as 0.
 int SetPubIniPath(const char16_t* path);
 const std::u16string& PubIniPath();
 void FreePubIniPath();

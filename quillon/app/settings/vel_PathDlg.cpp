@@ -79,7 +79,10 @@ vel_PathDlg::vel_PathDlg(const char16_t* caption, const char16_t* prompt,
                          const char16_t* initFolder)
     : m_pOwner(QApplication::activeWindow()), m_pszPrompt(prompt) {
   copyPath(m_szCaption, caption);
-  copyPath(m_szInitFolder, initFolder);
+  // A longer folder would open the chooser on a shortened path, a folder the user never named:
+  // it opens where it opens without one instead.
+  if (initFolder != nullptr && platform::BoundedLength(initFolder, kMaxPath) < kMaxPath)
+    copyPath(m_szInitFolder, initFolder);
   m_wndEdit.m_pChooser = this;
 }
 

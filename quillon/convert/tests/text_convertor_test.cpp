@@ -128,3 +128,15 @@ TEST(OutputName, FolderSeparatorAndBaseName) {
   EXPECT_FALSE(MakeOutputBase(u"/in/longname.pdf", folder, base, 4));
   EXPECT_EQ(base[0], u'\0');
 }
+
+TEST(OutputName, AChosenFolderThatDoesNotFitIsRefusedNotShortened) {
+  char16_t folder[kMaxPath];
+  const std::u16string fits = u"/" + std::u16string(kMaxPath - 2, u'f');
+  FillOutputFolder(fits, folder);
+  EXPECT_EQ(std::u16string(folder), fits);
+  // One unit more: cut to 259 it would name a sibling of the folder asked for.
+  FillOutputFolder(fits + u"g", folder);
+  EXPECT_EQ(folder[0], u'\0');
+  char16_t base[kMaxPath] = {};
+  EXPECT_FALSE(MakeOutputBase(u"/in/a.pdf", folder, base, 4));
+}

@@ -118,6 +118,20 @@ TEST_F(Client, WebAddressesWithAndWithoutPubIni) {
   EXPECT_EQ(ResourceClient::BuildWebAddress(0x00000005), u"");
 }
 
+TEST_F(Client, APubIniPathThatDoesNotFitIsRefusedNotShortened) {
+  // The first 259 units name a real pub.ini: a shortened path would read its number.
+  const std::u16string real = tempFile("pub.ini", "[PubInfo]\nsrc=77\n");
+  std::u16string longer = real.substr(0, real.rfind(u'/') + 1);
+  longer += std::u16string(kMaxPath - 1 - longer.size(), u'p');
+  std::filesystem::rename(platform::ToUtf8(real), platform::ToUtf8(longer));
+  ASSERT_EQ(ResourceClient::SetPubIniPath(longer.c_str()), 1);
+  EXPECT_EQ(ResourceClient::BuildWebAddress(0x00000008), u"http://127.0.0.1:18080/gosvc.html?sid=4004&src=77");
+  EXPECT_EQ(ResourceClient::SetPubIniPath((longer + u".ini").c_str()), 0);
+  EXPECT_EQ(ResourceClient::PubIniPath(), u"");
+  EXPECT_EQ(ResourceClient::BuildWebAddress(0x00000008), u"http://127.0.0.1:18080/gosvc.html?sid=4004&src=0");
+  std::filesystem::remove(platform::ToUtf8(longer));
+}
+
 TEST(AddressRow, PlaceholdersAreFilledInOrder) {
   using ResourceClient::FormatAddressRow;
   EXPECT_EQ(FormatAddressRow(u"/a?sid=%d&src=%d", 4004, 7), u"/a?sid=4004&src=7");
