@@ -40,7 +40,7 @@ Probe probeFile(const std::string& path) {
 enum class OpenResult { Ok, Failed, NoMemory, Password };
 
 OpenResult openC(fz_context* ctx, const char* path, const char* password, fz_document** out,
-                 int* pages) {
+                 int* pages, int* repaired) {
   fz_document* doc = nullptr;
   OpenResult result = OpenResult::Ok;
   fz_var(doc);
@@ -53,6 +53,7 @@ OpenResult openC(fz_context* ctx, const char* path, const char* password, fz_doc
       result = OpenResult::Password;
     } else {
       *pages = fz_count_pages(ctx, doc);
+      *repaired = pdf_was_repaired(ctx, pdf);
     }
   }
   fz_catch(ctx) {
@@ -190,8 +191,9 @@ std::unique_ptr<PdfDocument> PdfDocument::openIn(std::shared_ptr<DocFamily> fami
     return nullptr;
   }
   int pages = 0;
+  int repaired = 0;
   fz_document* opened = nullptr;
-  const OpenResult result = openC(ctx, path.c_str(), password, &opened, &pages);
+  const OpenResult result = openC(ctx, path.c_str(), password, &opened, &pages, &repaired);
   doc->m_doc = FzDocument(ctx, opened);
   switch (result) {
     case OpenResult::Ok:
@@ -208,7 +210,8 @@ std::unique_ptr<PdfDocument> PdfDocument::openIn(std::shared_ptr<DocFamily> fami
     }
   }
   // A repaired file without a usable page tree opens with no pages: nothing can be read from it.
-  if (pages <= 0) {
+  // A sound file whose page tree is empty is a document of no pages and opens as one.
+  if (pages < 0 || (pages == 0 && repaired != 0)) {
     *status = unreadable;
     return nullptr;
   }

@@ -226,6 +226,23 @@ TEST(FoliumBadInput, EveryCaseFailsCleanlyOrRepairs) {
   }
 }
 
+// An empty page tree in a sound file is a document of no pages, not a damaged one; the same tree
+// after a repair (nothing usable was found) stays refused.
+TEST(FoliumBadInput, ASoundFileWithAnEmptyPageTreeOpensWithNoPages) {
+  testpdf::TempDir dir;
+  testpdf::WriteFile(dir / "no-pages.pdf", testpdf::Build({}));
+  testpdf::WriteFile(dir / "no-pages-broken.pdf", testpdf::Build({}, true));
+  Doc empty(dir / "no-pages.pdf");
+  ASSERT_NE(empty.doc, nullptr);
+  EXPECT_EQ(empty->GetPageCount(), 0);
+  stPdfPage* page = reinterpret_cast<stPdfPage*>(1);
+  EXPECT_EQ(empty->LoadPage(1, &page), 0);
+  vel_IPdfDoc* doc = nullptr;
+  std::int32_t status = -1;
+  EXPECT_EQ(LoadDocEx(testpdf::U16(dir / "no-pages-broken.pdf").c_str(), nullptr, &doc, &status), 0);
+  EXPECT_EQ(status, kFoliumDamaged);
+}
+
 TEST(FoliumBadInput, RepairedFileKeepsItsTextAndCountsWarnings) {
   testpdf::TempDir dir;
   testpdf::WriteFile(dir / "broken.pdf", testpdf::Build({Page{Text(72, 700, "repaired")}}, true));
