@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain
   cmake ninja-build g++ pkg-config
+  # the layout check of the C++ files (pinned: other versions lay out differently)
+  clang-format-14
   # folium: MuPDF is shipped as static archives; these are the libraries it needs at link time
   libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libharfbuzz0b
   libfreetype-dev zlib1g-dev
