@@ -3,7 +3,6 @@
 // the stop itself are the window's.
 #include "quillon/app/CDlgConvPrgs.h"
 
-#include "quillon/app/CQuillonDlg.h"
 #include "quillon/app/ResText.h"
 #include "quillon/skin/DlgTemplate.h"
 #include "quillon/skin/SkinToolTip.h"
@@ -104,6 +103,4 @@ bool CDlgConvPrgs::OnCommand(int id, int code, QWidget* sender) {
   return vel_SkinDlg::OnCommand(id, code, sender);
 }
 
-void CDlgConvPrgs::onStop() {
-  if (auto* main = qobject_cast<CQuillonDlg*>(GetParentWnd())) main->ConfirmStop();
-}
+void CDlgConvPrgs::onStop() { emit stopRequested(); }

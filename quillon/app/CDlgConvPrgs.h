@@ -2,11 +2,10 @@
 // (template 132): a progress bar, the state line and a stop button. The main window creates it
 // modeless and hidden, shows it with ShowProgress(true) (which disables the main window), drives
 // the bar and the state line from the job's events and destroys it when the job has ended. Its
-// stop button, its caption close button and Esc all ask the parent's ConfirmStop; the dialog
-// never closes itself.
+// stop button, its caption close button and Esc all emit stopRequested, and whoever shows the
+// dialog decides (the main window asks whether to stop); the dialog never closes itself.
 //
-// The parent must be a CQuillonDlg (or null: the stop buttons then do nothing). The object is
-// owned by the main window for the length of one conversion.
+// The object is owned by the main window for the length of one conversion.
 #pragma once
 
 #include "quillon/skin/vel_SkinBtn.h"
@@ -40,6 +39,10 @@ class CDlgConvPrgs : public vel_SkinDlg {
   vel_SkinBtn m_btnCancel;
   vel_SkinStatic m_stcProgressLabel;
   vel_SkinStatic m_stcStatusLabel;
+
+ signals:
+  // The stop button, the caption close button or Esc was used.
+  void stopRequested();
 
  private:
   void onStop();

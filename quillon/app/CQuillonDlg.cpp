@@ -414,6 +414,7 @@ void CQuillonDlg::OnStartConvert() {
   }
   if (m_pDlgPrgs || m_job.IsRunning()) return;
   auto dlg = std::make_unique<CDlgConvPrgs>(this);
+  connect(dlg.get(), &CDlgConvPrgs::stopRequested, this, [this] { ConfirmStop(); });
   // Without its dialog nobody could stop the run or see its end: nothing starts, and the window
   // stays usable.
   if (!dlg->Create(skin::IDD_DLG_CONVPRGS, this)) return;
