@@ -15,6 +15,8 @@
 #   --no-peers runs Quillon alone. BUILD_DIR defaults to build, CORPUS_DIR to bench/structure
 #   (both relative to the repository). NAMEs (file stems, such as api-spindle) limit the run.
 #   Needs /usr/bin/python3 with python-docx's lxml, soffice, mutool, GNU time.
+#   With STRUCTURE_KEEP=DIR the converted documents (DIR/TOOL/NAME.docx) and the figures
+#   (DIR/results.tsv, one line per file and tool) are kept there for a closer look.
 set -u
 peers=1
 if [ "${1:-}" = "--no-peers" ]; then peers=0; shift; fi
@@ -86,3 +88,6 @@ for tool in quillon libreoffice mutool; do
   [ -n "${wall[$tool]:-}" ] && printf 'time %-11s wall %7.2f s  cpu %7.2f s\n' "$tool" "${wall[$tool]}" "${cpu[$tool]}"
 done
 echo "whole run (conversions and scoring): $(( $(date +%s) - started )) s"
+if [ -n "${STRUCTURE_KEEP:-}" ]; then
+  mkdir -p "$STRUCTURE_KEEP" && cp -r "$work/quillon" "$work/libreoffice" "$work/mutool" "$results" "$STRUCTURE_KEEP/"
+fi

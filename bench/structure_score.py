@@ -31,7 +31,7 @@ The figures, each in 0..1:
 - list items alone / numbered: of the source's list paragraphs (w:numPr with a numId other than 0,
   on the paragraph or through its style), the share for which the output has a paragraph of the
   same text once a leading label is taken off; numbered, where that paragraph is a Word list
-  paragraph by the same test.
+  paragraph by the same test and has no label typed into its text as well.
 - links: of the source's hyperlinks, the share kept: an external one when the output has a
   hyperlink to the same address (each output link matches once; a trailing "/" is ignored), an
   internal one (to a bookmark) when the output has an internal link over the same text whose
@@ -364,8 +364,10 @@ def score(src, out):
                                     lambda p: p.text, lambda p: p.heading)
         f["head_alone"], f["head_styled"] = alone / f["headings"], styled / f["headings"]
     if f["list_items"]:
+        # A Word list item that still has its label typed in shows it twice.
         alone, listed = match_paras([p.text for p in src.paras if p.listed], out.paras,
-                                    lambda p: strip_label(p.text), lambda p: p.listed)
+                                    lambda p: strip_label(p.text),
+                                    lambda p: p.listed and strip_label(p.text) == p.text)
         f["list_alone"], f["list_numbered"] = alone / f["list_items"], listed / f["list_items"]
     if src.links:
         ext = collections.Counter(t.rstrip("/") for k, t, _ in out.links if k == "ext")
@@ -402,6 +404,9 @@ COLUMNS = [("content", "content", None), ("start P", "start_p", None),
            ("head alone", "head_alone", "headings"), ("head style", "head_styled", "headings"),
            ("list alone", "list_alone", "list_items"), ("list Word", "list_numbered", "list_items"),
            ("links", "links_kept", "links"), ("tables", "tables_found", "tables")]
+# The means Quillon aims at, printed beside the figures.
+TARGETS = {"content": 0.98, "start_f1": 0.90, "head_alone": 0.95, "head_styled": 0.90,
+           "list_alone": 0.95, "list_numbered": 0.80, "links_kept": 0.90, "tables_found": 0.80}
 
 
 def summary(path):
@@ -436,7 +441,7 @@ def summary(path):
     print()
     print("means over the files (file counts in brackets; tables: pooled share of all source "
           "tables)")
-    print("%-12s" % "" + "".join("%14s" % t for t in tools))
+    print("%-12s" % "" + "".join("%14s" % t for t in tools) + "%8s" % "target")
     for title, field, count in COLUMNS:
         cells = []
         for t in tools:
@@ -452,7 +457,8 @@ def summary(path):
             vs = [val(n, t, field) for n in order if count is None or val(n, t, count)]
             vs = [0.0 if v is None else v for v in vs]  # no output: nothing kept
             cells.append("%9.3f (%2d)" % (statistics.mean(vs), len(vs)) if vs else "%14s" % "-")
-        print("%-12s" % title + "".join(cells))
+        target = TARGETS.get(field)
+        print("%-12s" % title + "".join(cells) + ("%8.2f" % target if target else ""))
 
 
 def main():

@@ -68,7 +68,7 @@ def source(path):
     d.save(path)
 
 
-def output(path, cells=CELLS, keep_bookmark=True):
+def output(path, cells=CELLS, keep_bookmark=True, second_item="Run the installer"):
     """A converter's output: the first heading as plain text, the line break lost, the first list
     item typed with a bullet, the rest kept."""
     d = docx.Document()
@@ -78,7 +78,7 @@ def output(path, cells=CELLS, keep_bookmark=True):
     d.add_paragraph("Alpha beta gamma delta epsilon")
     d.add_heading("Installing", 2)
     d.add_paragraph("• Download the installer")
-    d.add_paragraph("Run the installer", style="List Bullet")
+    d.add_paragraph(second_item, style="List Bullet")
     p = d.add_paragraph("Read ")
     hyperlink(p, "the site", url="https://example.org/x/")
     p.add_run(" and ")
@@ -126,6 +126,10 @@ class ScoreTest(unittest.TestCase):
         row_lost = [["Kiln", "Peak", "Hours"]]
         for cells, found in ((one_changed, 1.0), (two_changed, 0.0), (row_lost, 0.0)):
             self.assertEqual(self.figures(cells=cells)["tables_found"], found, cells)
+
+    def test_list_item_with_its_label_typed_in_is_no_word_list_item(self):
+        f = self.figures(second_item="• Run the installer")
+        self.assertEqual((f["list_alone"], f["list_numbered"]), (1.0, 0.0))
 
     def test_internal_link_needs_its_bookmark(self):
         self.assertEqual(self.figures(keep_bookmark=False)["links_kept"], 0.5)
