@@ -467,7 +467,8 @@ def main():
         src = read(args[1])
         try:
             out = None if args[2] == "-" else read(args[2])
-        except (OSError, KeyError, zipfile.BadZipFile, etree.XMLSyntaxError):
+        except Exception as err:  # a document the scorer cannot read scores as no document
+            sys.stderr.write("%s: unreadable (%s)\n" % (args[2], err))
             out = None
         f = score(src, out)
         print("\t".join(fmt(f[k]) for k in FIELDS))
