@@ -105,12 +105,12 @@ class Doc:
 
     def words(self):
         """The word sequence, and for each word whether it starts a paragraph or a line. A
-        label that starts a line is left out."""
+        label that starts a line (or is all of it) is left out."""
         out, starts = [], []
         for p in self.paras:
             for line in p.lines:
                 ws = unicodedata.normalize("NFKC", "".join(line)).split()
-                if ws and LABEL.match(ws[0]) and len(ws) > 1:
+                if ws and LABEL.match(ws[0]):
                     ws = ws[1:]
                 for k, word in enumerate(ws):
                     out.append(word)
