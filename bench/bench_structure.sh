@@ -11,27 +11,36 @@
 # Prints each figure per file with the tools side by side, then the means, and the time each
 # tool took for the whole corpus.
 #
-# Usage: bench/bench_structure.sh [--no-peers] [BUILD_DIR] [CORPUS_DIR] [NAME...]
-#   --no-peers runs Quillon alone. BUILD_DIR defaults to build, CORPUS_DIR to bench/structure
+# Usage: bench/bench_structure.sh [--no-peers] [--before BUILD_DIR] [BUILD_DIR] [CORPUS_DIR] [NAME...]
+#   --no-peers runs Quillon alone. --before adds a second build's quillon-cli as the column
+#   "before" (a branch against main, say). BUILD_DIR defaults to build, CORPUS_DIR to bench/structure
 #   (both relative to the repository). NAMEs (file stems, such as api-spindle) limit the run.
 #   Needs /usr/bin/python3 with python-docx's lxml, soffice, mutool, GNU time.
 #   With STRUCTURE_KEEP=DIR the converted documents (DIR/TOOL/NAME.docx) and the figures
 #   (DIR/results.tsv, one line per file and tool) are kept there for a closer look.
 set -u
 peers=1
-if [ "${1:-}" = "--no-peers" ]; then peers=0; shift; fi
+before=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --no-peers) peers=0; shift ;;
+    --before) before=$(cd "$2" && pwd)/bin/quillon-cli; shift 2 ;;
+    *) break ;;
+  esac
+done
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
 corpus=$(cd "${2:-$here/bench/structure}" && pwd)
 shift 2 2>/dev/null || shift $#
 cli="$build/bin/quillon-cli"
 [ -x "$cli" ] || { echo "no $cli: build quillon-cli first" >&2; exit 2; }
+[ -z "$before" ] || [ -x "$before" ] || { echo "no $before" >&2; exit 2; }
 [ -d "$corpus/pdf" ] && [ -d "$corpus/docx" ] || { echo "no pdf/ and docx/ in $corpus" >&2; exit 2; }
 limit=300  # seconds per tool and file
 
 work=$(mktemp -d /tmp/bench-structure-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/quillon" "$work/libreoffice" "$work/mutool"
+mkdir -p "$work/quillon" "$work/before" "$work/libreoffice" "$work/mutool"
 profile="file://$work/lo-profile"
 
 if [ $# -gt 0 ]; then
@@ -65,13 +74,16 @@ for pdf in "${files[@]}"; do
   src="$corpus/docx/$stem.docx"
   [ -f "$pdf" ] && [ -f "$src" ] || { echo "skipped $stem: no PDF or no source .docx" >&2; continue; }
   timed quillon "$cli" -q -t docx -j 1 -o "$work/quillon" "$pdf"
+  tools="quillon"
+  if [ -n "$before" ]; then
+    timed before "$before" -q -t docx -j 1 -o "$work/before" "$pdf"
+    tools="$tools before"
+  fi
   if [ $peers -eq 1 ]; then
     timed libreoffice soffice -env:UserInstallation="$profile" --headless --norestore \
       --infilter=writer_pdf_import --convert-to 'docx:MS Word 2007 XML' --outdir "$work/libreoffice" "$pdf"
     timed mutool mutool convert -o "$work/mutool/$stem.docx" "$pdf"
-    tools="quillon libreoffice mutool"
-  else
-    tools="quillon"
+    tools="$tools libreoffice mutool"
   fi
   for tool in $tools; do
     out="$work/$tool/$stem.docx"
@@ -84,10 +96,10 @@ done
 echo "structure of $(ls "${files[@]}" | wc -l) files ($(for f in "${files[@]}"; do pdfinfo "$f" | awk '/^Pages:/ { print $2 }'; done | paste -sd+ | bc) pages) from $corpus"
 /usr/bin/python3 "$here/bench/structure_score.py" summary "$results"
 echo
-for tool in quillon libreoffice mutool; do
+for tool in quillon before libreoffice mutool; do
   [ -n "${wall[$tool]:-}" ] && printf 'time %-11s wall %7.2f s  cpu %7.2f s\n' "$tool" "${wall[$tool]}" "${cpu[$tool]}"
 done
 echo "whole run (conversions and scoring): $(( $(date +%s) - started )) s"
 if [ -n "${STRUCTURE_KEEP:-}" ]; then
-  mkdir -p "$STRUCTURE_KEEP" && cp -r "$work/quillon" "$work/libreoffice" "$work/mutool" "$results" "$STRUCTURE_KEEP/"
+  mkdir -p "$STRUCTURE_KEEP" && cp -r "$work/quillon" "$work/before" "$work/libreoffice" "$work/mutool" "$results" "$STRUCTURE_KEEP/"
 fi

@@ -6,8 +6,8 @@ Usage: structure_score.py score SOURCE.docx OUTPUT.docx
          prints one tab-separated line of the fields in FIELDS (NA where the source has nothing
          of that kind, or the output is missing or unreadable: pass "-" as OUTPUT for that).
        structure_score.py summary RESULTS.tsv
-         RESULTS.tsv: lines "file <TAB> tool <TAB> fields of score"; prints the per-file table
-         and the means, the tools side by side.
+         RESULTS.tsv: lines "file <TAB> tool <TAB> fields of score", tool one of TOOLS; prints
+         the per-file table and the means, the tools side by side.
 
 Both documents are read with zip + lxml (no Word library: the outputs of the peers are read the
 same way as ours). The body is walked in document order: paragraphs, the paragraphs of table
@@ -397,7 +397,8 @@ def fmt(v):
 
 # ---------------------------------------------------------------------------------------------
 
-TOOLS = ("quillon", "libreoffice", "mutool")
+TOOLS = ("quillon", "before", "libreoffice", "mutool")
+SHORT = {"quillon": "q", "before": "q0", "libreoffice": "lo", "mutool": "mu"}
 # (title, field, field counting the source's items or None): what the summary shows.
 COLUMNS = [("content", "content", None), ("start P", "start_p", None),
            ("start R", "start_r", None), ("start F1", "start_f1", None),
@@ -426,12 +427,11 @@ def summary(path):
         v = rows[name].get(tool, {}).get(field, "NA")
         return None if v == "NA" else float(v)
 
-    print("per file (q = quillon, lo = libreoffice, mu = mutool; '-' = nothing of that kind "
-          "in the source or no output)")
+    print("per file (%s; '-' = nothing of that kind in the source or no output)" %
+          ", ".join("%s = %s" % (SHORT[t], t) for t in tools))
     for title, field, _ in COLUMNS:
         print()
-        print("%-16s" % title + "".join("%8s" % t[:2].replace("qu", "q").replace("li", "lo")
-                                       for t in tools))
+        print("%-16s" % title + "".join("%8s" % SHORT[t] for t in tools))
         for name in order:
             cells = []
             for t in tools:
