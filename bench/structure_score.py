@@ -5,6 +5,10 @@ bench_structure.sh.
 Usage: structure_score.py score SOURCE.docx OUTPUT.docx
          prints one tab-separated line of the fields in FIELDS (NA where the source has nothing
          of that kind, or the output is missing or unreadable: pass "-" as OUTPUT for that).
+       structure_score.py detail SOURCE.docx OUTPUT.docx
+         lists what the output does not keep: each heading or list item that does not stand
+         alone or lacks its style or numbering, each link lost, each table not found (with the
+         shapes of the output's tables).
        structure_score.py summary RESULTS.tsv
          RESULTS.tsv: lines "file <TAB> tool <TAB> fields of score", tool one of TOOLS; prints
          the per-file table and the means, the tools side by side.
@@ -309,9 +313,9 @@ def read(path):
     return doc
 
 
-def match_paras(wanted, paras, text_of, good):
+def match_paras(wanted, paras, text_of, good, missed=None):
     """For each wanted text in order, an unused paragraph of the same text, a good one first.
-    Returns (found, found good)."""
+    Returns (found, found good); adds to missed ("alone" or "kind", text) for each miss."""
     pool = collections.defaultdict(list)
     for p in paras:
         pool[text_of(p)].append(p)
@@ -319,11 +323,15 @@ def match_paras(wanted, paras, text_of, good):
     for text in wanted:
         cands = pool.get(text)
         if not cands:
+            if missed is not None:
+                missed.append(("not alone", text))
             continue
         pick = next((p for p in cands if good(p)), cands[0])
         cands.remove(pick)
         found += 1
         found_good += good(pick)
+        if missed is not None and not good(pick):
+            missed.append(("plain", text))
     return found, found_good
 
 
@@ -334,8 +342,10 @@ def same_table(a, b):
     return not slots or sum(x == y for x, y in slots) >= TABLE_CELLS * len(slots)
 
 
-def score(src, out):
-    """The figures of FIELDS, NA where the source has nothing to measure."""
+def score(src, out, detail=None):
+    """The figures of FIELDS, NA where the source has nothing to measure. With a list as detail,
+    adds a line to it for each heading, list item, link and table the output does not keep."""
+    missed = {"heading": [], "list item": []} if detail is not None else {}
     na = "NA"
     f = dict.fromkeys(FIELDS, na)
     f["headings"] = sum(p.heading for p in src.paras)
@@ -361,13 +371,14 @@ def score(src, out):
     f["start_f1"] = 2 * p * r / (p + r) if p + r else 0.0
     if f["headings"]:
         alone, styled = match_paras([p.text for p in src.paras if p.heading], out.paras,
-                                    lambda p: p.text, lambda p: p.heading)
+                                    lambda p: p.text, lambda p: p.heading, missed.get("heading"))
         f["head_alone"], f["head_styled"] = alone / f["headings"], styled / f["headings"]
     if f["list_items"]:
         # A Word list item that still has its label typed in shows it twice.
         alone, listed = match_paras([p.text for p in src.paras if p.listed], out.paras,
                                     lambda p: strip_label(p.text),
-                                    lambda p: p.listed and strip_label(p.text) == p.text)
+                                    lambda p: p.listed and strip_label(p.text) == p.text,
+                                    missed.get("list item"))
         f["list_alone"], f["list_numbered"] = alone / f["list_items"], listed / f["list_items"]
     if src.links:
         ext = collections.Counter(t.rstrip("/") for k, t, _ in out.links if k == "ext")
@@ -378,6 +389,8 @@ def score(src, out):
             if pool[key] > 0:
                 pool[key] -= 1
                 kept += 1
+            elif detail is not None:
+                detail.append("link lost: %s %s (%s)" % (kind, target, text))
         f["links_kept"] = kept / len(src.links)
     if src.tables:
         unused = list(out.tables)
@@ -387,7 +400,18 @@ def score(src, out):
             if hit is not None:
                 unused.remove(hit)
                 found += 1
+            elif detail is not None:
+                detail.append("table not found: %dx%d, first row %s" % (
+                    len(t), len(t[0]) if t else 0, " | ".join(t[0]) if t else ""))
         f["tables_found"] = found / len(src.tables)
+        if detail is not None:
+            detail.append("output tables: " + ", ".join(
+                "%dx%d" % (len(u), len(u[0]) if u else 0) for u in out.tables))
+    for kind, misses in missed.items():
+        for how, text in misses:
+            detail.append("%s %s: %s" % (kind, "not alone" if how == "not alone" else
+                                         "without its %s" % ("heading style" if kind == "heading"
+                                                              else "Word numbering"), text[:90]))
     return f
 
 
@@ -472,6 +496,10 @@ def main():
             out = None
         f = score(src, out)
         print("\t".join(fmt(f[k]) for k in FIELDS))
+    elif len(args) == 3 and args[0] == "detail":
+        detail = []
+        score(read(args[1]), read(args[2]), detail)
+        print("\n".join(detail))
     elif len(args) == 2 and args[0] == "summary":
         summary(args[1])
     else:

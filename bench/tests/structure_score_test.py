@@ -96,10 +96,11 @@ class ScoreTest(unittest.TestCase):
     def tearDown(self):
         self.tmp.cleanup()
 
-    def figures(self, **kw):
+    def figures(self, detail=None, **kw):
         out = os.path.join(self.tmp.name, "out.docx")
         output(out, **kw)
-        return structure_score.score(structure_score.read(self.src), structure_score.read(out))
+        return structure_score.score(structure_score.read(self.src), structure_score.read(out),
+                                     detail)
 
     def test_source_against_itself_scores_one(self):
         doc = structure_score.read(self.src)
@@ -119,6 +120,17 @@ class ScoreTest(unittest.TestCase):
         self.assertEqual((f["list_alone"], f["list_numbered"]), (1.0, 0.5))
         self.assertEqual(f["links_kept"], 1.0)
         self.assertEqual(f["tables_found"], 1.0)
+
+    def test_detail_names_what_is_lost(self):
+        detail = []
+        self.figures(detail, cells=[["Kiln", "Peak", "Hours"]], keep_bookmark=False)
+        self.assertEqual(sorted(detail), [
+            "heading without its heading style: Getting Started",
+            "link lost: int getting-started (the start)",
+            "list item without its Word numbering: Download the installer",
+            "output tables: 1x3",
+            "table not found: 2x3, first row Kiln | Peak | Hours",
+        ])
 
     def test_tables_need_the_shape_and_most_cells(self):
         one_changed = [["Kiln", "Peak", "Hours"], ["Large", "1300", "9"]]    # 5 of 6 equal
