@@ -27,6 +27,8 @@ packages=(
   # checks of the installed desktop entry and AppStream description; file: xdg-open's type lookup
   appstream desktop-file-utils file
   libreoffice-writer-nogui python3-docx
+  # the structure corpus of the benchmarks: Markdown sources to .docx (bench/structure)
+  pandoc
   # peers of the benchmarks and reference outputs of the tests
   mupdf-tools poppler-utils poppler-data time
 )
