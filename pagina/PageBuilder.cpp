@@ -123,6 +123,33 @@ struct Cut {
   BlockKind kind;
 };
 
+// A one-line item's text start is only estimated; an item of two lines or more at the same
+// label position shows where the page really hangs its text.
+void hangListItems(Page& page) {
+  struct Hang {
+    std::int32_t region;
+    float label;
+    float indent;
+  };
+  std::vector<Hang> known;
+  for (const Block& b : page.blocks) {
+    if (b.kind == BlockKind::ListItem && b.lines.size() >= 2) {
+      known.push_back({b.region, b.indent + b.firstLine, b.indent});
+    }
+  }
+  for (Block& b : page.blocks) {
+    if (b.kind != BlockKind::ListItem || b.lines.size() >= 2) continue;
+    const float label = b.indent + b.firstLine;
+    for (const Hang& h : known) {
+      if (h.region == b.region && std::fabs(h.label - label) <= kSameLeft && h.indent > label) {
+        b.indent = h.indent;
+        b.firstLine = label - h.indent;
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
@@ -205,7 +232,11 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
       if (f.label.length > 0) f.textStart = textStartAfter(*f.record, f.label.length);
       if (rtl) f.textStart = f.facts.right;  // mirrored: the label's side is the start
       const std::int32_t level = fonts.headingLevel(f.facts.size, f.facts.bold);
-      if (looksLikeHeading(f.facts, level)) f.heading = level;
+      if (looksLikeHeading(f.facts, level)) {
+        // "1. Purpose": a numbered heading, not a list item.
+        f.heading = level;
+        f.label = LabelMatch{};
+      }
     }
 
     // Cut the block into paragraphs.
@@ -222,7 +253,14 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
         const Facts& p = lines[i - 1];
         Cut& open = cuts.back();
         const BlockKind kind = kindOf(f);
-        if (f.imageOnly || p.imageOnly) {
+        const bool labelOnly = p.label.length > 0 && p.label.length >= static_cast<std::int32_t>(p.facts.text.size());
+        const bool sameRow = f.facts.top < p.facts.bottom - 0.5f * std::max(p.facts.size, 1.0f) &&
+                             f.facts.left >= p.facts.right;
+        if (labelOnly && sameRow && open.kind == BlockKind::ListItem && open.end == i && kind == BlockKind::Body) {
+          // A label drawn apart from its text, on the same row: the text starts the item.
+          cut = false;
+          lines[open.begin].textStart = f.facts.left;
+        } else if (f.imageOnly || p.imageOnly) {
           cut = true;
         } else if (open.kind == BlockKind::Preformatted) {
           cut = kind != BlockKind::Preformatted ||
@@ -232,8 +270,15 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
         } else if (open.kind == BlockKind::ListItem) {
           // An item's later lines hang at its text; a line back at the label's left goes on
           // only when the item's last line was full.
+          // The text's start is estimated inside the label's item; a line near it hangs there.
+          const Facts& head = lines[open.begin];
+          const float em = std::max(head.facts.size, 1.0f);
           Frame item = frame;
-          item.left = lines[open.begin].textStart;
+          item.left = head.textStart;
+          if (f.facts.left > head.facts.left + kFirstLineIndentEms * em &&
+              f.facts.left < head.textStart + 1.5f * em) {
+            item.left = f.facts.left;
+          }
           cut = endsParagraph(p.facts, f.facts, item);
         } else {
           cut = endsParagraph(p.facts, f.facts, frame) || IsContentsLine(p.record);
@@ -340,7 +385,12 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
         block.indent = 0;
         block.firstLine = 0;
       } else if (block.kind == BlockKind::ListItem) {
-        block.indent = std::max(first.textStart - regionLeft, 0.0f);
+        float textStart = first.textStart;
+        if (count >= 2) {
+          textStart = lines[cut.begin + 1].facts.left;
+          for (std::size_t i = cut.begin + 1; i < cut.end; ++i) textStart = std::min(textStart, lines[i].facts.left);
+        }
+        block.indent = std::max(textStart - regionLeft, 0.0f);
         if (rtl) block.indent = std::max(first.facts.left - regionLeft, 0.0f);
         block.firstLine = std::max(first.facts.left - regionLeft, 0.0f) - block.indent;
       } else if (block.kind == BlockKind::Preformatted) {
@@ -358,6 +408,7 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
     }
     if (!cuts.empty()) previousBottom = lines.back().facts.bottom;
   }
+  hangListItems(page);
   return page;
 }
 

@@ -74,15 +74,6 @@ bool isCjk(char16_t c) {
          (c >= 0xD800 && c <= 0xDFFF);
 }
 
-// The last text run of a line, or null when the line holds images only.
-const stPdfText* lastTextOf(const stPdfLine& line) {
-  const stPdfText* last = nullptr;
-  for (std::int32_t k = 0; k < itemCount(line); ++k) {
-    if (const stPdfText* t = textOf(line.ppItems[k])) last = t;
-  }
-  return last;
-}
-
 // Two lines that flow into one paragraph need a space between them unless one side already has
 // one, the first ends in a hyphen that wraps a word onto the next row, or either side is CJK
 // text; without it the last word of one line runs into the first word of the next. `last` is the
@@ -258,10 +249,6 @@ void CP2WConvertor::EmitBlock(const pagina::Block& block, const stPdfPage& page,
         paragraph->AddRun(u" ", 1, &format);
       }
     }
-    if (const stPdfText* t = lastTextOf(*line.record)) {
-      lastText = t;
-      lastTextLine = line.record;
-    }
     for (const pagina::Run& run : line.runs) {
       const stPdfItem* item = run.item;
       if (item->pData == nullptr) continue;
@@ -270,6 +257,8 @@ void CP2WConvertor::EmitBlock(const pagina::Block& block, const stPdfPage& page,
         if (text->nChars - skip <= 0) continue;
         const stRunFormat format = runFormatOf(*text, page);
         paragraph->AddRun(text->chars + skip, text->nChars - skip, &format);
+        lastText = text;
+        lastTextLine = line.record;
       } else if (item->type == kPdfItemImage) {
         emitImage(*item, page, *paragraph, *pDocx);
       }
