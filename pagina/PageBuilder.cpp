@@ -117,6 +117,11 @@ std::int32_t leadingSpaces(const stPdfLine& line, float blockLeft) {
   return 0;
 }
 
+// Two lines of one row: the second starts above the first's middle.
+bool sharesRow(const LineFacts& a, const LineFacts& b) {
+  return b.top < a.bottom - 0.5f * std::max(a.bottom - a.top, 1.0f);
+}
+
 struct Cut {
   std::size_t begin;
   std::size_t end;
@@ -226,9 +231,12 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
     }
     const float margin = rtl ? axis - region.rightMargin : region.margin;
 
-    for (Facts& f : lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      Facts& f = lines[i];
       if (f.imageOnly) continue;
-      if (!f.facts.monospaced) f.label = matchLabel(f.facts.text);
+      // A label starts a row: a sign in the middle of one ("+ , - . /") is no bullet.
+      const bool startsRow = i == 0 || !sharesRow(lines[i - 1].facts, f.facts);
+      if (!f.facts.monospaced && startsRow) f.label = matchLabel(f.facts.text);
       if (f.label.length > 0) f.textStart = textStartAfter(*f.record, f.label.length);
       if (rtl) f.textStart = f.facts.right;  // mirrored: the label's side is the start
       const std::int32_t level = fonts.headingLevel(f.facts.size, f.facts.bold);
@@ -241,6 +249,7 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
 
     // Cut the block into paragraphs.
     std::vector<Cut> cuts;
+    std::int32_t lastText = -1;  // the last line holding text, for the lines after a picture
     auto kindOf = [&](const Facts& f) {
       if (f.facts.monospaced) return BlockKind::Preformatted;
       if (f.label.length > 0) return BlockKind::ListItem;
@@ -254,14 +263,23 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
         Cut& open = cuts.back();
         const BlockKind kind = kindOf(f);
         const bool labelOnly = p.label.length > 0 && p.label.length >= static_cast<std::int32_t>(p.facts.text.size());
-        const bool sameRow = f.facts.top < p.facts.bottom - 0.5f * std::max(p.facts.size, 1.0f) &&
-                             f.facts.left >= p.facts.right;
+        const bool sameRow = sharesRow(p.facts, f.facts) && f.facts.left >= p.facts.right;
         if (labelOnly && sameRow && open.kind == BlockKind::ListItem && open.end == i && kind == BlockKind::Body) {
           // A label drawn apart from its text, on the same row: the text starts the item.
           cut = false;
           lines[open.begin].textStart = f.facts.left;
-        } else if (f.imageOnly || p.imageOnly) {
-          cut = true;
+        } else if (sameRow && kind == open.kind) {
+          cut = false;  // one row drawn as several lines
+        } else if (f.imageOnly) {
+          cut = false;  // a picture among the words stays with them
+        } else if (lastText < 0) {
+          cut = false;
+        } else if (p.imageOnly) {
+          // The picture's height is no gap between the words around it.
+          Frame across = frame;
+          across.pitch = 0;
+          cut = open.kind == BlockKind::Preformatted || kind != BlockKind::Body ||
+                endsParagraph(lines[static_cast<std::size_t>(lastText)].facts, f.facts, across);
         } else if (open.kind == BlockKind::Preformatted) {
           cut = kind != BlockKind::Preformatted ||
                 (frame.pitch > 0 && f.facts.bottom - p.facts.bottom > frame.pitch * 1.6f);
@@ -289,6 +307,7 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
       } else {
         cuts.back().end = i + 1;
       }
+      if (!f.imageOnly) lastText = static_cast<std::int32_t>(i);
     }
 
     for (std::size_t c = 0; c < cuts.size(); ++c) {
