@@ -240,7 +240,9 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
       if (f.label.length > 0) f.textStart = textStartAfter(*f.record, f.label.length);
       if (rtl) f.textStart = f.facts.right;  // mirrored: the label's side is the start
       const std::int32_t level = fonts.headingLevel(f.facts.size, f.facts.bold);
-      if (looksLikeHeading(f.facts, level)) {
+      // A head that shares its row with other text is run in: "Type specialization. All ...".
+      const bool alone = startsRow && (i + 1 == lines.size() || !sharesRow(f.facts, lines[i + 1].facts));
+      if (alone && looksLikeHeading(f.facts, level)) {
         // "1. Purpose": a numbered heading, not a list item.
         f.heading = level;
         f.label = LabelMatch{};
@@ -251,7 +253,7 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
     std::vector<Cut> cuts;
     std::int32_t lastText = -1;  // the last line holding text, for the lines after a picture
     auto kindOf = [&](const Facts& f) {
-      if (f.facts.monospaced) return BlockKind::Preformatted;
+      if (f.facts.monospaced && f.heading == 0) return BlockKind::Preformatted;
       if (f.label.length > 0) return BlockKind::ListItem;
       return BlockKind::Body;
     };
@@ -268,6 +270,10 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
           // A label drawn apart from its text, on the same row: the text starts the item.
           cut = false;
           lines[open.begin].textStart = f.facts.left;
+        } else if (p.heading > 0 && f.heading == p.heading && open.kind == BlockKind::Body &&
+                   open.end - open.begin < static_cast<std::size_t>(kHeadingMaxLines) &&
+                   f.facts.bottom - p.facts.bottom <= 1.5f * std::max(p.facts.bottom - p.facts.top, 1.0f)) {
+          cut = false;  // a heading set on two or three lines, centred or ragged
         } else if (sameRow && kind == open.kind) {
           cut = false;  // one row drawn as several lines
         } else if (f.imageOnly) {
