@@ -96,7 +96,8 @@ int DocxTable::AddRow(std::int32_t nHeight, int bHeader) {
     Row row;
     row.height = std::clamp(nHeight, 0, kMaxRowHeight);
     // §17.4.49: only rows at the top of the table repeat; a header row below others would not.
-    row.header = bHeader != 0 && std::all_of(m_rows.begin(), m_rows.end(),
+    row.header = (bHeader != 0 || static_cast<std::int32_t>(m_rows.size()) < m_headerRows) &&
+                 std::all_of(m_rows.begin(), m_rows.end(),
                                              [](const Row& r) { return r.header; });
     m_rows.push_back(std::move(row));
     return 1;
@@ -124,6 +125,15 @@ int DocxTable::AddCell(const stTableCell* pCell) {
   } catch (...) {
     return 0;
   }
+}
+
+int DocxTable::SetHeaderRows(std::int32_t nRows) {
+  if (m_slot.m_written || nRows < 0) return 0;
+  m_headerRows = nRows;
+  for (std::size_t r = 0; r < m_rows.size() && static_cast<std::int32_t>(r) < nRows; ++r) {
+    m_rows[r].header = true;
+  }
+  return 1;
 }
 
 vel_IDocxParagraph* DocxTable::AddCellParagraph(const stParaIndent* pIndent,
@@ -239,8 +249,13 @@ vel_IDocxTable* DocxDocument::AddTable(const std::int32_t* pColumnWidths, std::i
   try {
     auto slot = std::make_unique<DocxParagraph>(*this);
     slot->m_block = true;
-    auto table = std::make_unique<DocxTable>(
-        *this, *slot, std::vector<std::int32_t>(pColumnWidths, pColumnWidths + nColumns), nStyle);
+    std::vector<std::int32_t> widths(pColumnWidths, pColumnWidths + nColumns);
+    const std::int64_t total = std::accumulate(widths.begin(), widths.end(), std::int64_t{0});
+    constexpr std::int64_t kArea = kPageWidth - kMarginLeft - kMarginRight;
+    if (total > kArea) {
+      for (std::int32_t& w : widths) w = static_cast<std::int32_t>(std::max<std::int64_t>(1, w * kArea / total));
+    }
+    auto table = std::make_unique<DocxTable>(*this, *slot, std::move(widths), nStyle);
     m_paragraphs.push_back(std::move(slot));
     DocxTable* raw = table.get();
     m_tables.push_back(std::move(table));

@@ -26,6 +26,7 @@ class DocxTable final : public vel_IDocxTable {
   int AddCell(const stTableCell* pCell) override;
   vel_IDocxParagraph* AddCellParagraph(const stParaIndent* pIndent, const stParaSpacing* pSpacing,
                                        const char* pszAlign) override;
+  int SetHeaderRows(std::int32_t nRows) override;
 
   DocxParagraph& slot() { return m_slot; }
   // The whole w:tbl element. May throw bad_alloc.
@@ -50,6 +51,7 @@ class DocxTable final : public vel_IDocxTable {
   std::vector<std::int32_t> m_widths;  // twips per grid column
   std::int32_t m_style;
   std::vector<Row> m_rows;
+  std::int32_t m_headerRows = 0;  // SetHeaderRows
 };
 
 // The table styles of styles.xml (§17.7.6): the document's default table style and the plain,

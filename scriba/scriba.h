@@ -171,6 +171,9 @@ class vel_IDocxTable {
   virtual vel_IDocxParagraph* AddCellParagraph(const stParaIndent* pIndent,
                                                const stParaSpacing* pSpacing,
                                                const char* pszAlign) = 0;
+  // Makes the first `nRows` rows added (so far or later) header rows, as AddRow's bHeader does;
+  // for a header found only when the table runs onto the next page. Nonzero on success.
+  virtual int SetHeaderRows(std::int32_t nRows) = 0;
 
  protected:
   ~vel_IDocxTable() = default;
@@ -196,7 +199,8 @@ class vel_IDocx {
   virtual vel_IDocxPicture* AddPicture(const void* pBytes, std::int32_t nBytes,
                                        std::int32_t nWidth, std::int32_t nHeight) = 0;
   // Appends a table of `nColumns` grid columns, `pColumnWidths` twips each (ECMA-376-1 §17.4),
-  // at the end of the document. Rows, cells and their paragraphs are added to the table object;
+  // at the end of the document; a table wider than the page's text area is narrowed to fit it,
+  // its columns keeping their proportions. Rows, cells and their paragraphs are added to the table object;
   // the table takes its place in the document when it is released, so paragraphs added to the
   // document meanwhile come after it. `nStyle` is a kTableStyle* value. Null on failure (no
   // columns, a width not above 0, no memory).

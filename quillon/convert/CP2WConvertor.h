@@ -7,6 +7,8 @@
 // shows a partial document and nothing has a name before Save.
 #pragma once
 
+#include <memory>
+
 #include "quillon/convert/Convertor.h"
 #include "pagina/LayoutBlock.h"
 #include "quillon/convert/TempOutput.h"
@@ -35,9 +37,22 @@ class CP2WConvertor : public CConvertor {
 
   // Emits one block as one paragraph of `pDocx`.
   static void EmitBlock(const LayoutBlock& block, const stPdfPage& page, vel_IDocx* pDocx);
+  // The run format of a text item of `page`, as EmitBlock writes it.
+  static stRunFormat RunFormat(const stPdfText& text, const stPdfPage& page);
 
  private:
+  // Tables (CP2WTables.cpp). A table that ends its page stays open, with the page break held
+  // back, until the next page shows whether it runs on there.
+  struct OpenTable;
+  // Emits the page's blocks, tables as Word tables (`tables` may be null: none).
+  void emitBlocks(const LayoutBlock* blocks, const stPdfPage& page, const class PageTables* tables);
+  void emitTable(const struct PageTable& table, const stPdfPage& page, bool firstOnPage);
+  // Releases the open table, and writes the page break held back for it.
+  void closeTable();
+
   vel_IDocx* m_pDocx = nullptr;  // owned from Docx_Create to Docx_Delete
+  std::shared_ptr<OpenTable> m_openTable;  // shared: its type is complete only in CP2WTables.cpp
+  bool m_pendingBreak = false;
   vel_IPdfDoc* m_pDoc = nullptr;  // borrowed from BeginDoc to EndDoc: renders the drawings
   int m_nPageNumber = 0;          // 0: none given for the next page
   quillon::convert::TempOutput m_output;  // the name scriba writes to
