@@ -156,6 +156,15 @@ Table gridOf(const std::vector<const Piece*>& hs, const std::vector<const Piece*
       }
     }
   }
+  // A table's column rules run through its rows, but for a merged cell here and there; a form's
+  // boxes each have rules of their own measure.
+  std::int32_t drawn = 0;
+  for (std::int32_t c = 1; c < nc; ++c) {
+    for (std::int32_t r = 0; r < nr; ++r) {
+      if (ruleAlong(vs, t.columns[c], t.rows[r], t.rows[r + 1]).width > 0) ++drawn;
+    }
+  }
+  if (static_cast<float>(drawn) < kMinColumnRules * static_cast<float>((nc - 1) * nr)) return t;
   // Each merged group becomes the rectangle around it.
   std::vector<bool> taken(static_cast<std::size_t>(nr * nc), false);
   for (std::int32_t r = 0; r < nr; ++r) {
@@ -214,8 +223,15 @@ Table gridOf(const std::vector<const Piece*>& hs, const std::vector<const Piece*
       break;
     }
   }
-  // A grid holding no text, or whose text mostly runs across its rules, is a drawing or a form.
-  if (inside == 0 || 4 * crossing > inside) t.cells.clear();
+  // A grid holding no text, or whose text mostly runs across its rules, is a drawing or a form;
+  // so is one whose cells are mostly merged (a form's boxes, each ruled to its own measure) or
+  // mostly empty (a form's fields waiting to be filled in, a plot's grid).
+  const auto filled = std::count_if(t.cells.begin(), t.cells.end(), [](const Cell& c) { return !c.lines.empty(); });
+  if (inside == 0 || 4 * crossing > inside ||
+      static_cast<float>(t.cells.size()) < kMinDistinctCells * static_cast<float>(nr * nc) ||
+      static_cast<float>(filled) < kMinFilledCells * static_cast<float>(t.cells.size())) {
+    t.cells.clear();
+  }
   return t;
 }
 
@@ -344,6 +360,20 @@ std::vector<Table> unruledTables(const std::vector<LineBox>& lines,
       continuation.push_back(follows);
     }
     const auto rowCount = std::count(continuation.begin(), continuation.end(), false);
+    // Columns of running text (an index, a glossary set in two columns) go on elsewhere on the
+    // page: lines start at the later columns' places there too, in rows that have nothing in the
+    // first column.
+    std::int32_t columnsGoOn = 0;
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+      if (n >= r && n < next) continue;
+      const std::vector<std::int32_t>& ps = rows[n].pieces;
+      if (std::fabs(lines[ps.front()].left - anchors.front().left) <= kAlign) continue;
+      for (std::int32_t i : ps) {
+        for (std::size_t c = 1; c < anchors.size(); ++c) {
+          if (std::fabs(lines[i].left - anchors[c].left) <= kAlign) ++columnsGoOn;
+        }
+      }
+    }
     // Running text in columns: its lines are long and fill their columns (the last column ends
     // where its longest line does).
     float lastEnd = anchors.back().right;
@@ -371,7 +401,7 @@ std::vector<Table> unruledTables(const std::vector<LineBox>& lines,
         }
       }
     }
-    if (rowCount < kMinRows || 2 * filling >= pieces) {
+    if (rowCount < kMinRows || 2 * filling >= pieces || columnsGoOn >= kMinColumnsGoOn) {
       r = next > r + 1 ? r + 1 : next;
       continue;
     }

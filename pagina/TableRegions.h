@@ -25,6 +25,12 @@ constexpr float kMeet = 2.5f;
 constexpr float kRuleThickness = 2.5f;
 // A rule covers a cell's side when it runs along this share of it.
 constexpr float kCovers = 0.6f;
+// A grid is a table when its inner column rules run through at least kMinColumnRules of its rows,
+// at least kMinDistinctCells of its positions are cells of their own (not merged) and at least
+// kMinFilledCells of its cells hold text; a form's boxes and a plot's grid fail one of them.
+constexpr float kMinColumnRules = 0.6f;
+constexpr float kMinDistinctCells = 0.5f;
+constexpr float kMinFilledCells = 0.4f;
 // A page drawn with more straight pieces than this is a drawing (a map, a plot's grid).
 constexpr std::size_t kMaxPieces = 3000;
 // Unruled tables: rows in a run, column starts (or ends) agreeing within kAlign, cells apart by
@@ -33,6 +39,9 @@ constexpr std::int32_t kMinRows = 3;
 constexpr float kAlign = 3.0f;
 constexpr float kCellGap = 9.0f;
 constexpr float kFillsColumn = 0.85f;
+// Lines elsewhere on the page starting at a later column's place, in rows with nothing in the
+// first column, that show the columns to be columns of text.
+constexpr std::int32_t kMinColumnsGoOn = 2;
 // A row of an unruled table follows the one above within this many of its line heights.
 constexpr float kRowGap = 1.6f;
 

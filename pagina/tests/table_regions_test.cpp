@@ -236,3 +236,70 @@ TEST(TableRegions, TableAcrossAPageBreak) {
 }
 
 }  // namespace
+
+#include "pagina/FloatingPictures.h"
+
+namespace {
+
+// A picture with text level with it on one side floats on the other; a wide picture, or one
+// with a line or two beside it (a caption's end), stays inline.
+TEST(FloatingPictures, APictureBesideTextFloatsOnItsSide) {
+  using floating_pictures::Float;
+  const auto column = [](float left, float right, float top, int count) {
+    std::vector<LineBox> lines;
+    for (int k = 0; k < count; ++k) lines.push_back({left, top + 12 * k, right, top + 12 * k + 10});
+    return lines;
+  };
+  struct Case {
+    const char* name;
+    LineBox picture;
+    std::vector<LineBox> lines;
+    Float expected;
+  };
+  std::vector<LineBox> both = column(50, 230, 100, 20);
+  const std::vector<LineBox> right = column(390, 550, 100, 5);
+  both.insert(both.end(), right.begin(), right.end());
+  const Case cases[] = {
+      {"left column figure, text on the right", {50, 120, 290, 300}, column(310, 550, 100, 20), Float::Left},
+      {"right column figure, text on the left", {310, 120, 550, 300}, column(50, 290, 100, 20), Float::Right},
+      {"alone across the page", {50, 120, 550, 300}, column(50, 550, 320, 10), Float::Inline},
+      {"narrow but nothing beside it", {200, 120, 400, 300}, column(50, 550, 320, 10), Float::Inline},
+      {"two lines beside it", {50, 120, 290, 300}, column(310, 550, 280, 3), Float::Inline},
+      {"column text under it does not count", {50, 120, 290, 300}, column(50, 290, 310, 20), Float::Inline},
+      {"in the middle, more text on the left", {240, 120, 380, 300}, both, Float::Right},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(floating_pictures::placeOf(c.picture, c.lines, 50, 550), c.expected);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An index set in two columns: its entries line up in rows here and there, but above and below
+// those rows the right column goes on by itself (a wrapped entry on the left leaves its row
+// with nothing at the left column's start): columns of text, no table. A form's boxes, mostly
+// merged or empty, are no table either.
+TEST(TableRegions, IndexColumnsAndFormsAreNoTables) {
+  Page index;
+  float y = 100;
+  for (int r = 0; r < 24; ++r) {
+    if (r % 5 == 4) {
+      index.line(62, y, 200);  // the left entry's second line, indented
+    } else {
+      index.line(50, y, 150 + 13 * (r % 4));
+    }
+    index.line(310, y, 400 + 11 * (r % 3));
+    y += 12;
+  }
+  EXPECT_TRUE(index.find().empty());
+
+  Page form;  // a grid of 6 x 6 positions with two labels in it
+  form.grid({50, 100, 150, 200, 250, 300, 350}, {100, 120, 140, 160, 180, 200, 220});
+  form.lines.erase(form.lines.begin() + 2, form.lines.end());
+  EXPECT_TRUE(form.find().empty());
+}
+
+}  // namespace

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include "pagina/PageRegions.h"
 #include "quillon/convert/Convertor.h"
 #include "pagina/LayoutBlock.h"
 #include "quillon/convert/TempOutput.h"
@@ -37,6 +39,14 @@ class CP2WConvertor : public CConvertor {
 
   // Emits one block as one paragraph of `pDocx`.
   static void EmitBlock(const LayoutBlock& block, const stPdfPage& page, vel_IDocx* pDocx);
+  // A block that is one picture standing beside text on the page (`lines`: LineBoxesOf the page)
+  // becomes a paragraph holding it as a floating picture that the text flows around. False when
+  // it is no such block: it is then EmitBlock's (CP2WFloating.cpp).
+  static bool EmitFloating(const LayoutBlock& block, const stPdfPage& page,
+                           const std::vector<page_regions::LineBox>& lines, vel_IDocx* pDocx);
+  static bool IsFloating(const LayoutBlock& block, const stPdfPage& page,
+                         const std::vector<page_regions::LineBox>& lines);
+  static std::vector<page_regions::LineBox> LineBoxesOf(const stPdfPage& page);
   // The run format of a text item of `page`, as EmitBlock writes it.
   static stRunFormat RunFormat(const stPdfText& text, const stPdfPage& page);
 

@@ -189,6 +189,7 @@ void CP2WConvertor::emitTable(const PageTable& table, const stPdfPage& page, boo
 void CP2WConvertor::emitBlocks(const LayoutBlock* blocks, const stPdfPage& page,
                                const PageTables* tables) {
   bool first = true;
+  const std::vector<page_regions::LineBox> boxes = LineBoxesOf(page);
   for (const LayoutBlock* block = blocks; block != nullptr; block = block->next) {
     // A table's line may share its block with the lines just above or below it: the lines on
     // either side are paragraphs of their own.
@@ -212,9 +213,27 @@ void CP2WConvertor::emitBlocks(const LayoutBlock* blocks, const stPdfPage& page,
     };
     for (std::int32_t i = 0; i < block->lineCount; ++i) {
       const PageTable* table = tables != nullptr ? tables->tableOf(block->lines[i]) : nullptr;
-      if (table == nullptr) continue;
+      if (table != nullptr) {
+        emitLines(i);
+        emitTable(*table, page, first);
+        first = false;
+        from = i + 1;
+        continue;
+      }
+      // A picture beside text floats; it may share its block with its caption.
+      LayoutBlock* one = LayoutBlock::create(1, page_analysis::defaultBlockAllocator);
+      if (one == nullptr) continue;
+      const LayoutBlockList owned(one);
+      *one = *block;
+      one->next = nullptr;
+      one->lines = reinterpret_cast<stPdfLine**>(reinterpret_cast<char*>(one) + sizeof(LayoutBlock));
+      one->lines[0] = block->lines[i];
+      one->lineCount = 1;
+      if (i > from) one->spaceBefore = 0;
+      if (!IsFloating(*one, page, boxes)) continue;
       emitLines(i);
-      emitTable(*table, page, first);
+      closeTable();
+      EmitFloating(*one, page, boxes, m_pDocx);
       first = false;
       from = i + 1;
     }
