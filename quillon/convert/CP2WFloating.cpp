@@ -90,9 +90,7 @@ bool CP2WConvertor::EmitFloating(const LayoutBlock& block, const stPdfPage& page
       pDocx->AddPicture(image->bytes, image->nBytes, width, height));
   if (!picture) return false;  // written inline, or left out, as any picture scriba cannot place
   // Across, the picture stands where it stood from the text's left edge; down, at its paragraph.
-  const std::int32_t x = side == floating_pictures::Float::Left
-                             ? 0
-                             : std::max(0, SaturateCast<std::int32_t>(line.left - textLeft));
+  const std::int32_t x = std::max(0, SaturateCast<std::int32_t>(line.left - textLeft));
   void* element = picture->CreateAnchoredElement(
       x, 0, 0, 0, side == floating_pictures::Float::Left ? kWrapRight : kWrapLeft);
   if (element == nullptr) return false;
