@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "scriba/FontTable.h"
+#include "scriba/Numbering.h"
 #include "scriba/PartDeflater.h"
 #include "scriba/Spool.h"
+#include "scriba/Styles.h"
+#include "scriba/XmlWriter.h"
 #include "scriba/scriba.h"
 
 namespace scriba {
@@ -36,6 +39,9 @@ class DocxParagraph final : public vel_IDocxParagraph {
   int AddLineBreak() override;
   int AddElement(void* pElement) override;
   int SetRightToLeft(int bRightToLeft) override;
+  int SetLayout(const stParaLayout* pLayout) override;
+  int SetStyle(const char* pszStyleId) override;
+  int SetNumbering(std::int32_t nListId, std::int32_t nLevel) override;
 
   void appendRaw(std::string_view xml) { m_runs += xml; }
   // The whole w:p element.
@@ -54,6 +60,14 @@ class DocxParagraph final : public vel_IDocxParagraph {
   const char* m_jc = "both";
   bool m_rightToLeft = false;
   std::string m_runs;  // the paragraph's runs, already XML
+  // SetLayout, SetStyle and SetNumbering (ParagraphStyle.cpp).
+  bool m_hasLayout = false;
+  stParaLayout m_layout{};
+  std::int32_t m_headingLevel = 0;
+  std::int32_t m_listId = 0;
+  std::int32_t m_listLevel = 0;
+  void writeStyleAndNumbering(XmlWriter& x) const;
+  void writeLayout(XmlWriter& x) const;
 };
 
 class DocxPicture final : public vel_IDocxPicture {
@@ -91,6 +105,10 @@ class DocxDocument final : public vel_IDocx {
   int AddPageBreak() override;
   vel_IDocxPicture* AddPicture(const void* pBytes, std::int32_t nBytes, std::int32_t nWidth,
                                std::int32_t nHeight) override;
+  int DefineHeadingStyle(std::int32_t nLevel, const stRunFormat* pFormat) override;
+  std::int32_t AddList(const stListFormat* pFormat) override;
+  HeadingStyles& headingStyles() { return m_headingStyles; }
+  const Numbering& numbering() const { return m_numbering; }
   vel_IDocxTable* AddTable(const std::int32_t* pColumnWidths, std::int32_t nColumns,
                            std::int32_t nStyle) override;
 
@@ -133,6 +151,8 @@ class DocxDocument final : public vel_IDocx {
   std::list<std::unique_ptr<DocxTable>> m_tables;  // being filled
   std::vector<Media> m_mediaList;
   FontTable m_fonts;
+  HeadingStyles m_headingStyles;
+  Numbering m_numbering;
   std::unordered_map<std::string, std::string> m_runProperties;  // by the format's bytes
   std::uint32_t m_paragraphCount = 0;
   std::uint32_t m_drawingIds = 0;

@@ -1,6 +1,7 @@
 // The Word convertor: one .docx per PDF, <folder>/<name>.docx, written through scriba. Each page
-// runs the page analysis and becomes one paragraph per block, one run per text item, one inline
-// picture per image item, line breaks where the analysis places them, and a page break after
+// is read into the page model (pagina) and becomes one paragraph per block of it: running text
+// that reflows, headings in heading styles, list items in Word lists, preformatted lines kept as
+// they stand; one run per text item, one inline picture per image item, and a page break after
 // every page handed over that is not the last. If the document cannot be made, every page is a
 // no-op. Save writes the document at a TempOutput's temporary name (through scriba's own temporary,
 // whose name begins with ours and so carries the process id) and EndDoc renames it into place only once Save completed it, so the final name never
@@ -12,8 +13,10 @@
 
 #include "pagina/PageRegions.h"
 #include "quillon/convert/Convertor.h"
-#include "pagina/LayoutBlock.h"
+#include "pagina/DocumentFonts.h"
+#include "pagina/Page.h"
 #include "quillon/convert/TempOutput.h"
+#include "quillon/convert/WordLists.h"
 #include "scriba/scriba.h"
 
 class CP2WConvertor : public CConvertor {
@@ -33,19 +36,21 @@ class CP2WConvertor : public CConvertor {
   // are shown in the picture, not repeated as paragraphs.
   int ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) override;
   void SetPageNumber(int nPage) override { m_nPageNumber = nPage; }
-  // With threads to spare, the document compresses its text beside the conversion.
+  // With threads to spare, the document compresses its text beside the conversion. Reads every
+  // page's text styles first, so headings rank across the whole document; without this call
+  // each page ranks its own.
   void PlanPages(const std::vector<std::int32_t>& numbers, const std::vector<stPdfPage*>& pages,
                  int threads) override;
 
-  // Emits one block as one paragraph of `pDocx`.
-  static void EmitBlock(const LayoutBlock& block, const stPdfPage& page, vel_IDocx* pDocx);
-  // A block that is one picture standing beside text on the page (`lines`: LineBoxesOf the page)
-  // becomes a paragraph holding it as a floating picture that the text flows around. False when
-  // it is no such block: it is then EmitBlock's (CP2WFloating.cpp).
-  static bool EmitFloating(const LayoutBlock& block, const stPdfPage& page,
-                           const std::vector<page_regions::LineBox>& lines, vel_IDocx* pDocx);
-  static bool IsFloating(const LayoutBlock& block, const stPdfPage& page,
+  // Emits one block of the model as one paragraph of `pDocx`.
+  void EmitBlock(const pagina::Block& block, const stPdfPage& page, vel_IDocx* pDocx);
+  // A line that is one picture standing beside text on the page (`lines`: LineBoxesOf the page)
+  // becomes a paragraph holding it as a floating picture that the text flows around
+  // (CP2WFloating.cpp). EmitFloating is false when it wrote nothing: the line is then EmitBlock's.
+  static bool IsFloating(const stPdfLine& line, const stPdfPage& page,
                          const std::vector<page_regions::LineBox>& lines);
+  static bool EmitFloating(const stPdfLine& line, float spaceBefore, const stPdfPage& page,
+                           const std::vector<page_regions::LineBox>& lines, vel_IDocx* pDocx);
   static std::vector<page_regions::LineBox> LineBoxesOf(const stPdfPage& page);
   // The run format of a text item of `page`, as EmitBlock writes it.
   static stRunFormat RunFormat(const stPdfText& text, const stPdfPage& page);
@@ -54,8 +59,9 @@ class CP2WConvertor : public CConvertor {
   // Tables (CP2WTables.cpp). A table that ends its page stays open, with the page break held
   // back, until the next page shows whether it runs on there.
   struct OpenTable;
-  // Emits the page's blocks, tables as Word tables (`tables` may be null: none).
-  void emitBlocks(const LayoutBlock* blocks, const stPdfPage& page, const class PageTables* tables);
+  // Emits the page's blocks, tables as Word tables and pictures beside text floating (`tables`
+  // may be null: none).
+  void emitBlocks(const pagina::Page& model, const stPdfPage& page, const class PageTables* tables);
   void emitTable(const struct PageTable& table, const stPdfPage& page, bool firstOnPage);
   // Releases the open table, and writes the page break held back for it.
   void closeTable();
@@ -67,4 +73,8 @@ class CP2WConvertor : public CConvertor {
   int m_nPageNumber = 0;          // 0: none given for the next page
   quillon::convert::TempOutput m_output;  // the name scriba writes to
   OutputResult m_result = OutputResult::CreateFailed;
+  pagina::DocumentFonts m_fonts;
+  bool m_planned = false;            // m_fonts holds the whole document's styles
+  bool m_headingDefined[7] = {};     // by level: its style is in the document
+  WordLists m_lists;
 };

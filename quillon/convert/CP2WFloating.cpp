@@ -20,13 +20,12 @@ struct Release {
   }
 };
 
-// The one picture a block is made of, or null.
-const stPdfItem* soleImageOf(const LayoutBlock& block) {
-  if (block.lineCount != 1) return nullptr;
-  const stPdfLine* line = block.lines[0];
-  if (page_record::itemCount(*line) != 1) return nullptr;
-  const stPdfItem* item = line->ppItems[0];
-  return item != nullptr && item->type == kPdfItemImage && item->pData != nullptr ? item : nullptr;
+// The one picture a line is made of, or null.
+const stPdfItem* soleImageOf(const stPdfLine& line) {
+  if (page_record::itemCount(line) != 1) return nullptr;
+  const stPdfItem* item = line.ppItems[0];
+  if (item == nullptr || item->type != kPdfItemImage || item->pData == nullptr) return nullptr;
+  return static_cast<const stPdfImage*>(item->pData)->nBytes > 0 ? item : nullptr;
 }
 
 }  // namespace
@@ -50,9 +49,9 @@ struct Placement {
   float textLeft = 0;
 };
 
-Placement placementOf(const LayoutBlock& block, const stPdfPage& page,
+Placement placementOf(const stPdfLine& line, const stPdfPage& page,
                       const std::vector<page_regions::LineBox>& lines) {
-  if (soleImageOf(block) == nullptr) return {};
+  if (soleImageOf(line) == nullptr) return {};
   float textLeft = page.right;
   float textRight = page.left;
   for (const page_regions::LineBox& l : lines) {
@@ -60,25 +59,23 @@ Placement placementOf(const LayoutBlock& block, const stPdfPage& page,
     textLeft = std::min(textLeft, l.left);
     textRight = std::max(textRight, l.right);
   }
-  const stPdfLine& line = *block.lines[0];
   const page_regions::LineBox box{line.left, line.top, line.right, line.bottom, false};
   return {floating_pictures::placeOf(box, lines, textLeft, textRight), textLeft};
 }
 
 }  // namespace
 
-bool CP2WConvertor::IsFloating(const LayoutBlock& block, const stPdfPage& page,
+bool CP2WConvertor::IsFloating(const stPdfLine& line, const stPdfPage& page,
                                const std::vector<page_regions::LineBox>& lines) {
-  return placementOf(block, page, lines).side != floating_pictures::Float::Inline;
+  return placementOf(line, page, lines).side != floating_pictures::Float::Inline;
 }
 
-bool CP2WConvertor::EmitFloating(const LayoutBlock& block, const stPdfPage& page,
+bool CP2WConvertor::EmitFloating(const stPdfLine& line, float spaceBefore, const stPdfPage& page,
                                  const std::vector<page_regions::LineBox>& lines, vel_IDocx* pDocx) {
-  const Placement place = placementOf(block, page, lines);
+  const Placement place = placementOf(line, page, lines);
   const floating_pictures::Float side = place.side;
   if (side == floating_pictures::Float::Inline) return false;
-  const stPdfItem* item = soleImageOf(block);
-  const stPdfLine& line = *block.lines[0];
+  const stPdfItem* item = soleImageOf(line);
   const float textLeft = place.textLeft;
 
   const auto* image = static_cast<const stPdfImage*>(item->pData);
@@ -95,7 +92,7 @@ bool CP2WConvertor::EmitFloating(const LayoutBlock& block, const stPdfPage& page
       x, 0, 0, 0, side == floating_pictures::Float::Left ? kWrapRight : kWrapLeft);
   if (element == nullptr) return false;
   stParaSpacing spacing{};
-  spacing.nBefore = SaturateCast<std::int32_t>(std::max(0, block.spaceBefore) * 12);
+  spacing.nBefore = SaturateCast<std::int32_t>(std::max(0.0f, spaceBefore) * 20.0f);
   std::unique_ptr<vel_IDocxParagraph, Release> paragraph(pDocx->AddParagraph(nullptr, &spacing, nullptr));
   if (paragraph) paragraph->AddElement(element);
   picture->FreeElement(element);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/saturate.h"
-#include "pagina/PageAnalysis.h"
+#include "pagina/Page.h"
 #include "pagina/PageRecordView.h"
 #include "quillon/convert/CP2WConvertor.h"
 #include "quillon/convert/PageTables.h"
@@ -186,63 +186,44 @@ void CP2WConvertor::emitTable(const PageTable& table, const stPdfPage& page, boo
   m_openTable = std::move(open);
 }
 
-void CP2WConvertor::emitBlocks(const LayoutBlock* blocks, const stPdfPage& page,
+void CP2WConvertor::emitBlocks(const pagina::Page& model, const stPdfPage& page,
                                const PageTables* tables) {
   bool first = true;
   const std::vector<page_regions::LineBox> boxes = LineBoxesOf(page);
-  for (const LayoutBlock* block = blocks; block != nullptr; block = block->next) {
-    // A table's line may share its block with the lines just above or below it: the lines on
-    // either side are paragraphs of their own.
-    std::int32_t from = 0;
-    const auto emitLines = [&](std::int32_t end) {
+  for (const pagina::Block& block : model.blocks) {
+    // A table's line, or a floating picture's, may share its block with the lines just above or
+    // below it: the lines on either side are paragraphs of their own.
+    std::size_t from = 0;
+    const auto emitLines = [&](std::size_t end) {
       if (end <= from) return;
-      LayoutBlock* part = LayoutBlock::create(end - from, page_analysis::defaultBlockAllocator);
-      if (part == nullptr) return;
-      const LayoutBlockList owned(part);
-      *part = *block;
-      part->next = nullptr;
-      part->lines = reinterpret_cast<stPdfLine**>(reinterpret_cast<char*>(part) + sizeof(LayoutBlock));
-      part->lineCount = end - from;
-      std::copy(block->lines + from, block->lines + end, part->lines);
-      part->bottom = 0;
-      for (std::int32_t k = 0; k < part->lineCount; ++k) part->bottom = std::max(part->bottom, part->lines[k]->bottom);
-      if (from > 0) part->spaceBefore = 0;
       closeTable();
-      EmitBlock(*part, page, m_pDocx);
+      if (from == 0 && end == block.lines.size()) {
+        EmitBlock(block, page, m_pDocx);
+      } else {
+        pagina::Block part = block;
+        part.lines.assign(block.lines.begin() + static_cast<std::ptrdiff_t>(from),
+                          block.lines.begin() + static_cast<std::ptrdiff_t>(end));
+        if (from > 0) part.spaceBefore = 0;
+        EmitBlock(part, page, m_pDocx);
+      }
       first = false;
     };
-    for (std::int32_t i = 0; i < block->lineCount; ++i) {
-      const PageTable* table = tables != nullptr ? tables->tableOf(block->lines[i]) : nullptr;
-      if (table != nullptr) {
+    for (std::size_t i = 0; i < block.lines.size(); ++i) {
+      const stPdfLine* record = block.lines[i].record;
+      const float spaceBefore = i == 0 ? block.spaceBefore : 0;
+      if (const PageTable* table = tables != nullptr ? tables->tableOf(record) : nullptr) {
         emitLines(i);
         emitTable(*table, page, first);
-        first = false;
-        from = i + 1;
+      } else if (IsFloating(*record, page, boxes)) {
+        emitLines(i);
+        closeTable();
+        if (!EmitFloating(*record, spaceBefore, page, boxes, m_pDocx)) continue;
+      } else {
         continue;
       }
-      // A picture beside text floats; it may share its block with its caption.
-      LayoutBlock* one = LayoutBlock::create(1, page_analysis::defaultBlockAllocator);
-      if (one == nullptr) continue;
-      const LayoutBlockList owned(one);
-      *one = *block;
-      one->next = nullptr;
-      one->lines = reinterpret_cast<stPdfLine**>(reinterpret_cast<char*>(one) + sizeof(LayoutBlock));
-      one->lines[0] = block->lines[i];
-      one->lineCount = 1;
-      if (i > from) one->spaceBefore = 0;
-      if (!IsFloating(*one, page, boxes)) continue;
-      emitLines(i);
-      closeTable();
-      EmitFloating(*one, page, boxes, m_pDocx);
       first = false;
       from = i + 1;
     }
-    if (from == 0) {
-      closeTable();
-      EmitBlock(*block, page, m_pDocx);
-      first = false;
-    } else {
-      emitLines(block->lineCount);
-    }
+    emitLines(block.lines.size());
   }
 }

@@ -1,5 +1,5 @@
-// A placeholder is an image item without image data: the page analysis keeps it as a line that
-// is not blank and gives it a block of its own, and the convertor knows it by its address.
+// A placeholder is an image item of no bytes: the page model keeps it as a line that is not blank,
+// nothing draws it, and the convertor knows it by its address.
 #include "quillon/convert/PageTables.h"
 
 #include <algorithm>
@@ -52,7 +52,8 @@ PageTables::PageTables(const stPdfPage& record, stPdfPage& page) : m_page(page) 
     table->shape = std::move(t);
     auto placeholder = std::make_unique<Placeholder>();
     const table_regions::Table& s = table->shape;
-    placeholder->item = stPdfItem{kPdfItemImage, s.left, s.top, s.right, s.bottom, nullptr};
+    placeholder->none = stPdfImage{0, 0, 0, {0}};
+    placeholder->item = stPdfItem{kPdfItemImage, s.left, s.top, s.right, s.bottom, &placeholder->none};
     placeholder->itemPtr = &placeholder->item;
     placeholder->line = stPdfLine{s.left, s.top, s.right, s.bottom, 1, &placeholder->itemPtr};
     m_tables.push_back(std::move(table));

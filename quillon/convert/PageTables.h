@@ -36,6 +36,7 @@ class PageTables {
     stPdfLine line;
     stPdfItem item;
     stPdfItem* itemPtr;
+    stPdfImage none;  // an image of no bytes: the item is not empty, and there is nothing to draw
   };
 
   stPdfPage& m_page;
