@@ -50,6 +50,7 @@ struct PageLayout {
   std::vector<LayoutLine> lines;
   std::vector<FontPanose> panoses;
   std::vector<stPdfPath> paths;  // where the page draws (PathRecorder)
+  std::vector<stPdfRule> rules;  // the straight lines and boxes of its straight paths
 };
 
 class PageRecord {
@@ -73,6 +74,7 @@ class PageRecord {
   // The PANOSE number of the font `name`, or null when the page has none for it.
   const std::array<std::uint8_t, 10>* panoseOf(const char* name) const;
   const std::vector<stPdfPath>& paths() const { return m_paths; }
+  const std::vector<stPdfRule>& rules() const { return m_rules; }
 
  private:
   struct Head {
@@ -94,6 +96,7 @@ class PageRecord {
   std::vector<std::byte> m_packed;
   std::vector<FontPanose> m_panoses;
   std::vector<stPdfPath> m_paths;
+  std::vector<stPdfRule> m_rules;
 };
 
 }  // namespace folium

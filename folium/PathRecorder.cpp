@@ -16,7 +16,7 @@ constexpr float kWhite = 0.99f;
 
 struct Recorder {
   fz_device super;
-  std::vector<stPdfPath>* marks;
+  PageMarks* marks;
   bool outOfMemory;
 };
 
@@ -83,12 +83,114 @@ bool isStraight(fz_context* ctx, const fz_path* path, fz_matrix ctm) {
   return !walk.slanted && (walk.curves == 0 || (walk.curves <= 4 && walk.axisLines >= 1));
 }
 
+// The pieces of a straight path: its axis-aligned segments (for a stroke) and the boxes of its
+// subpaths (for a fill; a rectangle operator is a subpath of its own).
+struct PieceWalk {
+  fz_matrix ctm;
+  fz_point current;
+  fz_point start;
+  std::vector<fz_rect>* segments;
+  std::vector<fz_rect>* boxes;
+  fz_rect subpath;
+  bool open;
+};
+
+void closeSubpath(PieceWalk& w) {
+  if (w.open && w.boxes != nullptr) w.boxes->push_back(w.subpath);
+  w.open = false;
+}
+
+void pieceTo(PieceWalk& w, fz_point p) {
+  if (w.segments != nullptr) {
+    w.segments->push_back(fz_make_rect(std::min(w.current.x, p.x), std::min(w.current.y, p.y),
+                                       std::max(w.current.x, p.x), std::max(w.current.y, p.y)));
+  }
+  w.subpath = fz_include_point_in_rect(w.subpath, p);
+  w.current = p;
+}
+
+void pieceMove(fz_context*, void* arg, float x, float y) {
+  auto& w = *static_cast<PieceWalk*>(arg);
+  closeSubpath(w);
+  w.current = w.start = fz_transform_point(fz_make_point(x, y), w.ctm);
+  w.subpath = fz_make_rect(w.current.x, w.current.y, w.current.x, w.current.y);
+  w.open = true;
+}
+void pieceLine(fz_context*, void* arg, float x, float y) {
+  auto& w = *static_cast<PieceWalk*>(arg);
+  pieceTo(w, fz_transform_point(fz_make_point(x, y), w.ctm));
+}
+void pieceCurve(fz_context*, void* arg, float, float, float, float, float x3, float y3) {
+  // The rounded corner of a frame: its box still counts, the corner is no rule.
+  auto& w = *static_cast<PieceWalk*>(arg);
+  const fz_point p = fz_transform_point(fz_make_point(x3, y3), w.ctm);
+  w.subpath = fz_include_point_in_rect(w.subpath, p);
+  w.current = p;
+}
+void pieceClose(fz_context*, void* arg) {
+  auto& w = *static_cast<PieceWalk*>(arg);
+  if (w.current.x != w.start.x || w.current.y != w.start.y) pieceTo(w, w.start);
+}
+void pieceRect(fz_context* ctx, void* arg, float x1, float y1, float x2, float y2) {
+  auto& w = *static_cast<PieceWalk*>(arg);
+  pieceMove(ctx, arg, x1, y1);
+  for (const fz_point p : {fz_make_point(x2, y1), fz_make_point(x2, y2), fz_make_point(x1, y2)}) {
+    pieceTo(w, fz_transform_point(p, w.ctm));
+  }
+  pieceTo(w, w.start);
+  closeSubpath(w);
+}
+
+std::uint32_t colourOf(fz_context* ctx, fz_colorspace* colorspace, const float* color,
+                       fz_color_params params) {
+  float rgb[3] = {0, 0, 0};
+  if (colorspace != nullptr && color != nullptr) {
+    fz_convert_color(ctx, colorspace, color, fz_device_rgb(ctx), rgb, nullptr, params);
+  }
+  std::uint32_t out = 0;
+  for (int k = 2; k >= 0; --k) {
+    out = (out << 8) | static_cast<std::uint32_t>(std::clamp(rgb[k], 0.0f, 1.0f) * 255.0f + 0.5f);
+  }
+  return out;
+}
+
+// Adds the pieces of a straight path as rules. Past kPdfMaxRules the page records no more rules.
+void addRules(fz_context* ctx, fz_device* dev, const fz_path* path, fz_matrix ctm, float width,
+              std::uint32_t colour, bool stroke) {
+  static const fz_path_walker kWalker = {pieceMove, pieceLine, pieceCurve, pieceClose,
+                                         nullptr,   nullptr,   nullptr,    pieceRect};
+  auto* rec = reinterpret_cast<Recorder*>(dev);
+  std::vector<stPdfRule>& rules = rec->marks->rules;
+  if (rules.size() >= static_cast<std::size_t>(kPdfMaxRules)) return;
+  try {
+    std::vector<fz_rect> pieces;
+    PieceWalk walk{ctm, {0, 0}, {0, 0}, stroke ? &pieces : nullptr, stroke ? nullptr : &pieces,
+                   fz_empty_rect, false};
+    fz_walk_path(ctx, path, &kWalker, &walk);
+    closeSubpath(walk);
+    const float half = width / 2;
+    for (const fz_rect& r : pieces) {
+      if (rules.size() >= static_cast<std::size_t>(kPdfMaxRules)) break;
+      if (stroke) {
+        if (r.x1 - r.x0 <= kStraightSlack && r.y1 - r.y0 <= kStraightSlack) continue;  // a dot
+        rules.push_back(stPdfRule{r.x0 - half, r.y0 - half, r.x1 + half, r.y1 + half, width, colour,
+                                  kPdfRuleLine});
+      } else if (!fz_is_empty_rect(r)) {
+        rules.push_back(stPdfRule{r.x0, r.y0, r.x1, r.y1, 0, colour, kPdfRuleFill});
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    rec->outOfMemory = true;
+  }
+  if (rec->outOfMemory) fz_throw(ctx, FZ_ERROR_MEMORY, "no memory for the page's rules");
+}
+
 // Adds a mark; memory running out ends the run as a MuPDF error, outside any C++ frame.
 void addMark(fz_context* ctx, fz_device* dev, fz_rect box, std::uint32_t kind) {
   auto* rec = reinterpret_cast<Recorder*>(dev);
   if (fz_is_empty_rect(box) || fz_is_infinite_rect(box)) return;
   try {
-    rec->marks->push_back(stPdfPath{box.x0, box.y0, box.x1, box.y1, kind});
+    rec->marks->paths.push_back(stPdfPath{box.x0, box.y0, box.x1, box.y1, kind});
   } catch (const std::bad_alloc&) {
     rec->outOfMemory = true;
   }
@@ -110,11 +212,14 @@ void recordFill(fz_context* ctx, fz_device* dev, const fz_path* path, int, fz_ma
   std::uint32_t kind = kPdfPathFill;
   if (isStraight(ctx, path, ctm)) kind |= kPdfPathStraight;
   addMark(ctx, dev, fz_bound_path(ctx, path, nullptr, ctm), kind);
+  if ((kind & kPdfPathStraight) != 0) {
+    addRules(ctx, dev, path, ctm, 0, colourOf(ctx, colorspace, color, params), false);
+  }
 }
 
 void recordStroke(fz_context* ctx, fz_device* dev, const fz_path* path,
-                  const fz_stroke_state* stroke, fz_matrix ctm, fz_colorspace*, const float*,
-                  float alpha, fz_color_params) {
+                  const fz_stroke_state* stroke, fz_matrix ctm, fz_colorspace* colorspace,
+                  const float* color, float alpha, fz_color_params params) {
   if (alpha <= 0) return;
   std::uint32_t kind = kPdfPathStroke;
   if (isStraight(ctx, path, ctm)) kind |= kPdfPathStraight;
@@ -123,6 +228,11 @@ void recordStroke(fz_context* ctx, fz_device* dev, const fz_path* path,
   const float half = stroke != nullptr ? stroke->linewidth * fz_matrix_expansion(ctm) / 2 : 0.5f;
   addMark(ctx, dev, fz_expand_rect(fz_bound_path(ctx, path, nullptr, ctm), std::max(half, 0.5f)),
           kind);
+  // A white stroke on the white page is no rule.
+  if ((kind & kPdfPathStraight) != 0 && !isWhite(ctx, colorspace, color, params)) {
+    addRules(ctx, dev, path, ctm, std::max(2 * half, 0.1f), colourOf(ctx, colorspace, color, params),
+             true);
+  }
 }
 
 void recordShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float alpha,
@@ -137,7 +247,7 @@ void recordInvisibleText(fz_context* ctx, fz_device* dev, const fz_text* text, f
 
 }  // namespace
 
-fz_device* newPathRecorder(fz_context* ctx, std::vector<stPdfPath>* marks) {
+fz_device* newPathRecorder(fz_context* ctx, PageMarks* marks) {
   auto* rec = reinterpret_cast<Recorder*>(fz_new_device_of_size(ctx, sizeof(Recorder)));
   rec->marks = marks;
   rec->outOfMemory = false;

@@ -14,9 +14,17 @@ extern "C" {
 
 namespace folium {
 
+struct PageMarks {
+  std::vector<stPdfPath> paths;
+  // The straight segments of stroked straight paths and the boxes of filled ones, each with its
+  // colour: what a table's rules and shading are drawn with. At most kPdfMaxRules; once that is
+  // reached the page is a drawing and records no more.
+  std::vector<stPdfRule> rules;
+};
+
 // A recorder adding to `marks`, which must outlive it. The page runs through it beside the text
 // device (TextMendingState::paths), so one run serves both. Throws MuPDF errors (a mark that
 // cannot be stored is a memory error); drop it with fz_drop_device.
-fz_device* newPathRecorder(fz_context* ctx, std::vector<stPdfPath>* marks);
+fz_device* newPathRecorder(fz_context* ctx, PageMarks* marks);
 
 }  // namespace folium

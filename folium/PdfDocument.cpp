@@ -94,7 +94,7 @@ void dropStaleFieldAppearancesC(fz_context* ctx, fz_document* doc, int index) {
 // Loads page `index` (0-based) as structured text; null on failure. *bounds receives its box.
 // With `paths`, the same run records where the page draws (PathRecorder) into it.
 fz_stext_page* loadTextC(fz_context* ctx, fz_document* doc, int index, int flags,
-                         TextMendingState* state, std::vector<stPdfPath>* paths, fz_rect* bounds,
+                         TextMendingState* state, PageMarks* paths, fz_rect* bounds,
                          fz_cookie* cookie) {
   fz_page* page = nullptr;
   fz_stext_page* text = nullptr;
@@ -250,7 +250,7 @@ int PdfDocument::LoadPage(int page, stPdfPage** ppPage) {
     fz_rect bounds{};
     TextMendingState filterState;
     // Drawings are found only for output that places pictures, in the same run as the text.
-    std::vector<stPdfPath> paths;
+    PageMarks paths;
     const FzStextPage text(ctx, loadTextC(ctx, m_doc.get(), page - 1, flags, &filterState,
                                           withImages ? &paths : nullptr, &bounds, &m_cookie));
     if (!text) {
@@ -267,7 +267,10 @@ int PdfDocument::LoadPage(int page, stPdfPage** ppPage) {
       layout.bounds = Box{bounds.x0, bounds.y0, bounds.x1, bounds.y1};
     }
     // A page whose paths could not all be recorded keeps its text and simply shows no drawings.
-    if (!filterState.pathsFailed) layout.paths = std::move(paths);
+    if (!filterState.pathsFailed) {
+      layout.paths = std::move(paths.paths);
+      layout.rules = std::move(paths.rules);
+    }
     const std::int32_t warnings = m_context.warningCount() - warningsBefore + failedImages;
     auto record = std::make_unique<PageRecord>(layout, warnings, m_linesMode == kFoliumLinesPacked);
     stPdfPage* result = record->page();

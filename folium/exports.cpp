@@ -174,6 +174,14 @@ FOLIUM_API const stPdfPath* GetPagePaths(const stPdfPage* pPage, std::int32_t* p
   return record->paths().data();
 }
 
+FOLIUM_API const stPdfRule* GetPageRules(const stPdfPage* pPage, std::int32_t* pnCount) {
+  if (pnCount != nullptr) *pnCount = 0;
+  const folium::PageRecord* record = folium::PageRecord::fromPage(pPage);
+  if (record == nullptr || record->rules().empty() || pnCount == nullptr) return nullptr;
+  *pnCount = static_cast<std::int32_t>(record->rules().size());
+  return record->rules().data();
+}
+
 FOLIUM_API int RenderPageArea(vel_IPdfDoc* pDoc, int page, const float* box, std::int32_t nDpi,
                               std::uint8_t** ppPng, std::int32_t* pnBytes) {
   if (ppPng != nullptr) *ppPng = nullptr;

@@ -92,6 +92,23 @@ enum : std::uint32_t {
   kPdfPathInvisibleText = 8,  // not a path: text drawn invisibly (render mode 3)
 };
 
+// A straight line or a filled box the page draws (GetPageRules): the pieces table rules, cell
+// frames and cell shading are made of. Page units, y down.
+struct stPdfRule {
+  float left;
+  float top;
+  float right;
+  float bottom;
+  float width;           // a line's stroke width; 0 for a filled box
+  std::uint32_t nColour;  // 0x00BBGGRR
+  std::uint32_t nKind;    // kPdfRule*
+};
+
+enum : std::uint32_t {
+  kPdfRuleLine = 1,  // one horizontal or vertical segment of a stroked path; the box holds its width
+  kPdfRuleFill = 2,  // one axis-aligned box of a filled path
+};
+
 class vel_IPdfDoc {
  public:
   // Loads page `page` (1-based). Nonzero with *ppPage set on success.
@@ -205,6 +222,12 @@ FOLIUM_API int GetPageFontPanose(const stPdfPage* pPage, const char* pszFont,
 // or the page is not one of LoadPage. Recorded only while page images are on
 // (kFoliumImagesEncoded). Valid until the page is released.
 FOLIUM_API const stPdfPath* GetPagePaths(const stPdfPage* pPage, std::int32_t* pnCount);
+
+// The straight lines and filled boxes of the page's straight paths, in drawing order, *pnCount of
+// them (at most kPdfMaxRules: a page drawn with more is a drawing, not a table); null with 0 when
+// there are none. Recorded, and valid, as GetPagePaths.
+FOLIUM_API const stPdfRule* GetPageRules(const stPdfPage* pPage, std::int32_t* pnCount);
+inline constexpr std::int32_t kPdfMaxRules = 20000;
 
 // Renders the part `box` (page units: left, top, right, bottom) of page `page` (1-based) of
 // `pDoc` at `nDpi` into a PNG that states that resolution; *ppPng receives bytes to be freed with

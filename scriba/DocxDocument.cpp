@@ -11,9 +11,11 @@
 #include <new>
 #include <string_view>
 
+#include "scriba/DocxTable.h"
 #include "scriba/FontName.h"
 #include "scriba/ImageDensity.h"
 #include "scriba/OoxmlNames.h"
+#include "scriba/PictureXml.h"
 #include "scriba/XmlWriter.h"
 #include "scriba/ZipPackage.h"
 
@@ -206,6 +208,7 @@ int DocxParagraph::AddElement(void* pElement) {
 }
 
 std::string DocxParagraph::xml() const {
+  if (m_block) return m_runs;  // a table's place: the whole element, or nothing yet
   std::string out;
   XmlWriter x(out);
   x.open("w:p");
@@ -263,33 +266,23 @@ void* DocxPicture::CreateElement(std::int32_t nWidth, std::int32_t nHeight) {
     x.empty("wp:extent").attribute("cx", cx).attribute("cy", cy);
     x.empty("wp:effectExtent").attribute("l", 0).attribute("t", 0).attribute("r", 0)
         .attribute("b", 0);
-    x.empty("wp:docPr").attribute("id", id).attribute("name", "Picture " + std::to_string(id));
-    x.open("wp:cNvGraphicFramePr");
-    x.empty("a:graphicFrameLocks").attribute("xmlns:a", kNsA).attribute("noChangeAspect", 1);
-    x.close();
-    x.open("a:graphic").attribute("xmlns:a", kNsA);
-    x.open("a:graphicData").attribute("uri", kUriPicture);
-    x.open("pic:pic").attribute("xmlns:pic", kNsPic);
-    x.open("pic:nvPicPr");
-    x.empty("pic:cNvPr").attribute("id", id).attribute("name", m_mediaName);
-    x.empty("pic:cNvPicPr");
-    x.close();
-    x.open("pic:blipFill");
-    x.empty("a:blip").attribute("r:embed", m_relId);
-    x.open("a:stretch");
-    x.empty("a:fillRect");
-    x.close();
-    x.close();
-    x.open("pic:spPr");
-    x.open("a:xfrm");
-    x.empty("a:off").attribute("x", 0).attribute("y", 0);
-    x.empty("a:ext").attribute("cx", cx).attribute("cy", cy);
-    x.close();
-    x.open("a:prstGeom").attribute("prst", "rect");
-    x.empty("a:avLst");
-    x.close();
-    x.close();
+    WritePictureGraphic(x, PictureRef{id, m_mediaName, m_relId, cx, cy});
     while (x.depth() > 0) x.close();
+    return element.release();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void* DocxPicture::CreateAnchoredElement(std::int32_t nX, std::int32_t nY, std::int32_t nWidth,
+                                         std::int32_t nHeight, std::int32_t nWrap) {
+  try {
+    const bool sized = nWidth > 0 && nHeight > 0;
+    const PictureRef ref{m_doc.nextDrawingId(), m_mediaName, m_relId,
+                         sized ? nWidth * kEmuPerPoint : m_cx, sized ? nHeight * kEmuPerPoint : m_cy};
+    auto element = std::make_unique<DocxElement>();
+    element->runXml = AnchoredPictureRun(ref, std::int64_t{nX} * kEmuPerPoint,
+                                         std::int64_t{nY} * kEmuPerPoint, nWrap);
     return element.release();
   } catch (...) {
     return nullptr;
@@ -557,6 +550,7 @@ std::string StylesXml(const std::string& extra) {
   x.empty("w:unhideWhenUsed");
   x.close();
   x.markup(extra);
+  WriteTableStyles(x);
   x.close();
   return out;
 }

@@ -24,6 +24,7 @@ namespace scriba {
 class ZipPackage;
 
 class DocxDocument;
+class DocxTable;
 struct ImageKind;
 
 class DocxParagraph final : public vel_IDocxParagraph {
@@ -49,6 +50,7 @@ class DocxParagraph final : public vel_IDocxParagraph {
   bool m_released = false;
   bool m_written = false;  // already in the body: later additions are dropped
   bool m_pageBreak = false;
+  bool m_block = false;  // holds a whole body element (a table), not a paragraph's runs
 
  private:
   DocxDocument& m_doc;
@@ -78,6 +80,8 @@ class DocxPicture final : public vel_IDocxPicture {
   void Release() override;
   void* CreateElement(std::int32_t nWidth, std::int32_t nHeight) override;
   void FreeElement(void* pElement) override;
+  void* CreateAnchoredElement(std::int32_t nX, std::int32_t nY, std::int32_t nWidth,
+                              std::int32_t nHeight, std::int32_t nWrap) override;
 
  private:
   DocxDocument& m_doc;
@@ -89,6 +93,8 @@ class DocxPicture final : public vel_IDocxPicture {
 
 class DocxDocument final : public vel_IDocx {
  public:
+  DocxDocument();
+  ~DocxDocument();
   // `path` and `folder` are UTF-8. False when the spools cannot be made.
   bool create(std::string path, const std::string& folder);
 
@@ -103,9 +109,15 @@ class DocxDocument final : public vel_IDocx {
   std::int32_t AddList(const stListFormat* pFormat) override;
   HeadingStyles& headingStyles() { return m_headingStyles; }
   const Numbering& numbering() const { return m_numbering; }
+  vel_IDocxTable* AddTable(const std::int32_t* pColumnWidths, std::int32_t nColumns,
+                           std::int32_t nStyle) override;
 
   void releaseParagraph(DocxParagraph* p);
   void releasePicture(DocxPicture* p);
+  // Writes the table's element into its place and drops the table object (DocxTable.cpp).
+  void releaseTable(DocxTable* t);
+  // Keeps a paragraph its owner let go of unreleased until its own Release.
+  void adoptDetached(std::unique_ptr<DocxParagraph> p) { m_detached.push_back(std::move(p)); }
   std::uint32_t nextDrawingId() { return ++m_drawingIds; }
   // The w:rPr element of runs in format `f` (empty when it sets nothing). May throw bad_alloc.
   const std::string& runProperties(const stRunFormat& f);
@@ -136,6 +148,7 @@ class DocxDocument final : public vel_IDocx {
   std::list<std::unique_ptr<DocxParagraph>> m_paragraphs;  // not yet written, document order
   std::vector<std::unique_ptr<DocxParagraph>> m_detached;  // written at Save, not yet released
   std::list<std::unique_ptr<DocxPicture>> m_pictures;
+  std::list<std::unique_ptr<DocxTable>> m_tables;  // being filled
   std::vector<Media> m_mediaList;
   FontTable m_fonts;
   HeadingStyles m_headingStyles;

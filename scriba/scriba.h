@@ -1,5 +1,6 @@
 // scriba: the DOCX library. It writes a Word document (Office Open XML, ECMA-376) from
-// paragraphs, runs, line breaks, page breaks and inline pictures, in the order they are added.
+// paragraphs, runs, line breaks, page breaks, tables, and inline or floating pictures, in the
+// order they are added.
 //
 // How the integers are read (one unit per field, the same in every call):
 // - stParaIndent and stParaSpacing: twentieths of a point (twips), as w:ind and w:spacing take
@@ -141,9 +142,79 @@ class vel_IDocxPicture {
   // given to AddPicture when both are above 0; 0 and 0 keep it. Null on failure.
   virtual void* CreateElement(std::int32_t nWidth, std::int32_t nHeight) = 0;
   virtual void FreeElement(void* pElement) = 0;
+  // Makes a floating drawing of the picture, anchored to the paragraph that takes it (AddElement)
+  // with square wrapping: text flows around its box on the side `nWrap` names. `nX` is its left
+  // from the left margin and `nY` its top from the top of that paragraph, `nWidth` by `nHeight`
+  // its size (0 and 0 keep the size given to AddPicture); all in points. Freed with FreeElement.
+  // Null on failure.
+  virtual void* CreateAnchoredElement(std::int32_t nX, std::int32_t nY, std::int32_t nWidth,
+                                      std::int32_t nHeight, std::int32_t nWrap) = 0;
 
  protected:
   ~vel_IDocxPicture() = default;
+};
+
+// Where text flows around a floating picture (CreateAnchoredElement).
+enum : std::int32_t {
+  kWrapBothSides = 0,
+  kWrapLeft = 1,   // text on the picture's left only
+  kWrapRight = 2,  // text on its right only
+};
+
+// Table styles (AddTable): ruled tables draw the borders their cells name; plain tables draw none
+// and set their cells closer, as text aligned in columns sits on a page.
+enum : std::int32_t {
+  kTableStyleRuled = 0,
+  kTableStylePlain = 1,
+};
+
+// One side of a cell's frame: `nWidth` in eighths of a point (0: no line), colour 0x00BBGGRR.
+struct stCellBorder {
+  std::int32_t nWidth;
+  std::int32_t nColour;
+};
+
+enum : std::int32_t {
+  kCellMergeNone = 0,
+  kCellMergeStart = 1,     // the first cell of a vertical merge
+  kCellMergeContinue = 2,  // a cell merged into the one above it; its paragraphs are ignored by readers
+};
+
+enum : std::int32_t { kCellNoShading = -1 };
+
+struct stTableCell {
+  std::int32_t nGridSpan;  // grid columns the cell covers, at least 1
+  std::int32_t nVMerge;    // kCellMerge*
+  stCellBorder top;
+  stCellBorder left;
+  stCellBorder bottom;
+  stCellBorder right;
+  std::int32_t nShading;  // fill colour 0x00BBGGRR, or kCellNoShading
+};
+
+class vel_IDocxTable {
+ public:
+  // Gives the table back: it is written into the document with every row added so far. A cell
+  // without a paragraph gets an empty one, as the format requires.
+  virtual void Release() = 0;
+  // Starts a row at least `nHeight` twips high (0: as high as its text). Nonzero `bHeader`: the
+  // row is a header row, repeated at the top of every page the table runs onto (only rows at the
+  // top of the table can be). Nonzero on success.
+  virtual int AddRow(std::int32_t nHeight, int bHeader) = 0;
+  // Appends a cell to the current row. Cells of a row should cover its grid; a row whose spans
+  // cover more columns than the grid has is cut to the grid. Zero when no row was started.
+  virtual int AddCell(const stTableCell* pCell) = 0;
+  // Appends a paragraph to the current cell, as vel_IDocx::AddParagraph does to the document.
+  // The paragraph is Released as usual; it stays in the cell. Null when no cell was added.
+  virtual vel_IDocxParagraph* AddCellParagraph(const stParaIndent* pIndent,
+                                               const stParaSpacing* pSpacing,
+                                               const char* pszAlign) = 0;
+  // Makes the first `nRows` rows added (so far or later) header rows, as AddRow's bHeader does;
+  // for a header found only when the table runs onto the next page. Nonzero on success.
+  virtual int SetHeaderRows(std::int32_t nRows) = 0;
+
+ protected:
+  ~vel_IDocxTable() = default;
 };
 
 class vel_IDocx {
@@ -171,6 +242,14 @@ class vel_IDocx {
   virtual int DefineHeadingStyle(std::int32_t nLevel, const stRunFormat* pFormat) = 0;
   // A new list whose items count from its own start; its id (1 or more) for SetNumbering, or 0.
   virtual std::int32_t AddList(const stListFormat* pFormat) = 0;
+  // Appends a table of `nColumns` grid columns, `pColumnWidths` twips each (ECMA-376-1 §17.4),
+  // at the end of the document; a table wider than the page's text area is narrowed to fit it,
+  // its columns keeping their proportions. Rows, cells and their paragraphs are added to the table object;
+  // the table takes its place in the document when it is released, so paragraphs added to the
+  // document meanwhile come after it. `nStyle` is a kTableStyle* value. Null on failure (no
+  // columns, a width not above 0, no memory).
+  virtual vel_IDocxTable* AddTable(const std::int32_t* pColumnWidths, std::int32_t nColumns,
+                                   std::int32_t nStyle) = 0;
 
  protected:
   ~vel_IDocx() = default;

@@ -17,6 +17,7 @@
 #include "platform/utf.h"
 #include "quillon/convert/FigurePictures.h"
 #include "quillon/convert/OutputName.h"
+#include "quillon/convert/PageTables.h"
 #include "pagina/PageBuilder.h"
 #include "pagina/PageRecordView.h"
 
@@ -113,11 +114,18 @@ void emitImage(const stPdfItem& item, const stPdfPage& page, vel_IDocxParagraph&
 }  // namespace
 
 CP2WConvertor::~CP2WConvertor() {
+  m_openTable.reset();  // before its document goes
   if (m_pDocx != nullptr) Docx_Delete(m_pDocx);
+}
+
+stRunFormat CP2WConvertor::RunFormat(const stPdfText& text, const stPdfPage& page) {
+  return runFormatOf(text, page);
 }
 
 int CP2WConvertor::BeginDoc(vel_IPdfDoc* pDoc, const ConvertItem* pItem, char16_t* pszOutFolder) {
   m_pDoc = pDoc;
+  m_openTable.reset();
+  m_pendingBreak = false;
   if (m_pDocx != nullptr) {
     Docx_Delete(m_pDocx);
     m_pDocx = nullptr;
@@ -153,6 +161,8 @@ void CP2WConvertor::PlanPages(const std::vector<std::int32_t>& numbers,
 void CP2WConvertor::EndDoc() {
   m_pDoc = nullptr;
   if (m_pDocx == nullptr) return;
+  m_pendingBreak = false;  // nothing follows the last page
+  closeTable();
   const bool saved = m_pDocx->Save() != 0;
   Docx_Delete(m_pDocx);
   m_pDocx = nullptr;
@@ -172,15 +182,28 @@ int CP2WConvertor::ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) {
     } catch (const std::bad_alloc&) {
     }
     stPdfPage* page = figures ? figures->page() : pPage;
+    // Tables stand in the flow as one line each, their text in their cells.
+    std::unique_ptr<PageTables> tables;
+    try {
+      tables = std::make_unique<PageTables>(*pPage, *page);
+      page = tables->page();
+    } catch (const std::bad_alloc&) {
+    }
     if (!m_planned) {
       m_fonts = pagina::DocumentFonts{};
       m_fonts.addPage(*page);
       m_fonts.finish();
     }
     const pagina::Page model = pagina::buildPage(page, m_fonts);
-    for (const pagina::Block& block : model.blocks) EmitBlock(block, *page, m_pDocx);
+    emitBlocks(model, *page, tables.get());
   }
-  if (bIsLast == 0) m_pDocx->AddPageBreak();
+  if (bIsLast == 0) {
+    if (m_openTable) {
+      m_pendingBreak = true;
+    } else {
+      m_pDocx->AddPageBreak();
+    }
+  }
   return 0;
 }
 

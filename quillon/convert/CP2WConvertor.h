@@ -8,6 +8,10 @@
 // shows a partial document and nothing has a name before Save.
 #pragma once
 
+#include <memory>
+#include <vector>
+
+#include "pagina/PageRegions.h"
 #include "quillon/convert/Convertor.h"
 #include "pagina/DocumentFonts.h"
 #include "pagina/Page.h"
@@ -40,9 +44,31 @@ class CP2WConvertor : public CConvertor {
 
   // Emits one block of the model as one paragraph of `pDocx`.
   void EmitBlock(const pagina::Block& block, const stPdfPage& page, vel_IDocx* pDocx);
+  // A line that is one picture standing beside text on the page (`lines`: LineBoxesOf the page)
+  // becomes a paragraph holding it as a floating picture that the text flows around
+  // (CP2WFloating.cpp). EmitFloating is false when it wrote nothing: the line is then EmitBlock's.
+  static bool IsFloating(const stPdfLine& line, const stPdfPage& page,
+                         const std::vector<page_regions::LineBox>& lines);
+  static bool EmitFloating(const stPdfLine& line, float spaceBefore, const stPdfPage& page,
+                           const std::vector<page_regions::LineBox>& lines, vel_IDocx* pDocx);
+  static std::vector<page_regions::LineBox> LineBoxesOf(const stPdfPage& page);
+  // The run format of a text item of `page`, as EmitBlock writes it.
+  static stRunFormat RunFormat(const stPdfText& text, const stPdfPage& page);
 
  private:
+  // Tables (CP2WTables.cpp). A table that ends its page stays open, with the page break held
+  // back, until the next page shows whether it runs on there.
+  struct OpenTable;
+  // Emits the page's blocks, tables as Word tables and pictures beside text floating (`tables`
+  // may be null: none).
+  void emitBlocks(const pagina::Page& model, const stPdfPage& page, const class PageTables* tables);
+  void emitTable(const struct PageTable& table, const stPdfPage& page, bool firstOnPage);
+  // Releases the open table, and writes the page break held back for it.
+  void closeTable();
+
   vel_IDocx* m_pDocx = nullptr;  // owned from Docx_Create to Docx_Delete
+  std::shared_ptr<OpenTable> m_openTable;  // shared: its type is complete only in CP2WTables.cpp
+  bool m_pendingBreak = false;
   vel_IPdfDoc* m_pDoc = nullptr;  // borrowed from BeginDoc to EndDoc: renders the drawings
   int m_nPageNumber = 0;          // 0: none given for the next page
   quillon::convert::TempOutput m_output;  // the name scriba writes to

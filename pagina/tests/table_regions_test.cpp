@@ -1,0 +1,305 @@
+// The table finder on hand-built pages of bare boxes: rules drawn as a grid, a rule left out
+// (merged cells), text aligned in columns without rules, running text in columns that must stay
+// text, and a table running on across a page break.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pagina/TableRegions.h"
+
+namespace {
+
+using page_regions::LineBox;
+using table_regions::Cell;
+using table_regions::Rule;
+using table_regions::Table;
+
+struct Page {
+  std::vector<Rule> rules;
+  std::vector<LineBox> lines;
+
+  void hrule(float y, float x0, float x1, float width = 0.5f, std::uint32_t colour = 0) {
+    rules.push_back({{x0 - width / 2, y - width / 2, x1 + width / 2, y + width / 2}, width, colour, false});
+  }
+  void vrule(float x, float y0, float y1, float width = 0.5f, std::uint32_t colour = 0) {
+    rules.push_back({{x - width / 2, y0 - width / 2, x + width / 2, y1 + width / 2}, width, colour, false});
+  }
+  void fill(float x0, float y0, float x1, float y1, std::uint32_t colour) {
+    rules.push_back({{x0, y0, x1, y1}, 0, colour, true});
+  }
+  int line(float left, float top, float right, float height = 10) {
+    lines.push_back({left, top, right, top + height});
+    return static_cast<int>(lines.size()) - 1;
+  }
+  // A ruled grid: column edges `xs`, row edges `ys`, every rule drawn; one word per cell.
+  void grid(const std::vector<float>& xs, const std::vector<float>& ys) {
+    for (float y : ys) hrule(y, xs.front(), xs.back());
+    for (float x : xs) vrule(x, ys.front(), ys.back());
+    for (std::size_t r = 0; r + 1 < ys.size(); ++r) {
+      for (std::size_t c = 0; c + 1 < xs.size(); ++c) line(xs[c] + 4, ys[r] + 4, xs[c] + 40);
+    }
+  }
+  std::vector<Table> find() const { return table_regions::findTables(rules, lines); }
+};
+
+const Cell* cellAt(const Table& t, int row, int column) {
+  for (const Cell& c : t.cells) {
+    if (c.row == row && c.column == column) return &c;
+  }
+  return nullptr;
+}
+
+struct Shape {
+  int rows;
+  int columns;
+  int cells;
+  bool ruled;
+};
+
+Shape shapeOf(const Table& t) {
+  return {static_cast<int>(t.rows.size()) - 1, static_cast<int>(t.columns.size()) - 1,
+          static_cast<int>(t.cells.size()), t.ruled};
+}
+
+TEST(TableRegions, FindsTablesOfTheRightShapeAndLeavesTextAlone) {
+  struct Case {
+    const char* name;
+    Page page;
+    std::vector<Shape> expected;  // top to bottom
+  };
+  std::vector<Case> cases;
+
+  {  // A full grid of 3 rows and 4 columns.
+    Case c{"grid", {}, {{3, 4, 12, true}}};
+    c.page.grid({50, 150, 250, 350, 450}, {100, 120, 140, 160});
+    cases.push_back(std::move(c));
+  }
+  {  // One box around a paragraph, and a row of form fields: text in frames, no table.
+    Case c{"box and row of fields", {}, {}};
+    c.page.grid({50, 500}, {100, 160});
+    c.page.grid({50, 150, 250, 350}, {200, 220});
+    cases.push_back(std::move(c));
+  }
+  {  // Horizontal rules only (a rule under each heading): nothing to build a grid from.
+    Case c{"rules under headings", {}, {}};
+    for (float y : {100.0f, 200.0f, 300.0f, 400.0f}) {
+      c.page.hrule(y, 50, 550);
+      c.page.line(50, y - 14, 300);
+    }
+    cases.push_back(std::move(c));
+  }
+  {  // A grid with text running across its inner rules: underlined running text, not cells.
+    Case c{"text across rules", {}, {}};
+    for (float y : {100.0f, 112.0f, 124.0f, 136.0f}) c.page.hrule(y, 50, 550);
+    for (float x : {50.0f, 300.0f, 550.0f}) c.page.vrule(x, 100, 136);
+    for (float y : {101.0f, 113.0f, 125.0f}) c.page.line(52, y, 540);
+    cases.push_back(std::move(c));
+  }
+  {  // Options aligned in three columns over four rows, without a rule.
+    Case c{"borderless aligned rows", {}, {{4, 3, 12, false}}};
+    for (int r = 0; r < 4; ++r) {
+      c.page.line(50, 100 + 14 * r, 90);
+      c.page.line(150, 100 + 14 * r, 200);
+      c.page.line(250, 100 + 14 * r, 330 + 20 * (r % 2));
+    }
+    cases.push_back(std::move(c));
+  }
+  {  // Two rows aligned are no table; a third row is.
+    Case c{"two rows", {}, {}};
+    for (int r = 0; r < 2; ++r) {
+      c.page.line(50, 100 + 14 * r, 90);
+      c.page.line(150, 100 + 14 * r, 200);
+    }
+    cases.push_back(std::move(c));
+  }
+  {  // Running text in two columns: every row holds two aligned lines, each filling its column.
+    Case c{"running text in columns", {}, {}};
+    for (int r = 0; r < 30; ++r) {
+      c.page.line(50, 100 + 12 * r, r % 7 == 6 ? 180 : 290);
+      c.page.line(310, 100 + 12 * r, r % 9 == 8 ? 400 : 550);
+    }
+    cases.push_back(std::move(c));
+  }
+  {  // A reference card: a command, then what it does; long descriptions go on under themselves.
+    Case c{"reference card", {}, {{4, 2, 8, false}}};
+    float y = 100;
+    for (int r = 0; r < 4; ++r) {
+      c.page.line(50, y, 80 + 10 * r);
+      c.page.line(140, y, 260 + 15 * r);
+      y += 12;
+      if (r == 1) {
+        c.page.line(140, y, 230);  // the description's second line
+        y += 12;
+      }
+    }
+    cases.push_back(std::move(c));
+  }
+  {  // A ruled table above an unruled one.
+    Case c{"ruled then unruled", {}, {{2, 2, 4, true}, {3, 2, 6, false}}};
+    c.page.grid({50, 200, 350}, {100, 120, 140});
+    for (int r = 0; r < 3; ++r) {
+      c.page.line(50, 200 + 14 * r, 90);
+      c.page.line(150, 200 + 14 * r, 200);
+    }
+    cases.push_back(std::move(c));
+  }
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Table> tables = c.page.find();
+    ASSERT_EQ(tables.size(), c.expected.size());
+    for (std::size_t k = 0; k < tables.size(); ++k) {
+      const Shape s = shapeOf(tables[k]);
+      EXPECT_EQ(s.rows, c.expected[k].rows);
+      EXPECT_EQ(s.columns, c.expected[k].columns);
+      EXPECT_EQ(s.cells, c.expected[k].cells);
+      EXPECT_EQ(s.ruled, c.expected[k].ruled);
+    }
+  }
+}
+
+// Where a rule is missing the cells on both sides are one: across (gridSpan) and down (vMerge).
+// Each side keeps the rule drawn there; a box filled behind a cell shades it.
+TEST(TableRegions, MissingRulesMergeCellsAndRulesAndFillsStayWithTheirCells) {
+  Page p;
+  const std::vector<float> xs{50, 150, 250, 350};
+  const std::vector<float> ys{100, 120, 140, 160};
+  p.fill(50, 100, 350, 120, 0xD9D9D9);  // the header row, shaded
+  p.hrule(100, 50, 350, 2.0f, 0x0000FF);  // a thick red top rule
+  p.hrule(120, 50, 350);
+  p.hrule(140, 50, 250);  // missing over the last column: rows 1 and 2 merge there
+  p.hrule(160, 50, 350);
+  p.vrule(50, 100, 160);
+  p.vrule(150, 120, 160);  // missing in the header row: its first two cells merge
+  p.vrule(250, 100, 160);
+  p.vrule(350, 100, 160);
+  const int header = p.line(60, 104, 200);
+  const int tall = p.line(260, 124, 300);
+  const int tall2 = p.line(260, 144, 300);
+  p.line(60, 124, 100);
+  const std::vector<Table> tables = p.find();
+  ASSERT_EQ(tables.size(), 1u);
+  const Table& t = tables[0];
+  EXPECT_EQ(shapeOf(t).rows, 3);
+  EXPECT_EQ(shapeOf(t).columns, 3);
+  ASSERT_EQ(t.cells.size(), 7u);
+  const Cell* top = cellAt(t, 0, 0);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->columnSpan, 2);
+  EXPECT_EQ(top->rowSpan, 1);
+  EXPECT_EQ(top->lines, std::vector<std::int32_t>{header});
+  EXPECT_FLOAT_EQ(top->borders[table_regions::kTop].width, 2.0f);
+  EXPECT_EQ(top->borders[table_regions::kTop].colour, 0x0000FFu);
+  EXPECT_EQ(top->shading, 0xD9D9D9);
+  const Cell* merged = cellAt(t, 1, 2);
+  ASSERT_NE(merged, nullptr);
+  EXPECT_EQ(merged->rowSpan, 2);
+  EXPECT_EQ(merged->lines, (std::vector<std::int32_t>{tall, tall2}));
+  EXPECT_EQ(merged->shading, -1);
+  EXPECT_FLOAT_EQ(merged->borders[table_regions::kRight].width, 0.5f);
+  EXPECT_EQ(cellAt(t, 2, 2), nullptr) << "covered by the merged cell";
+  EXPECT_EQ(t.lines.size(), 4u);
+}
+
+// A table at the end of one page and the top of the next with the same columns is one table; a
+// header row repeated on the second page is a header row, not a row of its own.
+TEST(TableRegions, TableAcrossAPageBreak) {
+  Page first, second, other;
+  first.grid({50, 150, 300}, {600, 620, 640, 660, 680});
+  second.grid({50, 150, 300}, {50, 70, 90});
+  other.grid({50, 200, 300}, {50, 70, 90});
+  const auto a = first.find();
+  const auto b = second.find();
+  const auto c = other.find();
+  ASSERT_EQ(a.size(), 1u);
+  ASSERT_EQ(b.size(), 1u);
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_TRUE(table_regions::continuesTable(a[0], b[0]));
+  EXPECT_FALSE(table_regions::continuesTable(a[0], c[0]));
+
+  using Rows = std::vector<std::vector<std::u16string>>;
+  const Rows head{{u"Name", u"Value"}, {u"alpha", u"1"}, {u"beta", u"2"}};
+  struct HeaderCase {
+    Rows next;
+    std::int32_t repeated;
+  };
+  const HeaderCase headers[] = {
+      {{{u"Name", u"Value"}, {u"gamma", u"3"}}, 1},
+      {{{u"gamma", u"3"}, {u"delta", u"4"}}, 0},
+      {{{u"Name", u"Value"}}, 0},  // the header alone on the page: nothing follows it
+      {{{u"Name", u"Value"}, {u"alpha", u"1"}, {u"eps", u"5"}}, 2},
+  };
+  for (const HeaderCase& h : headers) EXPECT_EQ(table_regions::repeatedHeaderRows(head, h.next), h.repeated);
+  const Rows empty{{u"", u""}, {u"x", u"y"}};
+  EXPECT_EQ(table_regions::repeatedHeaderRows(empty, {{u"", u""}, {u"z", u"w"}}), 0);
+}
+
+}  // namespace
+
+#include "pagina/FloatingPictures.h"
+
+namespace {
+
+// A picture with text level with it on one side floats on the other; a wide picture, or one
+// with a line or two beside it (a caption's end), stays inline.
+TEST(FloatingPictures, APictureBesideTextFloatsOnItsSide) {
+  using floating_pictures::Float;
+  const auto column = [](float left, float right, float top, int count) {
+    std::vector<LineBox> lines;
+    for (int k = 0; k < count; ++k) lines.push_back({left, top + 12 * k, right, top + 12 * k + 10});
+    return lines;
+  };
+  struct Case {
+    const char* name;
+    LineBox picture;
+    std::vector<LineBox> lines;
+    Float expected;
+  };
+  std::vector<LineBox> both = column(50, 230, 100, 20);
+  const std::vector<LineBox> right = column(390, 550, 100, 5);
+  both.insert(both.end(), right.begin(), right.end());
+  const Case cases[] = {
+      {"left column figure, text on the right", {50, 120, 290, 300}, column(310, 550, 100, 20), Float::Left},
+      {"right column figure, text on the left", {310, 120, 550, 300}, column(50, 290, 100, 20), Float::Right},
+      {"alone across the page", {50, 120, 550, 300}, column(50, 550, 320, 10), Float::Inline},
+      {"narrow but nothing beside it", {200, 120, 400, 300}, column(50, 550, 320, 10), Float::Inline},
+      {"two lines beside it", {50, 120, 290, 300}, column(310, 550, 280, 3), Float::Inline},
+      {"column text under it does not count", {50, 120, 290, 300}, column(50, 290, 310, 20), Float::Inline},
+      {"in the middle, more text on the left", {240, 120, 380, 300}, both, Float::Right},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(floating_pictures::placeOf(c.picture, c.lines, 50, 550), c.expected);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An index set in two columns: its entries line up in rows here and there, but above and below
+// those rows the right column goes on by itself (a wrapped entry on the left leaves its row
+// with nothing at the left column's start): columns of text, no table. A form's boxes, mostly
+// merged or empty, are no table either.
+TEST(TableRegions, IndexColumnsAndFormsAreNoTables) {
+  Page index;
+  float y = 100;
+  for (int r = 0; r < 24; ++r) {
+    if (r % 5 == 4) {
+      index.line(62, y, 200);  // the left entry's second line, indented
+    } else {
+      index.line(50, y, 150 + 13 * (r % 4));
+    }
+    index.line(310, y, 400 + 11 * (r % 3));
+    y += 12;
+  }
+  EXPECT_TRUE(index.find().empty());
+
+  Page form;  // a grid of 6 x 6 positions with two labels in it
+  form.grid({50, 100, 150, 200, 250, 300, 350}, {100, 120, 140, 160, 180, 200, 220});
+  form.lines.erase(form.lines.begin() + 2, form.lines.end());
+  EXPECT_TRUE(form.find().empty());
+}
+
+}  // namespace

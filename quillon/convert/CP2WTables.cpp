@@ -1,0 +1,229 @@
+// The Word convertor's tables: each table of the page (PageTables.h) becomes a Word table in its
+// place in the flow, its grid and row heights from the page (20 twips a point), its cells' text as
+// paragraphs, its merged cells spanned, its rules as cell borders (eighths of a point) and its
+// fills as shading. A table that ends one page and starts the next with the same columns is one
+// Word table; rows repeated at the top of the next page are its header rows, written once.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/saturate.h"
+#include "pagina/Page.h"
+#include "pagina/PageRecordView.h"
+#include "quillon/convert/CP2WConvertor.h"
+#include "quillon/convert/PageTables.h"
+
+namespace {
+
+constexpr float kTwipsPerPoint = 20.0f;
+constexpr float kEighthsPerPoint = 8.0f;
+// Header rows looked for when a table runs onto the next page.
+constexpr std::size_t kHeadRowsKept = 3;
+// Lines of a cell further apart than this share of a line's height are paragraphs of their own.
+constexpr float kCellParagraphGap = 0.6f;
+constexpr float kPlainLastColumnRoom = 6.0f;
+
+struct ReleaseTable {
+  void operator()(vel_IDocxTable* t) const { t->Release(); }
+};
+struct ReleaseParagraph {
+  void operator()(vel_IDocxParagraph* p) const { p->Release(); }
+};
+using ParagraphPtr = std::unique_ptr<vel_IDocxParagraph, ReleaseParagraph>;
+
+using Rows = std::vector<std::vector<std::u16string>>;
+
+std::u16string textOfLines(const std::vector<const stPdfLine*>& lines) {
+  std::u16string out;
+  for (const stPdfLine* line : lines) {
+    for (std::int32_t k = 0; k < page_record::itemCount(*line); ++k) {
+      if (const stPdfText* t = page_record::textOf(line->ppItems[k])) {
+        if (!out.empty()) out += u' ';
+        out.append(t->chars, static_cast<std::size_t>(t->nChars));
+      }
+    }
+  }
+  return out;
+}
+
+// Each row's text per grid column: a cell's text at its first column, "" elsewhere.
+Rows rowTexts(const PageTable& table, std::size_t maxRows) {
+  const table_regions::Table& s = table.shape;
+  const std::size_t columns = s.columns.size() - 1;
+  Rows rows(std::min(maxRows, s.rows.size() - 1), std::vector<std::u16string>(columns));
+  for (std::size_t k = 0; k < s.cells.size(); ++k) {
+    const auto r = static_cast<std::size_t>(s.cells[k].row);
+    if (r < rows.size()) rows[r][static_cast<std::size_t>(s.cells[k].column)] = textOfLines(table.cellLines[k]);
+  }
+  return rows;
+}
+
+stCellBorder borderOf(const table_regions::Border& b) {
+  if (b.width <= 0) return {0, 0};
+  return {std::max(1, static_cast<std::int32_t>(std::lround(b.width * kEighthsPerPoint))),
+          static_cast<std::int32_t>(b.colour)};
+}
+
+stTableCell formatOf(const table_regions::Cell& cell, bool ruled, std::int32_t merge) {
+  stTableCell f{};
+  f.nGridSpan = cell.columnSpan;
+  f.nVMerge = merge;
+  if (ruled) {
+    f.top = borderOf(cell.borders[table_regions::kTop]);
+    f.left = borderOf(cell.borders[table_regions::kLeft]);
+    f.bottom = borderOf(cell.borders[table_regions::kBottom]);
+    f.right = borderOf(cell.borders[table_regions::kRight]);
+  }
+  f.nShading = cell.shading >= 0 ? static_cast<std::int32_t>(cell.shading) : kCellNoShading;
+  return f;
+}
+
+// The cell's lines as paragraphs: lines close together flow into one, with a space between them
+// where the words need one.
+void writeCellText(vel_IDocxTable& table, const std::vector<const stPdfLine*>& lines,
+                   const stPdfPage& page) {
+  ParagraphPtr paragraph;
+  const stPdfLine* above = nullptr;
+  for (const stPdfLine* line : lines) {
+    const float height = std::max(1.0f, line->bottom - line->top);
+    if (!paragraph || (above != nullptr && line->top - above->bottom > kCellParagraphGap * height)) {
+      paragraph.reset(table.AddCellParagraph(nullptr, nullptr, "left"));
+      if (!paragraph) return;
+    } else {
+      paragraph->AddRun(u" ", 1, nullptr);
+    }
+    above = line;
+    std::vector<const stPdfItem*> items(line->ppItems, line->ppItems + page_record::itemCount(*line));
+    std::stable_sort(items.begin(), items.end(), [](const stPdfItem* a, const stPdfItem* b) {
+      return a != nullptr && b != nullptr && a->left < b->left;
+    });
+    for (const stPdfItem* item : items) {
+      if (const stPdfText* text = page_record::textOf(item)) {
+        const stRunFormat format = CP2WConvertor::RunFormat(*text, page);
+        paragraph->AddRun(text->chars, text->nChars, &format);
+      }
+    }
+  }
+}
+
+// Writes rows [firstRow, end) of `table` into `out`.
+void writeRows(vel_IDocxTable& out, const PageTable& table, const stPdfPage& page, std::size_t firstRow) {
+  const table_regions::Table& s = table.shape;
+  const auto rows = static_cast<std::int32_t>(s.rows.size()) - 1;
+  const auto columns = static_cast<std::int32_t>(s.columns.size()) - 1;
+  for (std::int32_t r = static_cast<std::int32_t>(firstRow); r < rows; ++r) {
+    // An unruled table's rows are as high as their text; a ruled one's as drawn.
+    const std::int32_t height =
+        s.ruled ? SaturateCast<std::int32_t>((s.rows[r + 1] - s.rows[r]) * kTwipsPerPoint) : 0;
+    out.AddRow(height, 0);
+    for (std::int32_t c = 0; c < columns;) {
+      std::size_t found = s.cells.size();
+      for (std::size_t k = 0; k < s.cells.size() && found == s.cells.size(); ++k) {
+        const table_regions::Cell& cell = s.cells[k];
+        if (cell.column == c && cell.row <= r && r < cell.row + cell.rowSpan) found = k;
+      }
+      if (found == s.cells.size()) {  // a hole in the grid: an empty cell keeps the columns
+        out.AddCell(nullptr);
+        ++c;
+        continue;
+      }
+      const table_regions::Cell& cell = s.cells[found];
+      const bool starts = cell.row == r || r == static_cast<std::int32_t>(firstRow);
+      const std::int32_t merge = cell.rowSpan == 1 ? kCellMergeNone
+                                 : starts          ? kCellMergeStart
+                                                   : kCellMergeContinue;
+      const stTableCell format = formatOf(cell, s.ruled, merge);
+      out.AddCell(&format);
+      if (starts) writeCellText(out, table.cellLines[found], page);
+      c += std::max(1, cell.columnSpan);
+    }
+  }
+}
+
+}  // namespace
+
+struct CP2WConvertor::OpenTable {
+  std::unique_ptr<vel_IDocxTable, ReleaseTable> table;
+  table_regions::Table shape;
+  Rows head;  // the texts of its first rows
+};
+
+void CP2WConvertor::closeTable() {
+  m_openTable.reset();
+  if (m_pendingBreak && m_pDocx != nullptr) m_pDocx->AddPageBreak();
+  m_pendingBreak = false;
+}
+
+void CP2WConvertor::emitTable(const PageTable& table, const stPdfPage& page, bool firstOnPage) {
+  const table_regions::Table& s = table.shape;
+  if (m_openTable && firstOnPage && m_pendingBreak && table_regions::continuesTable(m_openTable->shape, s)) {
+    // The same table on the next page: its rows go on; rows repeating its head are its header.
+    m_pendingBreak = false;
+    const std::int32_t repeated =
+        table_regions::repeatedHeaderRows(m_openTable->head, rowTexts(table, s.rows.size()));
+    if (repeated > 0) m_openTable->table->SetHeaderRows(repeated);
+    writeRows(*m_openTable->table, table, page, static_cast<std::size_t>(repeated));
+    return;
+  }
+  closeTable();
+  std::vector<std::int32_t> widths;
+  for (std::size_t c = 0; c + 1 < s.columns.size(); ++c) {
+    widths.push_back(std::max(1, SaturateCast<std::int32_t>((s.columns[c + 1] - s.columns[c]) * kTwipsPerPoint)));
+  }
+  // A plain table's last column is as wide as its longest text: give it the room the cells'
+  // gap takes, or that text would wrap.
+  if (!s.ruled && !widths.empty()) widths.back() += SaturateCast<std::int32_t>(kPlainLastColumnRoom * kTwipsPerPoint);
+  vel_IDocxTable* out = m_pDocx->AddTable(widths.data(), static_cast<std::int32_t>(widths.size()),
+                                          s.ruled ? kTableStyleRuled : kTableStylePlain);
+  if (out == nullptr) return;  // no table: its text is lost with it, as a paragraph's would be
+  auto open = std::make_shared<OpenTable>();
+  open->table.reset(out);
+  open->shape = s;
+  open->head = rowTexts(table, kHeadRowsKept);
+  writeRows(*out, table, page, 0);
+  m_openTable = std::move(open);
+}
+
+void CP2WConvertor::emitBlocks(const pagina::Page& model, const stPdfPage& page,
+                               const PageTables* tables) {
+  bool first = true;
+  const std::vector<page_regions::LineBox> boxes = LineBoxesOf(page);
+  for (const pagina::Block& block : model.blocks) {
+    // A table's line, or a floating picture's, may share its block with the lines just above or
+    // below it: the lines on either side are paragraphs of their own.
+    std::size_t from = 0;
+    const auto emitLines = [&](std::size_t end) {
+      if (end <= from) return;
+      closeTable();
+      if (from == 0 && end == block.lines.size()) {
+        EmitBlock(block, page, m_pDocx);
+      } else {
+        pagina::Block part = block;
+        part.lines.assign(block.lines.begin() + static_cast<std::ptrdiff_t>(from),
+                          block.lines.begin() + static_cast<std::ptrdiff_t>(end));
+        if (from > 0) part.spaceBefore = 0;
+        EmitBlock(part, page, m_pDocx);
+      }
+      first = false;
+    };
+    for (std::size_t i = 0; i < block.lines.size(); ++i) {
+      const stPdfLine* record = block.lines[i].record;
+      const float spaceBefore = i == 0 ? block.spaceBefore : 0;
+      if (const PageTable* table = tables != nullptr ? tables->tableOf(record) : nullptr) {
+        emitLines(i);
+        emitTable(*table, page, first);
+      } else if (IsFloating(*record, page, boxes)) {
+        emitLines(i);
+        closeTable();
+        if (!EmitFloating(*record, spaceBefore, page, boxes, m_pDocx)) continue;
+      } else {
+        continue;
+      }
+      first = false;
+      from = i + 1;
+    }
+    emitLines(block.lines.size());
+  }
+}
