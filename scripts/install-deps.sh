@@ -24,6 +24,8 @@ packages=(
   libgtest-dev libgmock-dev xvfb xauth imagemagick
   # real-window runs: pointer and keyboard, window lookup, the desktop's opener
   xdotool x11-utils xdg-utils
+  # the accessibility bus and its registry, read by the screen-reader test; its session bus
+  at-spi2-core dbus-daemon python3-pyatspi
   # checks of the installed desktop entry and AppStream description; file: xdg-open's type lookup
   appstream desktop-file-utils file
   libreoffice-writer-nogui python3-docx

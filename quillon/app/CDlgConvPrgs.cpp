@@ -5,6 +5,7 @@
 
 #include "quillon/app/ResText.h"
 #include "quillon/skin/DlgTemplate.h"
+#include "quillon/skin/SkinAccessible.h"
 #include "quillon/skin/SkinToolTip.h"
 #include "quillon/skin/SkinWindow.h"
 
@@ -88,6 +89,8 @@ bool CDlgConvPrgs::OnInitDialog() {
     s->m_crBack = RGB(241, 241, 241);
     s->m_hBackBrush = QBrush(QColor(241, 241, 241));
   }
+  skin::LabelControl(&m_stcProgressLabel, &m_progress);
+  skin::LabelControl(&m_stcStatusLabel, &m_stcStatus);
   addTip(this, 1013, 0x20000003);
   addTip(this, IDCANCEL, 0x20000005);
   m_strTitle = ResQText(0x30000003, 1024);

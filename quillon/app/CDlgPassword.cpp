@@ -10,6 +10,7 @@
 #include "quillon/app/settings/SkinResource.h"
 #include "quillon/skin/DlgTemplate.h"
 #include "quillon/skin/QtSkinCanvas.h"
+#include "quillon/skin/SkinAccessible.h"
 
 namespace {
 
@@ -127,6 +128,9 @@ bool CDlgPassword::OnInitDialog() {
   AddResToolTip(this, IDOK, kTipOK);
   AddResToolTip(this, IDCANCEL, kTipCancel);
   m_strTitle = ResQText(kTextTitle, 260);
+  // A screen reader reads the box by its label, and after a wrong password says so with it.
+  skin::LabelControl(&m_stcLabel, &m_edtPassword);
+  m_edtPassword.setAccessibleDescription(m_stcWrong.text());
   m_edtPassword.setFocus();
   return true;
 }

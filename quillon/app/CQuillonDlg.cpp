@@ -119,6 +119,10 @@ CQuillonDlg::CQuillonDlg(QWidget* pParent)
   m_pRangeEditor = std::make_unique<RangeCellEditor>(
       m_list, kRangeColumn,
       [this](int row, const QString& text) { return SetRowRange(row, text); });
+  // Delete in the list is the remove button, as in a list of files.
+  connect(&m_list, &vel_SkinList::keyDown, this, [this](int vk) {
+    if (vk == skin::VK_DELETE) OnRemove();
+  });
   connect(&m_list, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* item, int column) {
             if (column == kRangeColumn) EditRowRange(m_list.indexOfTopLevelItem(item));
@@ -207,6 +211,7 @@ void CQuillonDlg::initList() {
   m_list.InitSkin(&style);
   m_list.m_pHeader->m_hFont = m_fontList;
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+  m_list.setAccessibleName(QStringLiteral("转换队列"));
   const std::u16string titles = ResText(0x10000001, 1024);
   const int widths[] = {300, 80, 80, 80, 160};
   int column = 0;

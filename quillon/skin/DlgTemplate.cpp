@@ -1,6 +1,7 @@
 // The three dialog templates of the program and the dialog-unit conversion.
 #include "quillon/skin/DlgTemplate.h"
 
+#include <algorithm>
 #include <array>
 
 namespace skin {
@@ -71,6 +72,30 @@ int mulDiv(int a, int b, int c) {
 }
 
 }  // namespace
+
+std::vector<std::size_t> ReadingTabOrder(std::span<const SkinRect> rects, int captionHeight) {
+  std::vector<std::size_t> body, band;
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    (rects[i].top < captionHeight ? band : body).push_back(i);
+  }
+  const auto centre = [&](std::size_t i) { return rects[i].top + rects[i].Height() / 2; };
+  const auto left = [&](std::size_t a, std::size_t b) { return rects[a].left < rects[b].left; };
+  std::stable_sort(body.begin(), body.end(),
+                   [&](std::size_t a, std::size_t b) { return centre(a) < centre(b); });
+  std::vector<std::size_t> order;
+  for (std::size_t start = 0; start < body.size();) {
+    std::size_t end = start + 1;
+    while (end < body.size() && centre(body[end]) - centre(body[start]) <= kTabLineSlack) ++end;
+    std::vector<std::size_t> line(body.begin() + static_cast<std::ptrdiff_t>(start),
+                                  body.begin() + static_cast<std::ptrdiff_t>(end));
+    std::stable_sort(line.begin(), line.end(), left);
+    order.insert(order.end(), line.begin(), line.end());
+    start = end;
+  }
+  std::stable_sort(band.begin(), band.end(), left);
+  order.insert(order.end(), band.begin(), band.end());
+  return order;
+}
 
 const DlgTemplate* FindDlgTemplate(int id) {
   for (const DlgTemplate& t : kTemplates) {

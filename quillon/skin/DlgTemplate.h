@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "quillon/skin/SkinTypes.h"
 
@@ -76,6 +77,14 @@ struct DlgTemplate {
 constexpr int IDD_QUILLON_DIALOG = 102;  // main window
 constexpr int IDD_DLG_SETTING = 129;     // settings dialog
 constexpr int IDD_DLG_CONVPRGS = 132;    // conversion progress dialog
+
+// The order Tab visits a dialog's controls in, as indices into rects (their client rectangles):
+// reading order, lines from top to bottom and each line from left to right (controls whose
+// vertical centres lie within kTabLineSlack pixels of a line's first share that line), then the
+// controls in the caption band (top above captionHeight) from left to right, so that the caption
+// buttons come last.
+constexpr int kTabLineSlack = 16;
+std::vector<std::size_t> ReadingTabOrder(std::span<const SkinRect> rects, int captionHeight);
 
 // The template with that ID, or null.
 const DlgTemplate* FindDlgTemplate(int id);

@@ -161,4 +161,22 @@ HeaderItemPlan PlanHeaderItem(const SkinRect& r) {
   return p;
 }
 
+int NextRowForKey(int vk, int current, int count, int page) {
+  if (count <= 0) return -1;
+  const int last = count - 1;
+  const int step = std::max(page - 1, 1);
+  int target = 0;
+  switch (vk) {
+    case VK_UP: target = current - 1; break;
+    case VK_DOWN: target = current + 1; break;
+    case VK_PRIOR: target = current - step; break;
+    case VK_NEXT: target = current + step; break;
+    case VK_HOME: return 0;
+    case VK_END: return last;
+    default: return -1;
+  }
+  if (current < 0) return 0;
+  return std::clamp(target, 0, last);
+}
+
 }  // namespace skin

@@ -166,4 +166,20 @@ HeaderItemPlan PlanHeaderItem(const SkinRect& itemRect);
 // Longest text a cell or a title shows, in UTF-16 code units.
 constexpr int kMaxItemText = 260;
 
+// Keys of the list (the platform's virtual-key codes).
+constexpr int VK_PRIOR = 0x21;
+constexpr int VK_NEXT = 0x22;
+constexpr int VK_END = 0x23;
+constexpr int VK_HOME = 0x24;
+constexpr int VK_UP = 0x26;
+constexpr int VK_DOWN = 0x28;
+constexpr int VK_DELETE = 0x2E;
+
+// The row a navigation key moves the selection to from `current` (-1: none yet) in a list of
+// `count` rows showing `page` rows: Up and Down one row, Page keys one page less one row (the
+// edge row stays in view, as list views page), Home and End the first and last row, always
+// clamped to the list. With no current row, every key starts at the first row (End at the last).
+// -1 for an empty list or another key.
+int NextRowForKey(int vk, int current, int count, int page);
+
 }  // namespace skin

@@ -8,6 +8,8 @@
 #include <QPen>
 #include <QString>
 
+#include "quillon/skin/SkinButtonLogic.h"
+
 namespace skin {
 
 bool FitFrameTo(QImage& frame, const QWidget& widget) {
@@ -101,6 +103,24 @@ void QtSkinCanvas::Text(const SkinRect& r, std::u16string_view text, COLORREF co
   }
   m_p.drawText(qr, QtTextFlags(format), s);
   m_p.restore();
+}
+
+void DrawFocusMark(QPainter& p, const SkinRect& r) {
+  if (r.Width() < 2 || r.Height() < 2) return;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setBrush(Qt::NoBrush);
+  // The outline's path runs through the centres of its edge pixels, as Rectangle's does.
+  const QRectF path(r.left + 0.5, r.top + 0.5, r.Width() - 1, r.Height() - 1);
+  QPen under(Qt::white, 1);
+  under.setCosmetic(true);
+  p.setPen(under);
+  p.drawRect(path);
+  QPen dots(ToQColor(kFocusMarkColor), 1, Qt::DotLine);
+  dots.setCosmetic(true);
+  p.setPen(dots);
+  p.drawRect(path);
+  p.restore();
 }
 
 }  // namespace skin

@@ -25,6 +25,10 @@ bool FitFrameTo(QImage& frame, const QWidget& widget);
 // QtSkinCanvas::Text itself).
 int QtTextFlags(unsigned dtFormat);
 
+// Draws the focus mark (SkinButtonLogic.h) along r: a white line under a dotted one of
+// kFocusMarkColor. Nothing for an empty r.
+void DrawFocusMark(QPainter& p, const SkinRect& r);
+
 class QtSkinCanvas final : public SkinCanvas {
  public:
   // Borrows the painter, which must be active for the canvas's lifetime.

@@ -34,4 +34,10 @@ HoverChange HoverTracker::OnLeave() {
   return HoverChange::Left;
 }
 
+SkinRect FocusMarkRect(const SkinRect& area, int inset) {
+  const SkinRect r{area.left + inset, area.top + inset, area.right - inset, area.bottom - inset};
+  if (r.Width() < 2 || r.Height() < 2) return {};
+  return r;
+}
+
 }  // namespace skin

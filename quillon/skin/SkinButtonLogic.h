@@ -61,4 +61,15 @@ constexpr bool CaptionReleaseInside(const SkinRect& client, int x, int y) {
   return client.left <= x && x <= client.right && client.top <= y && y <= client.bottom;
 }
 
+// Focus mark: the keyboard focus shows as a dotted outline inside a control, in the list's
+// selection-line colour over a white line, so that it reads on the light faces and on the blue
+// caption band alike. Large faces (the command buttons) keep it further from their edge.
+constexpr COLORREF kFocusMarkColor = RGB(58, 110, 165);
+constexpr int FocusMarkInset(int clientWidth, int clientHeight) {
+  return clientWidth >= 40 && clientHeight >= 40 ? 4 : 2;
+}
+// The outline's rectangle: area less inset on every side; empty when nothing would be left
+// (an outline needs at least 2 x 2 pixels).
+SkinRect FocusMarkRect(const SkinRect& area, int inset);
+
 }  // namespace skin

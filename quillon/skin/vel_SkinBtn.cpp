@@ -1,13 +1,16 @@
-// Painting copies one frame from the strip; there is no text, focus rectangle or background: the
-// frame covers the whole button.
+// Painting copies one frame from the strip; there is no text or background: the frame covers the
+// whole button, and the focus mark goes over it.
 #include "quillon/skin/vel_SkinBtn.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "quillon/skin/QtSkinCanvas.h"
+#include "quillon/skin/SkinAccessible.h"
 #include "quillon/skin/SkinWindow.h"
 
 vel_SkinBtn::vel_SkinBtn(QWidget* parent) : QAbstractButton(parent) {
+  skin::InstallAccessibleFactory();
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -34,6 +37,10 @@ void vel_SkinBtn::paintEvent(QPaintEvent*) {
   } else {
     m_img.DrawPart(p, plan.dest.left, plan.dest.top, plan.dest.Width(), plan.dest.Height(),
                    plan.src.left, plan.src.top);
+  }
+  if (hasFocus()) {
+    skin::DrawFocusMark(p, skin::FocusMarkRect({0, 0, width(), height()},
+                                               skin::FocusMarkInset(width(), height())));
   }
 }
 

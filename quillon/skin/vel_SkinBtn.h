@@ -5,7 +5,8 @@
 // Hover: the first pointer move over the button sets m_bHover, repaints and tells the parent
 // NM_SKINBTNHOVER with 1; leaving tells it 0 and repaints. Parents see the notification through
 // vel_SkinParent::OnNotify and anyone can connect to hoverChanged. Clicks are reported to a
-// vel_SkinDlg parent as commands (the dialog connects the clicked signal).
+// vel_SkinDlg parent as commands (the dialog connects the clicked signal). With the keyboard focus
+// the skin's focus mark is drawn over the face, and Space presses the button.
 #pragma once
 
 #include <QAbstractButton>

@@ -5,12 +5,17 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "quillon/skin/QtSkinCanvas.h"
+#include "quillon/skin/SkinAccessible.h"
+#include "quillon/skin/SkinButtonLogic.h"
 
 vel_SkinCheckBox::vel_SkinCheckBox(QWidget* parent) : QAbstractButton(parent) {
   m_font.setFamily(QStringLiteral("Tahoma"));
   m_font.setPixelSize(11);
   m_font.setWeight(QFont::Normal);
+  skin::InstallAccessibleFactory();
   setCheckable(true);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -31,6 +36,11 @@ void vel_SkinCheckBox::paintEvent(QPaintEvent*) {
   skin::QtSkinCanvas canvas(p);
   const std::u16string label = text().toStdU16String();
   skin::PaintCheckBox(canvas, {0, 0, width(), height()}, Look(), m_bHover, isChecked(), label);
+  if (hasFocus()) {
+    // Around the label, as a check box shows its focus.
+    const int right = std::min(width(), 16 + QFontMetrics(m_font).horizontalAdvance(text()) + 3);
+    skin::DrawFocusMark(p, skin::FocusMarkRect({14, 0, right, height()}, 0));
+  }
 }
 
 void vel_SkinCheckBox::mouseMoveEvent(QMouseEvent* e) {

@@ -157,7 +157,9 @@ bool vel_SkinDlg::buildWindow(const DlgTemplate& tpl, QWidget* owner) {
   m_bContinueModal = true;
   m_nModalResult = -1;
 
-  if (OnInitDialog()) {
+  const bool setFocus = OnInitDialog();
+  applyTabOrder();
+  if (setFocus) {
     // The first control that takes the focus gets it, as the platform does after initialisation.
     for (const DlgItemTemplate& item : tpl.items) {
       QWidget* w = GetDlgItem(item.id);
@@ -304,6 +306,23 @@ void vel_SkinDlg::DestroyWindow() {
   m_pBuiltFrom = nullptr;
 }
 
+void vel_SkinDlg::applyTabOrder() {
+  // Template order is creation order, not where the skin put the controls: Tab follows the
+  // laid-out window instead, caption buttons last.
+  std::vector<QWidget*> controls;
+  std::vector<SkinRect> rects;
+  for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (w->isWindow() || !(w->focusPolicy() & Qt::TabFocus)) continue;
+    const QRect g = w->geometry();
+    controls.push_back(w);
+    rects.push_back({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+  }
+  const std::vector<std::size_t> order = skin::ReadingTabOrder(rects, m_nCaptionHeight);
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    QWidget::setTabOrder(controls[order[i - 1]], controls[order[i]]);
+  }
+}
+
 void vel_SkinDlg::applyPlainControlColors() {
   if (!m_bCtlColor) return;
   for (const QPointer<QWidget>& w : m_ownControls) {
@@ -323,6 +342,8 @@ void vel_SkinDlg::applyPlainControlColors() {
 
 void vel_SkinDlg::showEvent(QShowEvent* e) {
   applyPlainControlColors();
+  // The drawn title names the window for the window system and a screen reader too.
+  if (windowTitle().isEmpty() && !m_strTitle.isEmpty()) setWindowTitle(m_strTitle);
   QDialog::showEvent(e);
 }
 

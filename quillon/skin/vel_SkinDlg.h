@@ -128,6 +128,7 @@ class vel_SkinDlg : public QDialog, public vel_SkinParent {
   const skin::DlgTemplate* currentTemplate();
   bool buildWindow(const skin::DlgTemplate& tpl, QWidget* owner);
   void applyPlainControlColors();
+  void applyTabOrder();
   QWidget* defaultOwner() const;
 
   int m_nIDTemplate = 0;

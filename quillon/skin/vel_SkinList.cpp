@@ -3,6 +3,7 @@
 // the rows start below the header band, as the list arithmetic expects.
 #include "quillon/skin/vel_SkinList.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -14,6 +15,8 @@
 
 #include "quillon/skin/DlgTemplate.h"
 #include "quillon/skin/QtSkinCanvas.h"
+#include "quillon/skin/SkinAccessible.h"
+#include "quillon/skin/SkinButtonLogic.h"
 #include "quillon/skin/SkinWindow.h"
 
 using skin::ToQColor;
@@ -28,6 +31,7 @@ constexpr int kDataRole = Qt::UserRole;
 
 vel_SkinList::vel_SkinList(QWidget* parent)
     : QTreeWidget(parent), m_hFont(QApplication::font()) {
+  skin::InstallAccessibleFactory();
   // A flat report list: no tree decoration, rows of one height, whole rows selected, several at
   // once. The view's own scroll bars stay off; the skinned bars beside the list drive it.
   setColumnCount(0);
@@ -63,6 +67,9 @@ vel_SkinList::vel_SkinList(QWidget* parent)
   });
   auto rowsChanged = [this] {
     if (hasVisibleStyle()) UpdateVScrollBar();
+    // Positions name other files now: a reader's cells are rebuilt.
+    QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
+    QAccessible::updateAccessibility(&event);
   };
   connect(model(), &QAbstractItemModel::rowsInserted, this, rowsChanged);
   connect(model(), &QAbstractItemModel::rowsRemoved, this, rowsChanged);
@@ -452,6 +459,14 @@ void vel_SkinList::paintEvent(QPaintEvent*) {
     p.fillRect(QRect(0, band, cw, ch - band), ToQColor(m_crBack));
     if (!m_imgBack.IsEmpty()) m_imgBack.Draw(p, 0, band);
     DrawRows(p);
+    if (hasFocus()) {
+      // Around the current row, or around the rows' area when there is none.
+      const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+      const SkinRect area = current >= 0 ? RowBounds(current) : SkinRect{0, band, cw, ch};
+      const SkinRect visible{std::max(area.left, 0), area.top, std::min(area.right, cw),
+                             area.bottom};
+      skin::DrawFocusMark(p, skin::FocusMarkRect(visible, current >= 0 ? 0 : 1));
+    }
   }
   QPainter out(vp);
   out.drawImage(0, 0, m_frame);
@@ -529,17 +544,72 @@ void vel_SkinList::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void vel_SkinList::keyPressEvent(QKeyEvent* event) {
-  // No keyboard navigation at all. Escape and Enter still reach the dialog, as they reach a
-  // dialog before its controls.
+  // Escape and Enter reach the dialog, as they reach a dialog before its controls; Tab moves the
+  // focus on. The arrows, Page keys, Home and End move the selected row as in a list; Delete asks
+  // the parent to remove it.
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  int key = 0;
   switch (event->key()) {
     case Qt::Key_Escape:
     case Qt::Key_Return:
     case Qt::Key_Enter:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
       event->ignore();
       return;
+    case Qt::Key_Up: key = skin::VK_UP; break;
+    case Qt::Key_Down: key = skin::VK_DOWN; break;
+    case Qt::Key_PageUp: key = skin::VK_PRIOR; break;
+    case Qt::Key_PageDown: key = skin::VK_NEXT; break;
+    case Qt::Key_Home: key = skin::VK_HOME; break;
+    case Qt::Key_End: key = skin::VK_END; break;
+    case Qt::Key_Delete: key = skin::VK_DELETE; break;
     default:
+      if (mods & (Qt::ControlModifier | Qt::AltModifier)) {
+        event->ignore();  // shortcuts of the window
+        return;
+      }
       event->accept();
+      return;
   }
+  event->accept();
+  if (key == skin::VK_DELETE) {
+    if (vel_SkinParent* parent = skin::SkinParentOf(this)) {
+      parent->OnNotify(skin::GetDlgCtrlID(this), LVN_KEYDOWN, key, this);
+    }
+    emit keyDown(key);
+    return;
+  }
+  const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+  const int target = skin::NextRowForKey(key, current, GetItemCount(), std::max(RowsPerPage(), 1));
+  if (target < 0) return;
+  selectionModel()->clearSelection();
+  SetItemSelected(target, true);
+  EnsureVisible(target);
+  viewport()->update();
+  emit keyDown(key);
+}
+
+void vel_SkinList::EnsureVisible(int r) {
+  if (!m_vScroll || r < 0 || r >= GetItemCount()) return;
+  const int top = TopIndex();
+  const int page = std::max(RowsPerPage(), 1);
+  // Through the bar, so that its position and the view's stay one.
+  if (r < top) {
+    m_vScroll->ScrollBy(r - top);
+  } else if (r >= top + page) {
+    m_vScroll->ScrollBy(r - (top + page - 1));
+  }
+}
+
+void vel_SkinList::focusInEvent(QFocusEvent* event) {
+  QTreeWidget::focusInEvent(event);
+  viewport()->update();
+}
+
+void vel_SkinList::focusOutEvent(QFocusEvent* event) {
+  QTreeWidget::focusOutEvent(event);
+  viewport()->update();
 }
 
 void vel_SkinList::wheelEvent(QWheelEvent* event) {

@@ -31,6 +31,8 @@ constexpr int LVCFMT_RIGHT = 0x1;
 constexpr int LVCFMT_CENTER = 0x2;
 constexpr std::uint32_t LVS_EX_HEADERDRAGDROP = 0x10;
 constexpr std::uint32_t LVS_EX_FULLROWSELECT = 0x20;
+// The list's key notification to its parent (value: the virtual key).
+constexpr int LVN_KEYDOWN = -155;
 
 // stListStyle::dwMask bits.
 constexpr std::uint32_t kListStyleHeaderBack = 0x1;
@@ -109,6 +111,9 @@ class vel_SkinList : public QTreeWidget, public vel_IScrollObj, private skin::Li
   // Client area: the list less its 1-pixel border at left and top; the header band included.
   QRect ClientRect() const;
 
+  // Scrolls the rows through the vertical bar so that row r is fully visible.
+  void EnsureVisible(int r);
+
   // Shows or hides the list; shown, it updates the vertical bar; hidden, it hides both bars.
   void setVisible(bool visible) override;
 
@@ -149,7 +154,14 @@ class vel_SkinList : public QTreeWidget, public vel_IScrollObj, private skin::Li
   QFont m_hFont;  // row font; the application's default font until the owner sets one
   vel_SkinImg m_imgBack;
 
+ signals:
+  // A key the list acted on (VK_UP, VK_DOWN, VK_PRIOR, VK_NEXT, VK_HOME, VK_END) or passed on to
+  // its parent as LVN_KEYDOWN (VK_DELETE).
+  void keyDown(int vk);
+
  protected:
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   bool event(QEvent* event) override;
   void updateGeometries() override;
   void paintEvent(QPaintEvent* event) override;

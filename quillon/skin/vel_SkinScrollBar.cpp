@@ -2,12 +2,14 @@
 // skin::ScrollBarCore's.
 #include "quillon/skin/vel_SkinScrollBar.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
 #include <QTimerEvent>
 
 #include "quillon/skin/QtSkinCanvas.h"
+#include "quillon/skin/SkinAccessible.h"
 
 using skin::ToQColor;
 
@@ -16,6 +18,7 @@ vel_SkinScrollBar::vel_SkinScrollBar(skin::ScrollType type, QWidget* parent)
   // The bar receives pointer moves without a pressed button so that it can show its cursor.
   setMouseTracking(true);
   setFocusPolicy(Qt::NoFocus);
+  skin::InstallAccessibleFactory();
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -61,7 +64,12 @@ void vel_SkinScrollBar::StopTimer(int id) {
   (id == skin::kRepeatTimerId ? m_repeatTimer : m_delayTimer).stop();
 }
 
-void vel_SkinScrollBar::Invalidate() { update(); }
+void vel_SkinScrollBar::Invalidate() {
+  // The core invalidates the bar exactly when its position changed.
+  update();
+  QAccessibleValueChangeEvent event(this, GetPos());
+  QAccessible::updateAccessibility(&event);
+}
 void vel_SkinScrollBar::RepaintNow() { repaint(); }
 
 void vel_SkinScrollBar::timerEvent(QTimerEvent* event) {

@@ -5,9 +5,11 @@
 #include <QPainter>
 
 #include "quillon/skin/QtSkinCanvas.h"
+#include "quillon/skin/SkinAccessible.h"
 #include "quillon/skin/SkinWindow.h"
 
 vel_SkinStatic::vel_SkinStatic(QWidget* parent) : QLabel(parent) {
+  skin::InstallAccessibleFactory();
   m_font.setFamily(QStringLiteral("Tahoma"));
   m_font.setPixelSize(11);
   m_font.setWeight(QFont::Normal);

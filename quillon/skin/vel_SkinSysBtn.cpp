@@ -11,6 +11,14 @@
 
 vel_SkinSysBtn::vel_SkinSysBtn(QWidget* parent) : vel_SkinBtn(parent) {
   connect(qApp, &QApplication::focusChanged, this, &vel_SkinSysBtn::onFocusChanged);
+  // A click that is not the pointer's (Space on the focused button, a screen reader's press
+  // action) is reported the same way; the pointer's own release never gets here, it ends the
+  // press itself.
+  connect(this, &QAbstractButton::clicked, this, [this] {
+    const int id = skin::GetDlgCtrlID(this);
+    skin::SendCommandToParent(this, BN_CLICKED);
+    emit commandSent(id);
+  });
 }
 
 void vel_SkinSysBtn::onFocusChanged(QWidget* old, QWidget* now) {

@@ -1,7 +1,8 @@
 // vel_SkinSysBtn: a skinned caption button (close, minimise, help). It sends its parent exactly one
 // command per click, during the release and only when the release lies inside its client rectangle
 // (bounds included), and then gives the focus back to the widget that had it, so a caption button
-// never keeps the focus.
+// never keeps the focus. Space on the focused button and a screen reader's press action send the
+// command as well.
 #pragma once
 
 #include <QPointer>

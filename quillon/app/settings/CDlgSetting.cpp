@@ -13,6 +13,7 @@
 #include "quillon/services/TextList.h"
 #include "quillon/skin/DlgTemplate.h"
 #include "quillon/skin/QtSkinCanvas.h"
+#include "quillon/skin/SkinAccessible.h"
 #include "quillon/skin/SkinToolTip.h"
 
 namespace {
@@ -106,6 +107,8 @@ bool CDlgSetting::OnInitDialog() {
     m_cmbOutType.addItem(QString::fromUtf16(item));
   }
 
+  skin::LabelControl(&m_stcOutDir, &m_edtOutDir);
+  skin::LabelControl(&m_stcOutType, &m_cmbOutType);
   for (vel_SkinStatic* label : {&m_stcOutDir, &m_stcOutType}) {
     label->m_crText = kDarkText;
     label->m_crBack = kLightBack;

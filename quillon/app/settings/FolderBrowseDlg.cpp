@@ -7,6 +7,7 @@
 #include "quillon/app/settings/SkinResource.h"
 #include "quillon/skin/DlgTemplate.h"
 #include "quillon/skin/QtSkinCanvas.h"
+#include "quillon/skin/SkinAccessible.h"
 #include "quillon/skin/SkinToolTip.h"
 
 namespace {
@@ -133,6 +134,7 @@ bool FolderBrowseDlg::OnInitDialog() {
   lightLabel(m_stcStatus);
   m_stcPrompt.m_nFormat = DT_SINGLELINE | DT_VCENTER;
   m_stcPrompt.setText(m_pszPrompt != nullptr ? QString::fromUtf16(m_pszPrompt) : QString());
+  skin::LabelControl(&m_stcPrompt, &m_tree);
   AddResToolTip(this, IDC_BROWSE_CLOSE, kTipClose);
   AddResToolTip(this, IDOK, kTipOK);
   AddResToolTip(this, IDCANCEL, kTipCancel);

@@ -127,6 +127,7 @@ void vel_PathDlg::onInitialized(FolderBrowseDlg& dlg) {
   edit->m_crBorder = settings::kEditBorder;
   edit->setFont(dlg.font());
   edit->setFocusPolicy(Qt::StrongFocus);
+  edit->setAccessibleName(QStringLiteral("文件夹"));
   // The path buffer holds 259 characters: a longer text would be checked (and created) cut short
   // without the user seeing it, so the box takes no more than that.
   edit->setMaxLength(kMaxPath - 1);

@@ -352,3 +352,21 @@ TEST(ListCore, VisibleRowsAndHeaderItems) {
 
 }  // namespace
 }  // namespace skin
+
+TEST(ListKeys, NextRowForKey) {
+  struct Case {
+    int vk, current, count, page, row;
+  };
+  const Case cases[] = {
+      {skin::VK_DOWN, -1, 5, 3, 0},  {skin::VK_UP, -1, 5, 3, 0},   {skin::VK_END, -1, 5, 3, 4},
+      {skin::VK_DOWN, 4, 5, 3, 4},   {skin::VK_UP, 0, 5, 3, 0},    {skin::VK_NEXT, 0, 5, 3, 2},
+      {skin::VK_NEXT, 3, 5, 3, 4},   {skin::VK_PRIOR, 4, 5, 3, 2}, {skin::VK_PRIOR, 1, 5, 3, 0},
+      {skin::VK_NEXT, 0, 5, 1, 1},  // a one-row page still moves
+      {skin::VK_HOME, 3, 5, 3, 0},   {skin::VK_DOWN, -1, 0, 3, -1},
+      {skin::VK_DELETE, 2, 5, 3, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(skin::NextRowForKey(c.vk, c.current, c.count, c.page), c.row)
+        << c.vk << " from " << c.current;
+  }
+}

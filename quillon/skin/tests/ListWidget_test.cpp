@@ -136,7 +136,7 @@ TEST_F(ListFixture, RowHeightIsMeasuredOnce) {
   EXPECT_EQ(list->Scroll().m_nRowHeight, measured);
 }
 
-TEST_F(ListFixture, ClickSelectsOnlyTheHitRowAndKeysAndRightButtonDoNothing) {
+TEST_F(ListFixture, ClickSelectsOnlyTheHitRowAndRightButtonDoesNothing) {
   AddQueueColumns();
   AddRows(40);
   list->SetItemSelected(2, true);
@@ -150,16 +150,6 @@ TEST_F(ListFixture, ClickSelectsOnlyTheHitRowAndKeysAndRightButtonDoNothing) {
   EXPECT_EQ(list->GetNextSelectedItem(-1), 5);
   EXPECT_EQ(list->GetNextSelectedItem(5), -1);
 
-  // Arrow and Page keys neither move the selection nor scroll.
-  list->setFocus();
-  for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Home}) {
-    QTest::keyClick(list, key);
-  }
-  EXPECT_EQ(list->GetNextSelectedItem(-1), 5);
-  EXPECT_EQ(list->GetNextSelectedItem(5), -1);
-  EXPECT_EQ(list->GetTopIndex(), 0);
-  EXPECT_EQ(list->m_vScroll->GetPos(), 0);
-
   // A click below the last row selects no row: the selection is the view's own business there.
   list->DeleteAllItems();
   AddRows(3);
@@ -167,6 +157,50 @@ TEST_F(ListFixture, ClickSelectsOnlyTheHitRowAndKeysAndRightButtonDoNothing) {
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(50, list->viewport()->height() - 5));
   EXPECT_EQ(list->GetNextSelectedItem(1), -1);
   EXPECT_NE(list->GetNextSelectedItem(-1), 0);
+}
+
+TEST_F(ListFixture, KeysMoveTheOneSelectedRowAndTheBarFollows) {
+  AddQueueColumns();
+  AddRows(40);
+  list->setFocus();
+  const int page = list->GetCountPerPage();
+  ASSERT_GT(page, 2);
+  std::vector<int> keys;
+  QObject::connect(list, &vel_SkinList::keyDown, [&keys](int vk) { keys.push_back(vk); });
+
+  struct Step {
+    Qt::Key key;
+    int row;  // the only selected row afterwards
+  };
+  const Step steps[] = {
+      {Qt::Key_Down, 0},  // nothing current yet: the first row
+      {Qt::Key_Down, 1},
+      {Qt::Key_Up, 0},
+      {Qt::Key_Up, 0},  // stays at the top
+      {Qt::Key_PageDown, page - 1},
+      {Qt::Key_End, 39},
+      {Qt::Key_Down, 39},
+      {Qt::Key_PageUp, 39 - (page - 1)},
+      {Qt::Key_Home, 0},
+  };
+  for (const Step& s : steps) {
+    QTest::keyClick(list, s.key);
+    EXPECT_EQ(list->GetNextSelectedItem(-1), s.row) << s.key;
+    EXPECT_EQ(list->GetNextSelectedItem(s.row), -1) << s.key;
+    // The row is in view, and the view and the bar agree on where the view is.
+    const int top = list->GetTopIndex();
+    EXPECT_LE(top, s.row) << s.key;
+    EXPECT_LT(s.row, top + page) << s.key;
+    EXPECT_EQ(list->m_vScroll->GetPos(), top) << s.key;
+  }
+  QTest::keyClick(list, Qt::Key_End);
+  EXPECT_EQ(list->GetTopIndex(), 40 - page);
+
+  // Delete is the parent's business: the list only passes it on, the rows stay.
+  keys.clear();
+  QTest::keyClick(list, Qt::Key_Delete);
+  EXPECT_EQ(keys, std::vector<int>{skin::VK_DELETE});
+  EXPECT_EQ(list->GetItemCount(), 40);
 }
 
 TEST_F(ListFixture, WheelScrollsOneRowPerMessage) {

@@ -425,3 +425,29 @@ TEST(SkinPaintProgress, OutlineBackgroundAndFill) {
 }
 
 }  // namespace
+
+TEST(SkinFocus, FocusMarkRectAndTabOrder) {
+  EXPECT_EQ(skin::FocusMarkRect({0, 0, 120, 100}, 4), (SkinRect{4, 4, 116, 96}));
+  EXPECT_EQ(skin::FocusMarkRect({0, 0, 30, 18}, 2), (SkinRect{2, 2, 28, 16}));
+  EXPECT_EQ(skin::FocusMarkRect({0, 0, 5, 5}, 2), SkinRect{});  // one pixel left: no outline
+  EXPECT_EQ(skin::FocusMarkInset(120, 100), 4);
+  EXPECT_EQ(skin::FocusMarkInset(65, 55), 4);
+  EXPECT_EQ(skin::FocusMarkInset(30, 18), 2);
+
+  // The main window as laid out, in template order: add, convert, remove, empty, settings,
+  // service, help, minimise, close, list.
+  const SkinRect main[] = {{10, 40, 130, 140},   {145, 40, 265, 140}, {305, 85, 370, 140},
+                           {385, 85, 450, 140},  {465, 85, 530, 140}, {545, 85, 610, 140},
+                           {605, 0, 635, 18},    {634, 0, 664, 18},   {663, 0, 698, 18},
+                           {12, 152, 687, 421}};
+  EXPECT_EQ(skin::ReadingTabOrder(main, 25),
+            (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 9, 6, 7, 8}));
+  // The settings dialog: OK, Cancel, folder box, folder button, type box, check box, close. The
+  // folder button sits two pixels higher than its box and still follows it.
+  const SkinRect settings[] = {{289, 300, 374, 325}, {387, 300, 472, 325}, {105, 50, 372, 70},
+                               {425, 48, 451, 72},   {105, 80, 242, 102},  {32, 114, 121, 130},
+                               {463, 0, 498, 18}};
+  EXPECT_EQ(skin::ReadingTabOrder(settings, 25),
+            (std::vector<std::size_t>{2, 3, 4, 5, 0, 1, 6}));
+  EXPECT_TRUE(skin::ReadingTabOrder({}, 25).empty());
+}
