@@ -41,6 +41,9 @@ class CDlgConvPrgs : public vel_SkinDlg {
   vel_SkinStatic m_stcProgressLabel;
   vel_SkinStatic m_stcStatusLabel;
 
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+
  private:
   void onStop();
 };
