@@ -9,8 +9,9 @@
 # home whose settings exist already (no first-run page). Responsiveness: bench_window_events
 # converts freeculture.pdf (352 pages) and a 1056-page manual (freeculture.pdf three times over,
 # joined with mutool) to .docx in the real main window, offscreen and under Xvfb, and prints the
-# longest gap between two events the window's thread handled. Aims: first paint within 300 ms, no
-# gap over 100 ms.
+# longest gap between two events the window's thread handled; then a folder of 1000 small PDF
+# files is dropped on the window and the longest gap is measured while they open (in helper
+# processes) and fill the queue. Aims: first paint within 300 ms, no gap over 100 ms.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -86,3 +87,13 @@ for target in "$free" "$scratch/manual-1056.pdf"; do
   env DISPLAY="$display" QT_QPA_PLATFORM=xcb "$build/bin/bench_window_events" "$target" docx \
     2>/dev/null | sed 's/^/xcb        /'
 done
+
+echo "== responsiveness while a dropped folder of 1000 small PDF files fills the queue"
+mkdir -p "$scratch/drop-1000"
+for i in $(seq -w 1 1000); do
+  cp "$corpus/hello_world_rotated.pdf" "$scratch/drop-1000/file-$i.pdf"
+done
+QT_QPA_PLATFORM=offscreen "$build/bin/bench_window_events" "$scratch/drop-1000" 2>/dev/null |
+  sed 's/^/offscreen  /'
+env DISPLAY="$display" QT_QPA_PLATFORM=xcb "$build/bin/bench_window_events" "$scratch/drop-1000" \
+  2>/dev/null | sed 's/^/xcb        /'

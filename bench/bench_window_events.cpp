@@ -6,8 +6,11 @@
 // before the conversion starts.
 //
 //   bench_window_events FILE.pdf [docx|txt|jpg]
+//   bench_window_events FOLDER
 //
-// Prints pages, seconds, events handled, the longest gap and the 99th-percentile gap, in ms.
+// Prints pages, seconds, events handled, the longest gap and the 99th-percentile gap, in ms. With
+// a folder, the folder is dropped on the window instead and the gaps are measured while its PDF
+// files open and fill the queue (no conversion).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -116,7 +119,30 @@ int main(int argc, char** argv) {
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (std::filesystem::is_directory(argv[1])) {
+      GapMeter meter;
+      app.installEventFilter(&meter);
+      QTimer heartbeat;
+      heartbeat.start(5);
+      QElapsedTimer clock;
+      clock.start();
+      meter.Start();
+      dlg.AddDroppedPaths({QString::fromLocal8Bit(argv[1])}, FolderScan::TopLevel);
+      while (dlg.IsOpening()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      meter.Stop();
+      auto& gaps = meter.Gaps();
+      std::sort(gaps.begin(), gaps.end());
+      std::printf("drop %s files=%d rows=%d seconds=%.2f events=%zu longest_gap_ms=%.2f "
+                  "p99_gap_ms=%.3f\n",
+                  std::filesystem::path(argv[1]).filename().c_str(), dlg.Job().Count(),
+                  dlg.m_list.GetItemCount(), clock.elapsed() / 1000.0, gaps.size() + 1,
+                  gaps.empty() ? 0.0 : gaps.back() / 1e6,
+                  gaps.empty() ? 0.0 : gaps[gaps.size() * 99 / 100] / 1e6);
+      skin::SetAppMainWnd(nullptr);
+      return 0;
+    }
     dlg.AddFiles({QString::fromLocal8Bit(argv[1])});
+    while (dlg.IsOpening()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (dlg.Job().Count() != 1) {
       std::fprintf(stderr, "bench_window_events: cannot open %s\n", argv[1]);
       return 1;

@@ -49,6 +49,8 @@ constexpr TextSource kTextSources[] = {
     {0x10000022, Base::None, u"密码错误, 请重新输入."},
     {0x10000023, Base::None,
      u"转换范围无效. 请输入1到%d之间的页码, 例如\"3 - 10\"或单独一页\"5\", 起始页不能大于结束页."},
+    // The state column of a row whose file is still being opened.
+    {0x10000024, Base::None, u"正在打开..."},
     {0x20000001, Base::None, u"帮助"},
     {0x20000002, Base::None, u"最小化"},
     {0x20000003, Base::None, u"关闭"},

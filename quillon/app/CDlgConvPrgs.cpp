@@ -3,6 +3,7 @@
 // the stop itself are the window's.
 #include "quillon/app/CDlgConvPrgs.h"
 
+#include "quillon/app/EnterKey.h"
 #include "quillon/app/ResText.h"
 #include "quillon/skin/DlgTemplate.h"
 #include "quillon/skin/SkinAccessible.h"
@@ -84,6 +85,9 @@ int CDlgConvPrgs::LayoutControls() {
 
 bool CDlgConvPrgs::OnInitDialog() {
   vel_SkinDlg::OnInitDialog();
+  // The caption close button takes no focus, so the dialog's first focus is the stop button and
+  // a click on the caption button leaves the focus where it was.
+  m_btnClose.setFocusPolicy(Qt::NoFocus);
   for (vel_SkinStatic* s : {&m_stcStatus, &m_stcProgressLabel, &m_stcStatusLabel}) {
     s->m_crText = RGB(64, 64, 64);
     s->m_crBack = RGB(241, 241, 241);
@@ -104,6 +108,16 @@ bool CDlgConvPrgs::OnCommand(int id, int code, QWidget* sender) {
     return true;
   }
   return vel_SkinDlg::OnCommand(id, code, sender);
+}
+
+void CDlgConvPrgs::keyPressEvent(QKeyEvent* e) {
+  // Enter means nothing here, even with the stop button focused: only a deliberate click, Space
+  // on the button or Esc asks the stop question.
+  if (IsPlainEnter(*e)) {
+    e->accept();
+    return;
+  }
+  vel_SkinDlg::keyPressEvent(e);
 }
 
 void CDlgConvPrgs::onStop() { emit stopRequested(); }

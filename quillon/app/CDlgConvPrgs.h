@@ -44,6 +44,9 @@ class CDlgConvPrgs : public vel_SkinDlg {
   // The stop button, the caption close button or Esc was used.
   void stopRequested();
 
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+
  private:
   void onStop();
 };

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <future>
 
 #include "common/paths.h"
 #include "platform/message_box.h"
@@ -28,6 +29,11 @@
 #include "scriba/scriba.h"
 
 namespace {
+
+// How long a later start waits for this copy's receipt, and this copy's listener for its
+// window's thread; beyond them a copy counts as hung and the later start runs on its own.
+constexpr std::chrono::milliseconds kHandoverWait{3000};
+constexpr std::chrono::milliseconds kWindowAnswer{2000};
 
 // The signal handler only writes one byte; the window's thread reads it through a notifier.
 int g_signalPipe[2] = {-1, -1};
@@ -66,6 +72,7 @@ void CQuillonApp::OpenFirstRunPage() {
 bool CQuillonApp::InitInstance() {
   watchTerminationSignals();
   InstallQtMessageBoxes();
+  if (handOverToRunningCopy()) return false;
 
   // Instance markers: the named marker exists since construction; now the hidden window.
   const std::u16string title = quillon::kInstanceWindowTitle;
@@ -116,7 +123,7 @@ bool CQuillonApp::InitInstance() {
     for (const std::filesystem::path& p : OpenWithPaths(m_args)) {
       openWith << QFile::decodeName(QByteArray::fromStdString(p.native()));
     }
-    dlg.QueueOnStart(openWith);
+    dlg.QueueOnStart(openWith + std::exchange(m_lstHandedOver, {}));
     skin::SetAppMainWnd(&dlg);
     m_pMainDlg = &dlg;
     dlg.DoModalEx(nullptr);
@@ -130,6 +137,8 @@ bool CQuillonApp::InitInstance() {
 }
 
 int CQuillonApp::ExitInstance() {
+  // Later starts run on their own from here on.
+  m_pListener.reset();
   if (m_bDocxUp) Docx_Fini();
   m_bDocxUp = false;
   ConfigFile::SetProcessPath(u"");
@@ -137,6 +146,40 @@ int CQuillonApp::ExitInstance() {
   m_bResourcesUp = false;
   DestroyHiddenWindow();
   return m_nExitCode;
+}
+
+bool CQuillonApp::handOverToRunningCopy() {
+  const std::string socket = quillon::InstanceSocketPath();
+  if (socket.empty()) return false;
+  std::vector<std::string> files;
+  for (const std::filesystem::path& p : OpenWithPaths(m_args)) files.push_back(p.native());
+  if (quillon::HandOver(socket, files, kHandoverWait) == quillon::HandoverResult::Delivered) {
+    m_nExitCode = 0;
+    return true;
+  }
+  // None answered: this is the running copy now. The listener's thread waits a little for the
+  // window's thread to take each list, so a copy whose window hangs gives no receipt.
+  m_pListener = std::make_unique<quillon::InstanceListener>(
+      socket, [this](std::vector<std::string> paths) {
+        QStringList list;
+        for (const std::string& p : paths) list << QFile::decodeName(QByteArray::fromStdString(p));
+        auto taken = std::make_shared<std::promise<void>>();
+        std::future<void> done = taken->get_future();
+        QMetaObject::invokeMethod(
+            this, [this, list, taken] { onHandedOver(list); taken->set_value(); },
+            Qt::QueuedConnection);
+        return done.wait_for(kWindowAnswer) == std::future_status::ready;
+      });
+  return false;
+}
+
+void CQuillonApp::onHandedOver(const QStringList& paths) {
+  if (m_bEndRequested) return;
+  if (m_pMainDlg) {
+    m_pMainDlg->QueueHandedOver(paths);
+  } else {
+    m_lstHandedOver << paths;
+  }
 }
 
 void CQuillonApp::watchTerminationSignals() {

@@ -6,15 +6,20 @@
 //
 // A QApplication must exist before the object. SIGTERM and SIGHUP, and the end of the desktop
 // session, end the program as a stop of the conversion followed by the close button would.
+//
+// One copy runs per user and display: a start that finds a running copy hands its files to it
+// (quillon::InstanceChannel), which raises its window and queues them, and ends with 0.
 #pragma once
 
 #include <QObject>
 #include <QSocketNotifier>
+#include <QStringList>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "quillon/app/vel_InstWnd.h"
+#include "quillon/services/InstanceChannel.h"
 
 class CQuillonDlg;
 
@@ -43,6 +48,10 @@ class CQuillonApp : public QObject, public vel_InstWnd {
  private:
   void watchTerminationSignals();
   void onTerminationSignal();
+  // True when a running copy took this start's files.
+  bool handOverToRunningCopy();
+  // A later start's files, on the window's thread.
+  void onHandedOver(const QStringList& paths);
 
   CQuillonDlg* m_pMainDlg = nullptr;  // while the main window runs
   bool m_bEndRequested = false;
@@ -50,4 +59,6 @@ class CQuillonApp : public QObject, public vel_InstWnd {
   bool m_bResourcesUp = false;
   bool m_bDocxUp = false;
   std::vector<std::string> m_args;
+  std::unique_ptr<quillon::InstanceListener> m_pListener;
+  QStringList m_lstHandedOver;  // arrived before the main window ran
 };

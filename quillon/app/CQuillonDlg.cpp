@@ -1,6 +1,7 @@
-// The job's events arrive on the worker thread and are posted to the window's thread; what the
-// worker must read from the window (the list's texts) is fetched there with a blocking queued call,
-// so the window's thread never waits for the worker and the worker never touches a widget.
+// The job's events arrive on the worker thread and are posted to the window's thread, where the
+// rows and texts they touch are looked up; files given to the queue are opened by helper
+// processes. So the window's thread never waits for the worker or for a PDF file, and the worker
+// never touches a widget.
 #include "quillon/app/CQuillonDlg.h"
 
 #include <QApplication>
@@ -13,16 +14,20 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <optional>
 
 #include "common/format.h"
 #include "common/paths.h"
 #include "folium/folium.h"
 #include "platform/message_box.h"
 #include "platform/shared_file.h"
+#include "platform/utf.h"
 #include "quillon/app/CAboutDlg.h"
 #include "quillon/app/CDlgPassword.h"
+#include "quillon/app/EnterKey.h"
 #include "quillon/app/FileFilter.h"
 #include "quillon/app/JobEvent.h"
 #include "quillon/app/OpenFileDialog.h"
@@ -45,6 +50,18 @@ constexpr std::size_t kPathUnits = kMaxPath;  // a queued path, terminator inclu
 constexpr int kRangeColumn = 3;
 constexpr std::int32_t kTextBusy = 0x10000004;
 constexpr std::int32_t kTextBadRange = 0x10000023;
+constexpr std::int32_t kTextOpening = 0x10000024;
+// The item data of a row whose file is still opening: the file's id with this bit, never a queue
+// index.
+constexpr std::uintptr_t kOpeningRowTag = std::uintptr_t{1} << (sizeof(std::uintptr_t) * 8 - 1);
+
+bool isOpeningRow(std::uintptr_t data) { return (data & kOpeningRowTag) != 0; }
+
+std::u16string programFolder() {
+  char16_t folder[kMaxPath] = {};
+  if (GetProgramFolder(folder) <= 0) return {};
+  return folder;
+}
 
 // Column 0 shows the part of the path after its last separator.
 QString fileNameOf(const std::u16string& path) {
@@ -84,19 +101,6 @@ std::int32_t readSetting(std::uint32_t id, std::int32_t fallback) {
 
 }  // namespace
 
-template <class F>
-auto CQuillonDlg::onWindowThread(F f) -> decltype(f()) {
-  using R = decltype(f());
-  if (QThread::currentThread() == thread()) return f();
-  if constexpr (std::is_void_v<R>) {
-    QMetaObject::invokeMethod(this, f, Qt::BlockingQueuedConnection);
-  } else {
-    R result{};
-    QMetaObject::invokeMethod(this, [&] { result = f(); }, Qt::BlockingQueuedConnection);
-    return result;
-  }
-}
-
 CQuillonDlg::CQuillonDlg(QWidget* pParent)
     : vel_SkinDlg(skin::IDD_QUILLON_DIALOG, pParent),
       m_hIcon(QStringLiteral(":/quillon/quillon.png")) {
@@ -116,6 +120,9 @@ CQuillonDlg::CQuillonDlg(QWidget* pParent)
   m_pPasswords = std::make_shared<ItemPasswords>();
   m_job.SetDocumentOpener(DocumentOpenerFor(m_pPasswords));
   setAcceptDrops(true);
+  m_pOpeningTimer = new QTimer(this);
+  m_pOpeningTimer->setInterval(250);
+  connect(m_pOpeningTimer, &QTimer::timeout, this, [this] { showOpeningRows(); });
   m_pRangeEditor = std::make_unique<RangeCellEditor>(
       m_list, kRangeColumn,
       [this](int row, const QString& text) { return SetRowRange(row, text); });
@@ -130,6 +137,8 @@ CQuillonDlg::CQuillonDlg(QWidget* pParent)
 }
 
 CQuillonDlg::~CQuillonDlg() {
+  // Helpers still opening files are ended, not waited for.
+  m_pOpener.reset();
   WaitForJobEnd();
   destroyProgressDialog();
   DestroyWindow();
@@ -177,6 +186,9 @@ int CQuillonDlg::LayoutControls() {
 
 bool CQuillonDlg::OnInitDialog() {
   vel_SkinDlg::OnInitDialog();
+  // Caption buttons never keep the focus: taking none, they leave it where it was when clicked,
+  // and the first focus after start goes to a button of the window's own.
+  for (vel_SkinSysBtn* b : {&m_btnHelp, &m_btnMin, &m_btnClose}) b->setFocusPolicy(Qt::NoFocus);
   // The frameless window has no system menu of the window system: the about entry lives in the
   // menu that the caption band's right click and Alt+Space open (showSystemMenu).
   setWindowIcon(m_hIcon);
@@ -253,47 +265,146 @@ void CQuillonDlg::OnAddFiles() {
 
 void CQuillonDlg::AddFiles(const QStringList& paths) {
   if (m_job.IsRunning()) return;
-  // The editor edits a row by its position, which the new rows move.
-  m_pRangeEditor->Close();
   for (const QString& qpath : paths) {
-    // The end of the session dismissed a password question: no further question may hold up the
-    // program's end.
-    if (m_bEnding) break;
     const std::u16string path = qpath.toStdU16String();
     // The queue keeps paths in fixed 260-unit fields: a longer one is skipped like a file that
     // cannot be opened, instead of being queued cut short.
     if (path.empty() || path.size() >= kPathUnits) continue;
-    vel_IPdfDoc* doc = nullptr;
-    std::string password;
-    std::int32_t status = kFoliumOk;
-    if (LoadDocEx(path.c_str(), nullptr, &doc, &status) == 0 || doc == nullptr) {
-      // Encrypted: asked for only when the file is not queued already (it would be skipped as a
-      // duplicate after the question).
-      doc = nullptr;
-      if (status != kFoliumPassword || isQueued(path)) continue;
-      if (!openWithPassword(path, doc, password)) continue;
+    // A file given again while it still opens is the same file: it keeps its one place.
+    if (std::any_of(m_opening.Files().begin(), m_opening.Files().end(),
+                    [&](const OpeningFiles::File& f) { return f.path == path; })) {
+      continue;
     }
-    ConvertItem item;
-    path.copy(item.path, path.size());
-    item.pageCount = doc->GetPageCount();
-    item.firstPage = 1;
-    item.lastPage = item.pageCount;
-    const std::int32_t index = m_job.AddItem(item);
-    if (index >= 0) {
-      const QString size = fileSizeText(path);
-      const QString pages = QString::number(item.pageCount);
-      const QString range =
-          QString::fromStdU16String(FormatPageRange(item.firstPage, item.lastPage));
-      if (!password.empty()) m_pPasswords->Set(path, password);
-      const int row = m_list.InsertItem(0, fileNameOf(path));
-      m_list.SetItemText(row, 1, size);
-      m_list.SetItemText(row, 2, pages);
-      m_list.SetItemText(row, 3, range);
-      m_list.SetItemData(row, static_cast<std::uintptr_t>(index));
-    }
-    WipePassword(password);
-    FreeDoc(doc);
+    const std::uint64_t id = m_opening.Add(path, std::chrono::steady_clock::now());
+    submitOpen(*m_opening.Find(id), nullptr);
   }
+  if (!m_opening.Empty()) m_pOpeningTimer->start();
+}
+
+void CQuillonDlg::submitOpen(const OpeningFiles::File& file, const std::string* password) {
+  if (!m_pOpener) {
+    const std::u16string folder = programFolder();
+    m_pOpener = std::make_unique<opener::DocOpener>(
+        platform::ToUtf8(folder) + "quillon-opener", [this](const opener::OpenReply& reply) {
+          // On the opener's thread: the answer is handled on the window's, in posting order.
+          QMetaObject::invokeMethod(this, [this, reply] { onOpened(reply); }, Qt::QueuedConnection);
+        });
+  }
+  std::optional<std::string> secret;
+  if (password != nullptr) secret = *password;
+  m_pOpener->Submit(file.id, QFile::encodeName(QString::fromStdU16String(file.path)).toStdString(),
+                    std::move(secret));
+}
+
+void CQuillonDlg::onOpened(const opener::OpenReply& reply) {
+  // An answer for a file removed meanwhile is not wanted any more.
+  if (!m_opening.Resolve(reply.id, reply.status, reply.pageCount)) return;
+  takeOpenedFiles();
+}
+
+void CQuillonDlg::takeOpenedFiles() {
+  // A password question runs its own loop: answers arriving meanwhile wait for it to close,
+  // so rows keep the order given.
+  if (m_bTakingOpened) return;
+  m_bTakingOpened = true;
+  while (OpeningFiles::File* f = m_opening.Next()) {
+    const std::uint64_t id = f->id;
+    if (f->state == OpeningFiles::State::Opened) {
+      queueOpened(*f);
+      m_opening.Remove(id);
+      continue;
+    }
+    // Encrypted: asked for only when the file is not queued already (it would be skipped as a
+    // duplicate after the question), and never once the session is ending.
+    std::string password;
+    bool retry = false;
+    if (f->state == OpeningFiles::State::NeedsPassword && !isQueued(f->path) && !m_bEnding) {
+      const PasswordAsk ask = f->passwordTried ? PasswordAsk::AfterWrongPassword : PasswordAsk::First;
+      const QString name = fileNameOf(f->path);
+      retry = AskPdfPassword(this, name, ask, password) && !m_bEnding;
+      f = m_opening.Find(id);  // the question's loop may have removed it (Empty, the end)
+      if (f == nullptr) {
+        WipePassword(password);
+        continue;
+      }
+    }
+    if (retry) {
+      f->passwordTried = true;
+      m_pPasswords->Set(f->path, password);
+      m_opening.Reopen(id, std::chrono::steady_clock::now());
+      submitOpen(*f, &password);
+      WipePassword(password);
+      continue;
+    }
+    // Failed, or the password question was cancelled: dropped with the usual silence.
+    const int row = rowOfOpening(id);
+    if (row >= 0) m_list.DeleteItem(row);
+    if (!isQueued(f->path)) m_pPasswords->Erase(f->path);
+    m_opening.Remove(id);
+  }
+  m_bTakingOpened = false;
+  if (m_opening.Empty()) {
+    m_pOpeningTimer->stop();
+    if (std::exchange(m_bStartWhenOpened, false) && !m_bEnding) OnStartConvert();
+  }
+}
+
+void CQuillonDlg::queueOpened(const OpeningFiles::File& file) {
+  ConvertItem item;
+  file.path.copy(item.path, file.path.size());
+  item.pageCount = file.pageCount;
+  item.firstPage = 1;
+  item.lastPage = item.pageCount;
+  const int opening = rowOfOpening(file.id);
+  const std::int32_t index = m_job.AddItem(item);
+  if (index < 0) {
+    // Already queued (the same file twice): its row showing it opening goes.
+    if (opening >= 0) m_list.DeleteItem(opening);
+    return;
+  }
+  // The editor edits a row by its position, which the new row moves.
+  m_pRangeEditor->Close();
+  // A row that showed the file opening moves to the top, where the newest item's row belongs.
+  if (opening >= 0) m_list.DeleteItem(opening);
+  const int row = m_list.InsertItem(0, fileNameOf(file.path));
+  m_list.SetItemText(row, 1, fileSizeText(file.path));
+  m_list.SetItemText(row, 2, QString::number(item.pageCount));
+  m_list.SetItemText(row, 3, QString::fromStdU16String(FormatPageRange(item.firstPage, item.lastPage)));
+  m_list.SetItemData(row, static_cast<std::uintptr_t>(index));
+}
+
+void CQuillonDlg::showOpeningRows() {
+  const auto due = m_opening.TakeDueToShow(std::chrono::steady_clock::now(), kOpeningShownAfter);
+  if (due.empty()) return;
+  m_pRangeEditor->Close();
+  const QString opening = ResQText(kTextOpening, 260);
+  for (std::uint64_t id : due) {
+    const OpeningFiles::File* f = m_opening.Find(id);
+    const int row = m_list.InsertItem(0, fileNameOf(f->path));
+    m_list.SetItemText(row, 1, fileSizeText(f->path));
+    m_list.SetItemText(row, 4, opening);
+    m_list.SetItemData(row, kOpeningRowTag | static_cast<std::uintptr_t>(id));
+  }
+  // Files behind the slow ones may be ready to come in now.
+  takeOpenedFiles();
+}
+
+int CQuillonDlg::rowOfOpening(std::uint64_t id) const {
+  const std::uintptr_t data = kOpeningRowTag | static_cast<std::uintptr_t>(id);
+  for (int r = 0; r < m_list.GetItemCount(); ++r) {
+    if (m_list.GetItemData(r) == data) return r;
+  }
+  return -1;
+}
+
+void CQuillonDlg::cancelOpening(std::uint64_t id) {
+  if (m_pOpener) m_pOpener->Cancel(id);
+  if (const OpeningFiles::File* f = m_opening.Find(id); f && !isQueued(f->path)) {
+    m_pPasswords->Erase(f->path);
+  }
+  m_opening.Remove(id);
+  const int row = rowOfOpening(id);
+  if (row >= 0) m_list.DeleteItem(row);
 }
 
 bool CQuillonDlg::isQueued(const std::u16string& path) const {
@@ -303,21 +414,17 @@ bool CQuillonDlg::isQueued(const std::u16string& path) const {
   return false;
 }
 
-bool CQuillonDlg::openWithPassword(const std::u16string& path, vel_IPdfDoc*& doc,
-                                   std::string& password) {
-  PasswordAsk ask = PasswordAsk::First;
-  for (;;) {
-    if (!AskPdfPassword(this, fileNameOf(path), ask, password)) return false;
-    std::int32_t status = kFoliumOk;
-    if (LoadDocEx(path.c_str(), password.c_str(), &doc, &status) != 0 && doc != nullptr) {
-      return true;
-    }
-    doc = nullptr;
-    WipePassword(password);
-    // A file that fails for another reason now is left out like any file that cannot be opened.
-    if (status != kFoliumPassword) return false;
-    ask = PasswordAsk::AfterWrongPassword;
+void CQuillonDlg::QueueHandedOver(const QStringList& paths) {
+  if (m_bEnding) return;
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  if (m_job.IsRunning() || m_pDlgPrgs) {
+    m_lstWaitingFiles << paths;
+    if (m_pDlgPrgs) m_pDlgPrgs->raise();
+    return;
   }
+  AddFiles(paths);
 }
 
 void CQuillonDlg::AddDroppedPaths(const QStringList& paths, FolderScan scan) {
@@ -335,7 +442,7 @@ void CQuillonDlg::AddDroppedPaths(const QStringList& paths, FolderScan scan) {
 }
 
 void CQuillonDlg::EditRowRange(int row) {
-  if (row < 0 || row >= m_list.GetItemCount()) return;
+  if (row < 0 || row >= m_list.GetItemCount() || isOpeningRow(m_list.GetItemData(row))) return;
   if (m_job.IsRunning()) {
     AppMessageBox(ResText(kTextBusy), mb::kOk);
     return;
@@ -344,7 +451,9 @@ void CQuillonDlg::EditRowRange(int row) {
 }
 
 bool CQuillonDlg::SetRowRange(int row, const QString& text) {
-  if (row < 0 || row >= m_list.GetItemCount()) return true;
+  if (row < 0 || row >= m_list.GetItemCount() || isOpeningRow(m_list.GetItemData(row))) {
+    return true;
+  }
   if (m_job.IsRunning()) {
     AppMessageBox(ResText(kTextBusy), mb::kOk);
     return true;
@@ -373,12 +482,19 @@ void CQuillonDlg::OnRemove() {
     AppMessageBox(ResText(0x10000011), mb::kOk);
     return;
   }
-  const auto removed = static_cast<std::int32_t>(m_list.GetItemData(row));
   m_pRangeEditor->Close();
+  if (isOpeningRow(m_list.GetItemData(row))) {
+    cancelOpening(m_list.GetItemData(row) & ~kOpeningRowTag);
+    // Files behind it may come in now, and a start that waited for it goes ahead.
+    takeOpenedFiles();
+    return;
+  }
+  const auto removed = static_cast<std::int32_t>(m_list.GetItemData(row));
   m_pPasswords->Erase(m_job.ItemAt(removed).path);
   m_job.RemoveItem(removed);
   m_list.DeleteItem(row);
   for (int r = 0; r < m_list.GetItemCount(); ++r) {
+    if (isOpeningRow(m_list.GetItemData(r))) continue;
     const auto data = static_cast<std::int32_t>(m_list.GetItemData(r));
     if (data > removed) m_list.SetItemData(r, static_cast<std::uintptr_t>(data - 1));
   }
@@ -390,6 +506,8 @@ void CQuillonDlg::OnEmpty() {
     return;
   }
   m_pRangeEditor->Close();
+  while (!m_opening.Empty()) cancelOpening(m_opening.Files().front().id);
+  m_bStartWhenOpened = false;
   m_pPasswords->Clear();
   m_job.Clear();
   m_list.DeleteAllItems();
@@ -411,6 +529,12 @@ int CQuillonDlg::ConfirmConvertSettings() {
 }
 
 void CQuillonDlg::OnStartConvert() {
+  // Files still opening are part of what the user queued: the start comes once each has opened
+  // or been dropped (a slow one can be removed from its row meanwhile).
+  if (!m_opening.Empty()) {
+    m_bStartWhenOpened = true;
+    return;
+  }
   const std::int32_t type = readSetting(ConfigFile::kRecOutputType, 0);
   if (ConfirmConvertSettings() == 0) return;
   if (m_job.Count() == 0) {
@@ -491,40 +615,36 @@ void CQuillonDlg::OnJobEnd(std::int32_t stopped) {
 }
 
 void CQuillonDlg::OnJobStep(std::int32_t item, std::int32_t phase, std::int32_t value) {
-  const int rows = onWindowThread([this] { return m_list.GetItemCount(); });
+  // One post per step: the row and the state line are looked up and written when the window
+  // handles it, so the worker never waits for the window's thread.
+  QCoreApplication::postEvent(this, new JobEvent(WM_JOB_STEP, phase, value, item));
+}
+
+void CQuillonDlg::showStep(std::int32_t item, std::int32_t phase, std::int32_t value) {
   int row = -1;
-  for (int r = 0; r < rows; ++r) {
-    const std::uintptr_t data = onWindowThread([this, r] { return m_list.GetItemData(r); });
-    if (data == static_cast<std::uintptr_t>(item)) {
+  for (int r = 0; r < m_list.GetItemCount(); ++r) {
+    if (m_list.GetItemData(r) == static_cast<std::uintptr_t>(item)) {
       row = r;
       break;
     }
   }
-  if (row >= 0) {
-    const std::u16string name = CutToBuffer(
-        onWindowThread([this, row] { return m_list.GetItemText(row, 0).toStdU16String(); }),
-        kPathUnits);
-    if (phase == 2) {
-      const QString done = QString::fromStdU16String(ResListItem(0x10000003, 2));
-      onWindowThread([this, row, done] {
-        if (m_pDlgPrgs) m_pDlgPrgs->m_stcStatus.setText(done);
-        m_list.SetItemText(row, 4, done);
-      });
-    } else if (phase == 0 || phase == 1) {
-      std::int64_t n = 1;
-      if (item >= 0 && item < m_job.Count()) {
-        const ConvertItem& queued = m_job.ItemAt(item);
-        n = static_cast<std::int64_t>(queued.lastPage) - queued.firstPage + 1;
-      }
-      const double share = static_cast<double>(value) / static_cast<double>(n) * 100.0;
-      const QString text = QString::fromStdU16String(
-          FormatText(ResListItem(0x10000003, phase), {std::u16string_view(name), share}, 260));
-      onWindowThread([this, text] {
-        if (m_pDlgPrgs) m_pDlgPrgs->m_stcStatus.setText(text);
-      });
+  if (row < 0) return;
+  const std::u16string name = CutToBuffer(m_list.GetItemText(row, 0).toStdU16String(), kPathUnits);
+  if (phase == 2) {
+    const QString done = QString::fromStdU16String(ResListItem(0x10000003, 2));
+    if (m_pDlgPrgs) m_pDlgPrgs->m_stcStatus.setText(done);
+    m_list.SetItemText(row, 4, done);
+  } else if (phase == 0 || phase == 1) {
+    std::int64_t n = 1;
+    if (item >= 0 && item < m_job.Count()) {
+      const ConvertItem& queued = m_job.ItemAt(item);
+      n = static_cast<std::int64_t>(queued.lastPage) - queued.firstPage + 1;
     }
+    const double share = static_cast<double>(value) / static_cast<double>(n) * 100.0;
+    const QString text = QString::fromStdU16String(
+        FormatText(ResListItem(0x10000003, phase), {std::u16string_view(name), share}, 260));
+    if (m_pDlgPrgs) m_pDlgPrgs->m_stcStatus.setText(text);
   }
-  QCoreApplication::postEvent(this, new JobEvent(WM_JOB_STEP, phase, value));
 }
 
 // --- the job's events, on the window's thread ---
@@ -539,7 +659,10 @@ void CQuillonDlg::customEvent(QEvent* e) {
   const std::intptr_t w = job->WParam();
   const std::intptr_t l = job->LParam();
   if (type == WM_JOB_BEGIN) onJobBeginMessage(static_cast<int>(w));
-  if (type == WM_JOB_STEP) onJobStepMessage();
+  if (type == WM_JOB_STEP) {
+    showStep(job->Item(), static_cast<std::int32_t>(w), static_cast<std::int32_t>(l));
+    onJobStepMessage();
+  }
   emit jobEventHandled(type, w, l);
   if (type == WM_JOB_END) onJobEndMessage(static_cast<int>(w));
 }
@@ -566,6 +689,8 @@ void CQuillonDlg::onJobEndMessage(int stopped) {
     EndDialog(IDCANCEL);
     return;
   }
+  // Files another start handed over meanwhile: queued now, opening while the question is open.
+  if (!m_lstWaitingFiles.isEmpty()) AddFiles(std::exchange(m_lstWaitingFiles, {}));
   if (stopped == 0) {
     QApplication::beep();
     if (AppMessageBox(ResListItem(0x10000007, 0), mb::kYesNo | mb::kIconQuestion) == mb::kIdYes) {
@@ -635,6 +760,12 @@ void CQuillonDlg::mousePressEvent(QMouseEvent* e) {
 void CQuillonDlg::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Space && e->modifiers() == Qt::AltModifier) {
     showSystemMenu(mapToGlobal(QPoint(0, m_nCaptionHeight)));
+    e->accept();
+    return;
+  }
+  // Enter is no command here, not even for the focused button: right after start the add button
+  // has the focus, and an Enter meant for another window must not open the file dialog.
+  if (IsPlainEnter(*e)) {
     e->accept();
     return;
   }

@@ -6,17 +6,18 @@
 // queued item has exactly one row. Rows are inserted at the top, so the top row is the last item,
 // the first one the job converts.
 //
-// Threads: everything runs on the window's thread except the IP2DMsgSink calls. OnJobStep reaches
-// the list and the progress dialog through blocking queued calls onto the window's thread (served
-// also while a message box runs its loop there); all three events are then posted as JobEvents.
-// The window's thread never waits for the worker. The window must not be destroyed while its job
-// runs: WaitForJobEnd serves the worker's calls until the job is idle.
+// Threads: everything runs on the window's thread except the IP2DMsgSink calls, which only post
+// one JobEvent each; the row and the state line of a step are looked up and written when the
+// window handles it. Neither thread ever waits for the other. Files given to the queue are opened
+// by helper processes (opener::DocOpener) whose answers are posted to the window. The window must
+// not be destroyed while its job runs: WaitForJobEnd serves events until the job is idle.
 #pragma once
 
 #include <QFont>
 #include <QIcon>
 #include <QStringList>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,7 +25,9 @@
 #include "quillon/app/CDlgConvPrgs.h"
 #include "quillon/app/DroppedPaths.h"
 #include "quillon/app/ItemPasswords.h"
+#include "quillon/app/OpeningFiles.h"
 #include "quillon/app/RangeCellEditor.h"
+#include "quillon/app/opener/DocOpener.h"
 #include "quillon/app/update/UpdateCheck.h"
 #include "quillon/convert/ConvertJob.h"
 #include "quillon/convert/IP2DMsgSink.h"
@@ -34,6 +37,7 @@
 #include "quillon/skin/vel_SkinSysBtn.h"
 
 class QMenu;
+class QTimer;
 
 class CQuillonDlg : public vel_SkinDlg, public IP2DMsgSink {
   Q_OBJECT
@@ -52,13 +56,22 @@ class CQuillonDlg : public vel_SkinDlg, public IP2DMsgSink {
   // Commands.
   void OnAddFiles();
   // Adds the files the open-file dialog returned, in its order (what OnAddFiles does after it).
-  // An encrypted file is added once its password was given; Cancel leaves it out.
+  // The files are opened by helper processes and their rows appear in that order as they open;
+  // the call returns at once. An encrypted file is added once its password was given; Cancel
+  // leaves it out. A file still opening after kOpeningShownAfter shows as opening in a row of
+  // its own, which Remove takes away with the file.
   void AddFiles(const QStringList& paths);
+  // Files still being opened (Start waits for them).
+  bool IsOpening() const { return !m_opening.Empty(); }
+  static constexpr std::chrono::milliseconds kOpeningShownAfter{2000};
   // What a drop of these files and folders adds (the queue refuses during a conversion, as the
   // add button does).
   void AddDroppedPaths(const QStringList& paths, FolderScan scan);
   // Files to queue once the window runs (the command line's), as if chosen in the file dialog.
   void QueueOnStart(const QStringList& paths) { m_lstStartFiles = paths; }
+  // Files a later start of the program handed over: the window comes to the front and queues
+  // them as if chosen in the file dialog; during a conversion they wait for its end.
+  void QueueHandedOver(const QStringList& paths);
   // Sets the range of `row`'s item from `text` ("3 - 10", or one page); false after telling the
   // user when the text is not a range of that document. True when the queue cannot change now
   // (the user was told so) or the row is gone: nothing is left to correct.
@@ -117,6 +130,11 @@ class CQuillonDlg : public vel_SkinDlg, public IP2DMsgSink {
   std::shared_ptr<ItemPasswords> m_pPasswords;
   std::unique_ptr<RangeCellEditor> m_pRangeEditor;
   QStringList m_lstStartFiles;
+  QStringList m_lstWaitingFiles;  // handed over during a conversion
+  // The files being opened for the queue, and the helpers that open them.
+  OpeningFiles m_opening;
+  std::unique_ptr<opener::DocOpener> m_pOpener;
+  QTimer* m_pOpeningTimer = nullptr;  // child of the window
 
  signals:
   // After a JobEvent was handled (tests and the benchmark watch the window's pace with it).
@@ -133,22 +151,28 @@ class CQuillonDlg : public vel_SkinDlg, public IP2DMsgSink {
  private:
   void onJobBeginMessage(int total);
   void onJobStepMessage();
+  // A step's row and state-line texts, on the window's thread.
+  void showStep(std::int32_t item, std::int32_t phase, std::int32_t value);
   void onJobEndMessage(int stopped);
   void destroyProgressDialog();
   void showSystemMenu(const QPoint& globalPos);
   void initList();
-  // Opens an encrypted file with a password asked for until it fits; false on Cancel or when
-  // the file fails for another reason.
-  bool openWithPassword(const std::u16string& path, vel_IPdfDoc*& doc, std::string& password);
   bool isQueued(const std::u16string& path) const;
-  // Runs `f` on the window's thread and waits for it (directly when already there).
-  template <class F>
-  auto onWindowThread(F f) -> decltype(f());
+  // Opening off the window's thread: an answer arrives, files are taken out in order, rows shown.
+  void onOpened(const opener::OpenReply& reply);
+  void takeOpenedFiles();
+  void queueOpened(const OpeningFiles::File& file);
+  void showOpeningRows();
+  void submitOpen(const OpeningFiles::File& file, const std::string* password);
+  int rowOfOpening(std::uint64_t id) const;
+  void cancelOpening(std::uint64_t id);
 
   std::atomic<bool> m_bJobBegun{false};
   bool m_bInConfirmStop = false;
   int m_nPendingEnd = -1;  // a job end that arrived while the stop question was open
   bool m_bEnding = false;
+  bool m_bTakingOpened = false;    // takeOpenedFiles is running (a password question is open)
+  bool m_bStartWhenOpened = false;  // Start was pressed while files were opening
 };
 
 // String resource 101 of the program: the window menu's about entry, command 0x10.

@@ -15,12 +15,17 @@ static_assert(WM_JOB_BEGIN >= QEvent::User && WM_JOB_END <= QEvent::MaxUser);
 
 class JobEvent : public QEvent {
  public:
-  JobEvent(int message, std::intptr_t wParam, std::intptr_t lParam)
-      : QEvent(static_cast<QEvent::Type>(message)), m_wParam(wParam), m_lParam(lParam) {}
+  // `item`: the queue index a step is about (the window looks its row up when it handles the
+  // event); -1 for the other events.
+  JobEvent(int message, std::intptr_t wParam, std::intptr_t lParam, std::int32_t item = -1)
+      : QEvent(static_cast<QEvent::Type>(message)), m_wParam(wParam), m_lParam(lParam),
+        m_item(item) {}
   std::intptr_t WParam() const { return m_wParam; }
   std::intptr_t LParam() const { return m_lParam; }
+  std::int32_t Item() const { return m_item; }
 
  private:
   std::intptr_t m_wParam;
   std::intptr_t m_lParam;
+  std::int32_t m_item;
 };

@@ -135,8 +135,8 @@ int CP2WConvertor::BeginDoc(vel_IPdfDoc* pDoc, const ConvertItem* pItem, char16_
   if (pItem == nullptr) return 0;
   const std::u16string path = MakeOutputPath(pItem->path, pszOutFolder, kOutputDocx);
   if (path.empty()) return 0;
-  std::error_code ignored;
-  std::filesystem::remove(std::filesystem::path(platform::ToUtf8(path)), ignored);
+  // An older document of that name stays until the new one is complete: the commit renames over
+  // it, and a save that fails (a full disk) leaves it whole.
   if (!m_output.Reserve(path)) return 0;
   const int created = Docx_Create(&m_pDocx, m_output.TempPath().c_str());
   if (created == 0) m_output.Discard();

@@ -36,6 +36,9 @@ namespace {
 const fs::path kBin = QUILLON_BIN_DIR;
 const fs::path kCorpus = QUILLON_CORPUS_DIR;
 const std::string kTitle = "BrennockPDF转换成WORD转换器";
+// The middle of the queue list's first row, from the main window's top (the list starts at 152,
+// under its header).
+constexpr int kFirstRowY = 152 + 26;
 
 std::string readFile(const fs::path& p) {
   std::ifstream in(p);
@@ -302,32 +305,6 @@ TEST_F(DesktopTest, AMissingOrDamagedResourcePackEndsWithOneMessage) {
     EXPECT_EQ(p.Wait(20s), 2);
     EXPECT_TRUE(x.FindWindow("wrenfield", 500ms).empty());
   }
-}
-
-TEST_F(DesktopTest, TwoCopiesRunSideBySideAndEndOnSigterm) {
-  Xvfb x;
-  ASSERT_FALSE(x.Display().empty());
-  Process a({(kBin / "quillon").string()}, env(x.Display()), m_dir / "a.log");
-  ASSERT_FALSE(x.FindWindow("wrenfield").empty()) << readFile(m_dir / "a.log");
-  Process b({(kBin / "quillon").string()}, env(x.Display()), m_dir / "b.log");
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  std::string visible;
-  while (std::chrono::steady_clock::now() < deadline) {
-    visible = x.Sh("xdotool search --onlyvisible --name 'wrenfield'");
-    if (std::count(visible.begin(), visible.end(), '\n') == 2) break;
-    std::this_thread::sleep_for(100ms);
-  }
-  EXPECT_EQ(std::count(visible.begin(), visible.end(), '\n'), 2);
-  // Each copy has its hidden marker window: it exists, titled by the fixed name, and is not shown.
-  const std::string hidden = x.Sh("xdotool search --name '^A9D4F2C7-1E6B-4C83-8F5A-6B2D9E1C7F30$'");
-  EXPECT_EQ(std::count(hidden.begin(), hidden.end(), '\n'), 2) << hidden;
-  EXPECT_TRUE(x.Sh("xdotool search --onlyvisible --name '^A9D4F2C7'").empty());
-  EXPECT_TRUE(a.Running());
-  EXPECT_TRUE(b.Running());
-  kill(a.Pid(), SIGTERM);
-  kill(b.Pid(), SIGTERM);
-  EXPECT_EQ(a.Wait(20s), 0);
-  EXPECT_EQ(b.Wait(20s), 0);
 }
 
 // The window asks the update server once it is up; a newer major version goes to the downloader at
@@ -712,6 +689,92 @@ TEST_F(DesktopTest, FilesOnTheCommandLineAreQueuedAndAnEncryptedOneAsksForItsPas
   EXPECT_EQ(jpegs[1].rfind("secret", 0), 0u) << jpegs[1];
   kill(p.Pid(), SIGTERM);
   EXPECT_EQ(p.Wait(20s), 0);
+}
+
+// One running copy per user and display: a second start without files only brings the first
+// copy's window forward and ends with 0; one with files hands them over (the first copy queues
+// and converts them). A start on another display is a copy of its own.
+TEST_F(DesktopTest, ASecondStartHandsItsFilesToTheRunningCopyAndEnds) {
+  Xvfb x;
+  ASSERT_FALSE(x.Display().empty());
+  writeSettings(1);
+  Process a({(kBin / "quillon").string()}, env(x.Display()), m_dir / "a.log");
+  const std::string main = x.FindWindow("wrenfield");
+  ASSERT_FALSE(main.empty()) << readFile(m_dir / "a.log");
+  Process b({(kBin / "quillon").string()}, env(x.Display()), m_dir / "b.log");
+  EXPECT_EQ(b.Wait(20s), 0) << readFile(m_dir / "b.log");
+  const fs::path good = m_dir / "handed.pdf";
+  fs::copy_file(kCorpus / "multicolumn.pdf", good);
+  Process c({(kBin / "quillon").string(), "-Loader", good.string()}, env(x.Display()),
+            m_dir / "c.log");
+  EXPECT_EQ(c.Wait(20s), 0) << readFile(m_dir / "c.log");
+  std::this_thread::sleep_for(1s);
+  const std::string visible = x.Sh("xdotool search --onlyvisible --name 'wrenfield'");
+  EXPECT_EQ(visible, main + "\n") << "one main window";
+  const std::string hidden = x.Sh("xdotool search --name '^A9D4F2C7-1E6B-4C83-8F5A-6B2D9E1C7F30$'");
+  EXPECT_EQ(std::count(hidden.begin(), hidden.end(), '\n'), 1) << hidden;
+  x.Shot("desk-handed-over.png");
+  convertAll(x, x.Position(main));
+  EXPECT_TRUE(fs::exists(outDir() / "handed.txt")) << readFile(m_dir / "a.log");
+  // Another display: a copy of its own, running beside the first.
+  Xvfb other;
+  Process d({(kBin / "quillon").string()}, env(other.Display()), m_dir / "d.log");
+  EXPECT_FALSE(other.FindWindow("wrenfield").empty()) << readFile(m_dir / "d.log");
+  EXPECT_TRUE(d.Running());
+  kill(a.Pid(), SIGTERM);
+  kill(d.Pid(), SIGTERM);
+  EXPECT_EQ(a.Wait(20s), 0);
+  EXPECT_EQ(d.Wait(20s), 0);
+}
+
+// A file whose repair runs for minutes named before a good one: the window is painted at once,
+// the good file is queued and converted, and SIGTERM still ends the program at once.
+TEST_F(DesktopTest, AStuckFileOnTheCommandLineHoldsUpNeitherTheWindowNorItsEnd) {
+  Xvfb x;
+  ASSERT_FALSE(x.Display().empty());
+  writeSettings(1);
+  const fs::path slow = m_dir / "damaged.pdf";
+  const fs::path good = m_dir / "good.pdf";
+  fs::copy_file(fs::path(QUILLON_SOURCE_DIR) / "testdata/fixtures/slow-repair.pdf", slow);
+  fs::copy_file(kCorpus / "multicolumn.pdf", good);
+  const auto started = std::chrono::steady_clock::now();
+  Process p({(kBin / "quillon").string(), "-Loader", slow.string(), good.string()},
+            env(x.Display()), m_dir / "run.log");
+  const std::string main = x.FindWindow("wrenfield", 30s);
+  ASSERT_FALSE(main.empty()) << readFile(m_dir / "run.log");
+  // Painted: the window's pixels are the skin's, not black.
+  double mean = 0;
+  while (std::chrono::steady_clock::now() - started < 10s) {
+    const std::string m = x.Sh("import -window " + main + " -format '%[fx:mean]' info:");
+    mean = m.empty() ? 0 : std::stod(m);
+    if (mean > 0.2) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  std::printf("first paint seen after %lld ms\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now() - started)
+                                         .count()));
+  EXPECT_GT(mean, 0.2);
+  std::this_thread::sleep_for(3s);  // the slow file now shows as opening, the good one is queued
+  x.Shot("desk-stuck-opening.png");
+  // Start waits for every file to open: the slow one's row (the second, below the good file) is
+  // selected with the pointer and the keyboard and removed with the remove button.
+  const auto at = x.Position(main);
+  x.Click(at.first + 150, at.second + kFirstRowY);
+  x.Keys("Down");
+  x.Click(at.first + 305 + 30, at.second + 85 + 12);
+  std::this_thread::sleep_for(300ms);
+  x.Shot("desk-stuck-removed.png");
+  convertAll(x, at);
+  EXPECT_TRUE(fs::exists(outDir() / "good.txt")) << readFile(m_dir / "run.log");
+  EXPECT_FALSE(fs::exists(outDir() / "damaged.txt"));
+  const auto term = std::chrono::steady_clock::now();
+  kill(p.Pid(), SIGTERM);
+  EXPECT_EQ(p.Wait(20s), 0);
+  std::printf("SIGTERM to exit: %lld ms\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now() - term)
+                                         .count()));
 }
 
 }  // namespace

@@ -115,6 +115,8 @@ class MainWindowTest : public ::testing::Test {
     m_seams.nextFiles.clear();
     for (const fs::path& f : files) m_seams.nextFiles << QString::fromStdString(f.string());
     m_dlg->OnCommand(1000, BN_CLICKED, nullptr);
+    // The files open in helper processes; their rows come as the answers arrive.
+    EXPECT_TRUE(spinUntil([this] { return !m_dlg || !m_dlg->IsOpening(); }, 60000));
   }
   QString cell(int row, int column) const { return m_dlg->m_list.GetItemText(row, column); }
   std::vector<int> itemData() const {
@@ -278,6 +280,52 @@ TEST_F(MainWindowTest, FilesThatCannotBeQueuedAddNoRowAndNoMessage) {
   EXPECT_EQ(cell(1, 0), "a.pdf");
   EXPECT_EQ(m_dlg->Job().Count(), 2);
   EXPECT_TRUE(m_seams.boxes.empty());
+}
+
+// A file whose repair runs for minutes, given before a good one: the good one comes in, the slow
+// one shows as opening in its row below it, Start waits for it, and removing its row lets the
+// conversion start. The window's thread never opens a file itself.
+TEST_F(MainWindowTest, AStuckFileShowsAsOpeningCanBeRemovedAndStartWaitsForIt) {
+  const fs::path slow = m_settings->Dir() / "slow.pdf";
+  fs::copy_file(QUILLON_SOURCE_DIR "/testdata/fixtures/slow-repair.pdf", slow);
+  const fs::path good = pdf("good.pdf", 2);
+  m_seams.nextFiles = {QString::fromStdString(slow.string()),
+                       QString::fromStdString(good.string())};
+  m_dlg->OnCommand(1000, BN_CLICKED, nullptr);
+  EXPECT_TRUE(m_dlg->IsOpening());
+  EXPECT_EQ(m_dlg->m_list.GetItemCount(), 0) << "the order given holds until the slow one shows";
+  ASSERT_TRUE(spinUntil([this] { return m_dlg->m_list.GetItemCount() == 2; }, 15000));
+  EXPECT_EQ(cell(0, 0), "good.pdf");
+  EXPECT_EQ(cell(0, 2), "2");
+  EXPECT_EQ(cell(1, 0), "slow.pdf");
+  EXPECT_EQ(cell(1, 4), "正在打开...");
+  EXPECT_EQ(cell(1, 2), "");
+  EXPECT_EQ(m_dlg->Job().Count(), 1);
+  EXPECT_TRUE(m_dlg->IsOpening());
+  // A range edit on the opening row does nothing.
+  EXPECT_TRUE(m_dlg->SetRowRange(1, "1"));
+  // Start waits for the file still opening.
+  m_dlg->OnCommand(1001, BN_CLICKED, nullptr);
+  EXPECT_EQ(m_dlg->ProgressDlg(), nullptr);
+  EXPECT_FALSE(m_dlg->Job().IsRunning());
+  // Removing the slow file's row ends its opening; the waiting start goes ahead.
+  m_dlg->m_list.SetItemSelected(1, true);
+  m_dlg->OnCommand(1005, BN_CLICKED, nullptr);
+  EXPECT_FALSE(m_dlg->IsOpening());
+  EXPECT_EQ(itemData(), (std::vector<int>{0}));
+  ASSERT_TRUE(waitForEnd());
+  EXPECT_TRUE(fs::exists(m_settings->OutDir() / "good.txt"));
+  EXPECT_EQ(cell(0, 4), "已完成转换");
+  // Given again and left opening, it holds up neither Empty nor the window's end.
+  m_seams.nextFiles = {QString::fromStdString(slow.string())};
+  m_dlg->OnCommand(1000, BN_CLICKED, nullptr);
+  ASSERT_TRUE(spinUntil([this] { return m_dlg->m_list.GetItemCount() == 2; }, 15000));
+  m_dlg->OnCommand(1008, BN_CLICKED, nullptr);
+  EXPECT_FALSE(m_dlg->IsOpening());
+  EXPECT_EQ(m_dlg->m_list.GetItemCount(), 0);
+  m_dlg->OnCommand(1000, BN_CLICKED, nullptr);
+  EXPECT_TRUE(m_dlg->IsOpening());
+  close();
 }
 
 TEST_F(MainWindowTest, RemoveRenumbersTheRowsAboveTheRemovedItem) {
@@ -560,8 +608,10 @@ class DropTest : public MainWindowTest {
     QApplication::sendEvent(m_dlg.get(), &dropped);
     EXPECT_TRUE(dropped.isAccepted());
     EXPECT_EQ(dropped.dropAction(), Qt::CopyAction);
-    // The files are queued once the drop has returned to the drag's source.
+    // The files are queued once the drop has returned to the drag's source, and come in as
+    // they open.
     QCoreApplication::processEvents();
+    EXPECT_TRUE(spinUntil([this] { return !m_dlg->IsOpening(); }, 60000));
   }
   std::vector<std::string> names() const {
     std::vector<std::string> out;
@@ -665,6 +715,78 @@ TEST_F(MainWindowTest, EscAndEnterLeaveTheWindowOpenAndTheCloseButtonEndsIt) {
   result = dlg.DoModalEx(nullptr);
   EXPECT_EQ(result, IDCANCEL);
   skin::SetAppMainWnd(nullptr);
+}
+
+// Enter, as a user presses it on whatever has the focus: nothing happens in the main window
+// (no file dialog, no question, no settings, no web page) nor in the progress dialog (no stop
+// question); Esc keeps its meaning there; a caption button takes no focus from anybody.
+TEST_F(MainWindowTest, EnterDoesNothingInEitherWindowAndCaptionButtonsKeepNoFocus) {
+  m_seams.answer = [](const Box&) { return mb::kIdNo; };
+  int modalsOpened = 0;
+  QTimer modalWatch;
+  QObject::connect(&modalWatch, &QTimer::timeout, [&] {
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      ++modalsOpened;
+      d->reject();
+    }
+  });
+  modalWatch.start(5);
+  m_dlg->show();
+  m_dlg->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_dlg.get()));
+  EXPECT_EQ(QApplication::focusWidget(), &m_dlg->m_btnAdd) << "the first focus after start";
+  for (QWidget* w : std::initializer_list<QWidget*>{&m_dlg->m_btnAdd, &m_dlg->m_btnConvert,
+                                                   &m_dlg->m_btnRemove, &m_dlg->m_btnEmpty,
+                                                   &m_dlg->m_btnSetting, &m_dlg->m_btnService,
+                                                   &m_dlg->m_list}) {
+    w->setFocus();
+    for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+      QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key),
+                      key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    }
+  }
+  QTest::qWait(30);
+  EXPECT_EQ(m_seams.fileDialogRuns, 0);
+  EXPECT_TRUE(m_seams.boxes.empty());
+  EXPECT_TRUE(m_seams.opened.empty());
+  EXPECT_EQ(modalsOpened, 0);
+  EXPECT_TRUE(m_dlg->isVisible());
+  // The help caption button does its command and leaves the focus where it was.
+  m_dlg->m_btnConvert.setFocus();
+  QTest::mouseClick(&m_dlg->m_btnHelp, Qt::LeftButton);
+  EXPECT_EQ(m_seams.opened.size(), 1u);
+  EXPECT_EQ(QApplication::focusWidget(), &m_dlg->m_btnConvert);
+  for (vel_SkinSysBtn* b : {&m_dlg->m_btnHelp, &m_dlg->m_btnMin, &m_dlg->m_btnClose}) {
+    EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+  }
+
+  // The progress dialog, its stop button focused.
+  add({pdf("big.pdf", 400)});
+  int questionsAfterEnter = -1, questionsAfterEsc = -1;
+  bool focusOnStop = false;
+  bool pressed = false;
+  m_onEvent = [&](int m) {
+    if (m != WM_JOB_STEP || pressed || !m_dlg->ProgressDlg()) return;
+    pressed = true;
+    QTimer::singleShot(1, m_dlg.get(), [&] {
+      CDlgConvPrgs* p = m_dlg->ProgressDlg();
+      focusOnStop = p->focusWidget() == &p->m_btnCancel;
+      for (QWidget* w : std::initializer_list<QWidget*>{&p->m_btnCancel, p}) {
+        QTest::keyClick(w, Qt::Key_Return);
+        QTest::keyClick(w, Qt::Key_Enter, Qt::KeypadModifier);
+      }
+      questionsAfterEnter = countBoxes(0x10000008);
+      QTest::keyClick(p, Qt::Key_Escape);
+      questionsAfterEsc = countBoxes(0x10000008);
+    });
+  };
+  m_dlg->OnCommand(1001, BN_CLICKED, nullptr);
+  ASSERT_TRUE(waitForEnd(120000));
+  EXPECT_TRUE(focusOnStop) << "the caption close button takes no focus";
+  EXPECT_EQ(questionsAfterEnter, 0);
+  EXPECT_EQ(questionsAfterEsc, 1);
+  EXPECT_EQ(m_events.back().w, 0);  // the No left the run going
+  EXPECT_EQ(modalsOpened, 0);
 }
 
 // --- the job's events ---
@@ -805,7 +927,8 @@ TEST_F(MainWindowTest, CloseButtonStopButtonAndEscEachAskOnce) {
 // The run ends while the stop question is still open: the progress dialog that asked stays until
 // the answer, then the end is handled.
 TEST_F(MainWindowTest, JobEndWhileTheStopQuestionIsOpenWaitsForTheAnswer) {
-  add({pdf("two.pdf", 2)});
+  // Long enough that the run is still going when the question opens after the first step.
+  add({pdf("long.pdf", 300)});
   bool dialogDuringQuestion = false;
   m_seams.answer = [&](const Box& b) {
     if (b.text != ResText(0x10000008)) return mb::kIdNo;

@@ -331,6 +331,43 @@ TEST_F(CliTest, AFullDiskFailsEveryTypeAndLeavesNothing) {
   }
 }
 
+// Word over an older document on a disk that fills up while the new one is saved (a real small
+// file system): the older .docx stays whole under its name and the run reports the failure.
+TEST_F(CliTest, WordOverAnOlderDocumentOnAFullDiskKeepsTheOlderOne) {
+  const fs::path out = m_dir / "out";
+  fs::create_directories(out);
+  if (::geteuid() != 0 ||
+      std::system(("mount -t tmpfs -o size=1m tmpfs " + quote(out.string()) + " 2>/dev/null")
+                      .c_str()) != 0) {
+    GTEST_SKIP() << "mounting a small tmpfs needs root";
+  }
+  struct Unmount {
+    fs::path dir;
+    ~Unmount() { std::system(("umount " + quote(dir.string())).c_str()); }
+  } unmount{out};
+  pdf("doc.pdf", {Page{testpdf::Text(72, 700, "the older document")}});
+  Result r = run({"-q", "-t", "docx", "-o", "out", "doc.pdf"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string older = testpdf::ReadFile(out / "doc.docx");
+  ASSERT_GT(older.size(), 0u);
+  // The same name again, now with far more than the space left.
+  bigPdf("doc.pdf", 120, 600);
+  r = run({"-q", "-t", "docx", "-o", "out", "doc.pdf"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("doc.pdf: cannot write the output file"), std::string::npos) << r.err;
+  EXPECT_EQ(testpdf::ReadFile(out / "doc.docx"), older);
+  EXPECT_EQ(namesIn(out), std::vector<std::string>{"doc.docx"});
+  // And the older file still opens as a document with its text.
+  testpdf::WriteFile(m_dir / "text.py",
+                     "import docx, sys\n"
+                     "print('\\n'.join(p.text for p in docx.Document(sys.argv[1]).paragraphs))\n");
+  const std::string check = "/usr/bin/python3 " + quote((m_dir / "text.py").string()) + " " +
+                            quote((out / "doc.docx").string()) + " >" +
+                            quote((m_dir / "text").string());
+  ASSERT_EQ(std::system(check.c_str()), 0);
+  EXPECT_NE(testpdf::ReadFile(m_dir / "text").find("the older document"), std::string::npos);
+}
+
 // SIGKILL while the file is written: its name never shows a partial file; the temporary left
 // behind is cleared by the next run into that folder. The document's text is compressed before
 // the package is written, so a large picture keeps the writing long enough to be seen.
