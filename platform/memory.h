@@ -9,4 +9,8 @@ namespace platform {
 // few milliseconds: for after a large release, not for a loop.
 void ReturnFreeMemory();
 
+// Sets the heap up for converting: many small blocks allocated and freed per page on worker
+// threads, and page bitmaps of several megabytes. Called once, before any thread starts.
+void TuneHeapForConversion();
+
 }  // namespace platform
