@@ -1,10 +1,24 @@
 #include "platform/memory.h"
 
 #include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace platform {
 
 void ReturnFreeMemory() { ::malloc_trim(0); }
+
+std::uint64_t ResidentBytes() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "re");
+  if (statm == nullptr) return 0;
+  unsigned long long size = 0;
+  unsigned long long resident = 0;
+  const int read = std::fscanf(statm, "%llu %llu", &size, &resident);
+  std::fclose(statm);
+  const long page = ::sysconf(_SC_PAGESIZE);
+  return read == 2 && page > 0 ? resident * static_cast<std::uint64_t>(page) : 0;
+}
 
 void TuneHeapForConversion() {
   // glibc's default trimming hands the top of the arenas back to the kernel (madvise) and faults
