@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -60,9 +61,10 @@ void serveFiles(const std::vector<std::string>& files, const BatchSettings& sett
     bool stopped = false;
     convertFileHere(files[index], settings, reportFd, &stopped);
     if (stopped) return;
-    if (platform::ResidentBytes() > kSettleAbove) {
+    const std::uint64_t ceiling = GetMemoryLimit();
+    const std::uint64_t settleAbove = ceiling > 0 ? std::min(ceiling, kSettleAbove) : kSettleAbove;
+    if (platform::ResidentBytes() > settleAbove) {
       platform::ReturnFreeMemory();
-      const std::uint64_t ceiling = GetMemoryLimit();
       if (ceiling > 0 && platform::ResidentBytes() > ceiling) return;
     }
   }
