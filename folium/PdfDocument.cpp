@@ -142,6 +142,22 @@ fz_stext_page* loadTextC(fz_context* ctx, fz_document* doc, int index, int flags
   return text;
 }
 
+// The box of page `index` (0-based), its contents unread; false when the page cannot be loaded.
+bool loadBoxC(fz_context* ctx, fz_document* doc, int index, fz_rect* bounds) {
+  fz_page* page = nullptr;
+  bool loaded = false;
+  fz_var(page);
+  fz_var(loaded);
+  fz_try(ctx) {
+    page = fz_load_page(ctx, doc, index);
+    *bounds = fz_bound_page(ctx, page);
+    loaded = true;
+  }
+  fz_always(ctx) { fz_drop_page(ctx, page); }
+  fz_catch(ctx) { loaded = false; }
+  return loaded;
+}
+
 // fz_new_pixmap_from_page_number, with the cookie: a white page, then the contents drawn on it.
 fz_pixmap* renderC(fz_context* ctx, fz_document* doc, int index, float dpi, fz_cookie* cookie) {
   if (cookie->abort) return nullptr;
@@ -244,32 +260,43 @@ int PdfDocument::LoadPage(int page, stPdfPage** ppPage) {
   try {
     fz_context* ctx = m_context.get();
     const std::int32_t warningsBefore = m_context.warningCount();
-    const bool withImages = pageImagesWanted();
-    int flags = FZ_STEXT_MEDIABOX_CLIP;
-    if (withImages) flags |= FZ_STEXT_PRESERVE_IMAGES;
-    fz_rect bounds{};
-    TextMendingState filterState;
-    // Drawings are found only for output that places pictures, in the same run as the text.
-    PageMarks paths;
-    const FzStextPage text(ctx, loadTextC(ctx, m_doc.get(), page - 1, flags, &filterState,
-                                          withImages ? &paths : nullptr, &bounds, &m_cookie));
-    if (!text) {
-      m_lastPageStatus = filterState.outOfMemory ? kFoliumNoMemory : failureSince(refusalsBefore);
-      return 0;
-    }
-    int failedImages = 0;
-    // Without lines the page still ran through the text device above: it fails (or not) exactly
-    // as a page with lines would.
     PageLayout layout;
-    if (m_linesMode != kFoliumLinesNone) {
-      layout = buildLayout(ctx, text.get(), bounds, withImages, &failedImages);
-    } else {
+    int failedImages = 0;
+    if (m_linesMode == kFoliumLinesBox) {
+      fz_rect bounds{};
+      if (m_cookie.abort || !loadBoxC(ctx, m_doc.get(), page - 1, &bounds)) {
+        m_lastPageStatus = failureSince(refusalsBefore);
+        return 0;
+      }
       layout.bounds = Box{bounds.x0, bounds.y0, bounds.x1, bounds.y1};
-    }
-    // A page whose paths could not all be recorded keeps its text and simply shows no drawings.
-    if (!filterState.pathsFailed) {
-      layout.paths = std::move(paths.paths);
-      layout.rules = std::move(paths.rules);
+    } else {
+      const bool withImages = pageImagesWanted();
+      int flags = FZ_STEXT_MEDIABOX_CLIP;
+      if (withImages) flags |= FZ_STEXT_PRESERVE_IMAGES;
+      fz_rect bounds{};
+      TextMendingState filterState;
+      // Drawings are found only for output that places pictures, in the same run as the text.
+      PageMarks paths;
+      const FzStextPage text(ctx, loadTextC(ctx, m_doc.get(), page - 1, flags, &filterState,
+                                            withImages ? &paths : nullptr, &bounds, &m_cookie));
+      if (!text) {
+        m_lastPageStatus =
+            filterState.outOfMemory ? kFoliumNoMemory : failureSince(refusalsBefore);
+        return 0;
+      }
+      // Without lines the page still ran through the text device above: it fails (or not)
+      // exactly as a page with lines would.
+      if (m_linesMode != kFoliumLinesNone) {
+        layout = buildLayout(ctx, text.get(), bounds, withImages, &failedImages);
+      } else {
+        layout.bounds = Box{bounds.x0, bounds.y0, bounds.x1, bounds.y1};
+      }
+      // A page whose paths could not all be recorded keeps its text and simply shows no
+      // drawings.
+      if (!filterState.pathsFailed) {
+        layout.paths = std::move(paths.paths);
+        layout.rules = std::move(paths.rules);
+      }
     }
     const std::int32_t warnings = m_context.warningCount() - warningsBefore + failedImages;
     auto record = std::make_unique<PageRecord>(layout, warnings, m_linesMode == kFoliumLinesPacked);

@@ -115,8 +115,9 @@ FOLIUM_API int CloneDoc(vel_IPdfDoc* pDoc, vel_IPdfDoc** ppCopy) {
 
 FOLIUM_API void SetDocPageLines(vel_IPdfDoc* pDoc, std::int32_t nMode) {
   if (auto* doc = dynamic_cast<folium::PdfDocument*>(pDoc)) {
-    doc->setLinesMode(nMode == kFoliumLinesNone || nMode == kFoliumLinesPacked ? nMode
-                                                                               : kFoliumLinesKept);
+    const bool known = nMode == kFoliumLinesNone || nMode == kFoliumLinesPacked ||
+                       nMode == kFoliumLinesBox;
+    doc->setLinesMode(known ? nMode : kFoliumLinesKept);
   }
 }
 

@@ -140,7 +140,13 @@ enum : std::int32_t {
 enum : std::int32_t { kFoliumImagesNone = 0, kFoliumImagesEncoded = 1 };
 // Whether LoadPage keeps a page's lines at all (SetDocPageLines), and how: kFoliumLinesPacked
 // holds them in about half the memory, laid out only between OpenPageLines and ClosePageLines.
-enum : std::int32_t { kFoliumLinesNone = 0, kFoliumLinesKept = 1, kFoliumLinesPacked = 2 };
+// kFoliumLinesBox does not read the page's contents at all: the page is its box.
+enum : std::int32_t {
+  kFoliumLinesNone = 0,
+  kFoliumLinesKept = 1,
+  kFoliumLinesPacked = 2,
+  kFoliumLinesBox = 3,
+};
 
 extern "C" {
 // Opens the PDF file at `pszPath` (UTF-16, zero-terminated). Nonzero with *ppDoc on success.
@@ -182,7 +188,10 @@ FOLIUM_API int AdoptPages(vel_IPdfDoc* pDoc, vel_IPdfDoc* pFrom);
 // Whether the later LoadPage calls of `pDoc` (and of copies made from it afterwards) keep the
 // page's lines (default kFoliumLinesKept). Without them a page is its box alone (nLines 0), for
 // output that only renders pages; it is still read in full, so it fails to load exactly where it
-// would with its lines. Packed, a page shows no lines (nLines 0) until OpenPageLines, for a
+// would with its lines. Box: the page is its box alone and its contents are left for rendering
+// to read, so a page costs one pass over its contents (the render's); it fails to load only
+// where the page itself cannot be found or bounded, and a fault in its contents shows when it is
+// rendered. Packed, a page shows no lines (nLines 0) until OpenPageLines, for a
 // caller that holds many pages and reads one at a time. Null, or a document not of this library,
 // is ignored.
 FOLIUM_API void SetDocPageLines(vel_IPdfDoc* pDoc, std::int32_t nMode);

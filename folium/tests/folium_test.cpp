@@ -1216,29 +1216,39 @@ TEST(FoliumRender, RowsAreTheBitmapsPixelsTopDownWithoutACopy) {
             0);
 }
 
+// Without lines the page is read (and fails) as with them; as a box its contents are not read
+// at all, and it still fails where the page itself is missing. Both render the same.
 TEST(FoliumPage, WithoutLinesAPageIsItsBoxAndFailsWhereItWould) {
   testpdf::TempDir dir;
   testpdf::WriteFile(dir / "doc.pdf",
                      testpdf::Build({Page{Text(72, 700, "one")}, Page{"", true},
                                      Page{Text(72, 300, "three"), false, "0 0 300 400"}}));
-  Doc doc(dir / "doc.pdf");
-  ASSERT_NE(doc.doc, nullptr);
-  SetDocPageLines(doc.doc, kFoliumLinesNone);
-  vel_IPdfDoc* copy = nullptr;
-  ASSERT_NE(CloneDoc(doc.doc, &copy), 0);
-  stPdfPage* page = nullptr;
-  EXPECT_EQ(doc->LoadPage(2, &page), 0);
-  for (vel_IPdfDoc* d : {doc.doc, copy}) {
-    ASSERT_NE(d->LoadPage(3, &page), 0);
-    EXPECT_EQ(page->nLines, 0);
-    EXPECT_FLOAT_EQ(page->right, 300);
-    EXPECT_FLOAT_EQ(page->bottom, 400);
-    d->ReleasePage(page);
+  for (const std::int32_t mode : {kFoliumLinesNone, kFoliumLinesBox}) {
+    SCOPED_TRACE(mode);
+    Doc doc(dir / "doc.pdf");
+    ASSERT_NE(doc.doc, nullptr);
+    SetDocPageLines(doc.doc, mode);
+    vel_IPdfDoc* copy = nullptr;
+    ASSERT_NE(CloneDoc(doc.doc, &copy), 0);
+    stPdfPage* page = nullptr;
+    EXPECT_EQ(doc->LoadPage(2, &page), 0);
+    EXPECT_EQ(copy->LoadPage(2, &page), 0);
+    for (vel_IPdfDoc* d : {doc.doc, copy}) {
+      ASSERT_NE(d->LoadPage(3, &page), 0);
+      EXPECT_EQ(page->nLines, 0);
+      EXPECT_FLOAT_EQ(page->left, 0);
+      EXPECT_FLOAT_EQ(page->top, 0);
+      EXPECT_FLOAT_EQ(page->right, 300);
+      EXPECT_FLOAT_EQ(page->bottom, 400);
+      EXPECT_NE(OpenPageLines(page), 0);
+      EXPECT_EQ(page->nLines, 0);
+      d->ReleasePage(page);
+    }
+    FreeDoc(copy);
+    SetDocPageLines(doc.doc, kFoliumLinesKept);
+    ASSERT_NE(doc->LoadPage(3, &page), 0);
+    EXPECT_EQ(pageLines(page), std::vector<std::u16string>{u"three"});
   }
-  FreeDoc(copy);
-  SetDocPageLines(doc.doc, kFoliumLinesKept);
-  ASSERT_NE(doc->LoadPage(3, &page), 0);
-  EXPECT_EQ(pageLines(page), std::vector<std::u16string>{u"three"});
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -132,7 +132,9 @@ std::string describeOutcome(const ItemOutcome& outcome, std::int32_t openStatus,
   return text;
 }
 
-FileOutcome convertFileHere(const std::string& path, const BatchSettings& settings, int reportFd) {
+FileOutcome convertFileHere(const std::string& path, const BatchSettings& settings, int reportFd,
+                            bool* stopped) {
+  if (stopped != nullptr) *stopped = false;
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
@@ -163,6 +165,7 @@ FileOutcome convertFileHere(const std::string& path, const BatchSettings& settin
   job.SetOutputFolder(settings.outputFolder);
   job.SetKeepPageImages(settings.keepPageImages);
   job.SetThreads(settings.pageThreads);
+  job.SetClearLeftovers(false);
   const std::string password = settings.password;
   job.SetDocumentOpener([=](const ConvertItem& it) -> vel_IPdfDoc* {
     vel_IPdfDoc* doc = nullptr;
@@ -191,6 +194,7 @@ FileOutcome convertFileHere(const std::string& path, const BatchSettings& settin
     int signal = 0;
     if (::sigwait(&signals, &signal) != 0) continue;
     if (signal == SIGUSR1) break;
+    if (stopped != nullptr) *stopped = true;
     job.RequestStop();
   }
   job.Join();  // OnJobEnd was sent: the worker is returning

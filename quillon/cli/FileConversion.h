@@ -11,9 +11,13 @@
 
 namespace cli {
 
-// Blocks SIGINT, SIGTERM and SIGUSR1 in this process's threads for good (the caller is a child
-// that exits afterwards). Returns the outcome it reported.
-FileOutcome convertFileHere(const std::string& path, const BatchSettings& settings, int reportFd);
+// Blocks SIGINT, SIGTERM and SIGUSR1 in this process's threads for good (the caller is a
+// conversion process of its own). Returns the outcome it reported; `stopped` (may be null) tells
+// whether a stop signal came while it ran, after which the process must not take another file
+// (a file abandoned inside the library may still be running on a thread). The output folder's
+// leftovers are not cleared here: the batch does that once for all its files.
+FileOutcome convertFileHere(const std::string& path, const BatchSettings& settings, int reportFd,
+                            bool* stopped = nullptr);
 
 // The text the report gives for an item that did not convert completely; `openStatus` is the
 // library's reason when the document could not be opened, `pages` its page count.

@@ -88,8 +88,11 @@ std::string ReportLine(const FileOutcome& outcome, const std::vector<std::string
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     line += (i > 0 ? ", " : "") + JsonString(outputs[i]);
   }
+  // A file that ran shows at least a millisecond (a missing file fails in a fraction of one), so
+  // that 0.000 still means a file that was never started.
   char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.3f", std::max(0.0, outcome.seconds));
+  std::snprintf(seconds, sizeof seconds, "%.3f",
+                outcome.seconds > 0 ? std::max(0.001, outcome.seconds) : 0.0);
   return line + "], \"seconds\": " + seconds + "}\n";
 }
 

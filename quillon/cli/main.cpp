@@ -1,8 +1,6 @@
 // quillon-cli: converts PDF files from the command line on the same engine as the window, with
 // the same settings file: without -o it writes into the settings' output folder and without -t it
 // uses the settings' output type (creating the first-run defaults when there are none yet).
-#include <malloc.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -13,6 +11,7 @@
 
 #include "common/paths.h"
 #include "folium/folium.h"
+#include "platform/memory.h"
 #include "platform/utf.h"
 #include "quillon/cli/BatchConverter.h"
 #include "quillon/cli/CliOptions.h"
@@ -113,15 +112,7 @@ void drawProgress(const BatchProgress& p, double elapsed, bool final) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The conversion allocates and frees many small blocks per page on worker threads; glibc's
-  // default trimming hands the top of those arenas back to the kernel (madvise) and faults it in
-  // again page after page, a fifth of a text run. Keep up to 256 MB of freed memory instead.
-  ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  ::mallopt(M_TOP_PAD, 16 << 20);
-  // Setting the trim threshold freezes glibc's mmap threshold at 128 KB, so every page bitmap
-  // (6 MB at 150 dpi, three per JPEG page) would be mapped, faulted in and unmapped again: twice
-  // the time of a JPEG run. Buffers up to 32 MB (glibc's own dynamic ceiling) stay in the heap.
-  ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  platform::TuneHeapForConversion();
   // A file grown past the file-size limit is a write that failed, reported as such, not a death.
   ::signal(SIGXFSZ, SIG_IGN);
   CliOptions options;

@@ -132,7 +132,7 @@ void ConvertJob::Run() {
     const std::int64_t total = static_cast<std::int64_t>(Count()) + 2LL * TotalPages();
     m_sink->OnJobBegin(SaturateCast<std::int32_t>(total));
   }
-  if (m_control->stopRequested.load() == 0) {
+  if (m_clearLeftovers && m_control->stopRequested.load() == 0) {
     // Leftovers of killed runs in the output folder go before this run adds its own.
     char16_t folder[kMaxPath] = {};
     FillOutputFolder(m_outputFolder, folder);

@@ -98,6 +98,10 @@ class ConvertJob {
   // core). Events and outputs are the same whatever the number; 1 reads the pages one by one on
   // the item's thread.
   void SetThreads(int threads) { m_threads = std::max(1, threads); }
+  // Whether a run first removes the leftovers of killed runs from the output folder (default
+  // on). A caller that starts a run per file of a batch clears the folder once itself instead:
+  // the folder fills with the batch's outputs, and each run would read it all again.
+  void SetClearLeftovers(bool clear) { m_clearLeftovers = clear; }
   // Replaces CreateConvertor (tests drive the job with a convertor of their own).
   void SetConvertorFactory(ConvertorFactory factory) { m_factory = std::move(factory); }
 
@@ -119,6 +123,7 @@ class ConvertJob {
   std::u16string m_outputFolder;
   DocumentOpener m_opener;
   bool m_keepPageImages = false;
+  bool m_clearLeftovers = true;
   int m_threads = DefaultThreads();
   ConvertorFactory m_factory;
 };

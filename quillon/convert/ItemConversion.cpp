@@ -212,10 +212,12 @@ void ItemConversion::convert() {
                     ? kFoliumImagesEncoded
                     : kFoliumImagesNone);
 
-  // The JPEG output reads only the box of a page; every page is held until the conversion, so
-  // its lines would only take memory.
-  if (m_settings.type == kOutputJpeg && !m_settings.keepPageImages) {
-    SetDocPageLines(doc, kFoliumLinesNone);
+  // The JPEG output reads only the box of a page and renders the page in its convertor: loading
+  // leaves the contents unread, so each page is read once (a text pass at load time cost the
+  // JPEG output a fifth of its time), and takes no helpers or copies of the document.
+  const bool boxOnly = m_settings.type == kOutputJpeg && !m_settings.keepPageImages;
+  if (boxOnly) {
+    SetDocPageLines(doc, kFoliumLinesBox);
   } else {
     // The other outputs read one page at a time: the held pages keep their lines packed, each
     // laid out only while the convertor reads it (8.6 KB a page of the 1056-page manual held as
@@ -256,7 +258,7 @@ void ItemConversion::convert() {
         // Pages are loaded by this thread and by helpers on copies of the document, and taken
         // here in page order, so the steps and the page list are those of a load one by one.
         const auto count = static_cast<std::size_t>(last - first + 1);
-        const int threads = std::max(1, m_settings.threads);
+        const int threads = boxOnly ? 1 : std::max(1, m_settings.threads);
         OrderedWork<LoadedPage> work(
             count, kLoadAheadPerThread * static_cast<std::size_t>(threads), threads - 1,
             [doc, first](std::size_t t) {

@@ -464,6 +464,43 @@ TEST_F(CliTest, AFileTheLibraryCannotFinishIsGivenUpAndSignalsEndTheRun) {
   EXPECT_EQ(namesIn(m_dir / "out"), std::vector<std::string>{"fine.txt"});
 }
 
+// One conversion process takes the files one after another. A file that crashes it or hangs it
+// fails alone: the files after it are converted by a fresh process, and nothing is left of the
+// failed one, not even a temporary.
+TEST_F(CliTest, ACrashOrAHangFailsOnlyItsFileAndTheNextFilesStillConvert) {
+  pdf("before.pdf", {Page{testpdf::Text(72, 700, "before")}});
+  pdf("after.pdf", {Page{testpdf::Text(72, 700, "after")}});
+  bigPdf("big.pdf", 300, 2400);
+  const pid_t pid = start({"-q", "-j", "1", "-t", "docx", "-o", "crash", "before.pdf", "big.pdf",
+                           "after.pdf"}, "c");
+  // Seen writing big.docx, its process gets the signal a wild pointer would give it.
+  bool sent = false;
+  while (!sent) {
+    int raw = 0;
+    ASSERT_EQ(::waitpid(pid, &raw, WNOHANG), 0) << "ended before big.pdf was seen writing";
+    for (const std::string& name : namesIn(m_dir / "crash")) {
+      if (name.rfind(".big.docx.~q", 0) != 0) continue;
+      ::kill(std::stoi(name.substr(name.rfind(".~q") + 3)), SIGSEGV);
+      sent = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const Result crashed = finish(pid, "c");
+  EXPECT_EQ(crashed.status, 1) << crashed.err;
+  EXPECT_NE(crashed.err.find("big.pdf: not converted: the conversion crashed (Segmentation fault)"),
+            std::string::npos) << crashed.err;
+  EXPECT_EQ(namesIn(m_dir / "crash"), (std::vector<std::string>{"after.docx", "before.docx"}));
+
+  const std::string slow = (kCorpus / ".." / "fixtures" / "slow-repair.pdf").string();
+  Result hung = run({"-q", "-j", "1", "-t", "txt", "--timeout", "2", "-o", "hang", "before.pdf",
+                     slow, "after.pdf"});
+  EXPECT_EQ(hung.status, 1);
+  EXPECT_NE(hung.err.find("slow-repair.pdf: not converted: still not finished after 2 seconds"),
+            std::string::npos) << hung.err;
+  EXPECT_EQ(namesIn(m_dir / "hang"), (std::vector<std::string>{"after.txt", "before.txt"}));
+  EXPECT_EQ(utf16(testpdf::ReadFile(m_dir / "hang" / "after.txt")), "after\r\n\r\n\r\n\r\n");
+}
+
 // The pages of one file shared among threads: the same files as one page at a time, for a whole
 // document and for a file whose second page cannot be loaded.
 TEST_F(CliTest, ThreadsChangeNoByteOfTheOutput) {

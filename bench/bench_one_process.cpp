@@ -1,0 +1,61 @@
+// The reference for quillon-cli's per-file processes: converts every file given in this one
+// process, one after another, with a single conversion job as the window does (no process per
+// file, so no isolation). bench/bench_smallfiles.sh times it beside `quillon-cli -j 1`.
+//
+//   bench_one_process -t txt|docx|jpg -o DIR [--threads N] FILE.pdf...
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/memory.h"
+#include "platform/utf.h"
+#include "quillon/convert/ConvertJob.h"
+
+int main(int argc, char** argv) {
+  platform::TuneHeapForConversion();  // as quillon-cli does
+  OutputType type = kOutputText;
+  std::string out;
+  int threads = 1;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "-t" && i + 1 < argc) {
+      const std::string t = argv[++i];
+      type = t == "docx" ? kOutputDocx : t == "jpg" ? kOutputJpeg : kOutputText;
+    } else if (arg == "-o" && i + 1 < argc) {
+      out = argv[++i];
+    } else if (arg == "--threads" && i + 1 < argc) {
+      threads = std::atoi(argv[++i]);
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (out.empty() || files.empty()) {
+    std::fprintf(stderr, "usage: bench_one_process -t txt|docx|jpg -o DIR [--threads N] FILE...\n");
+    return 2;
+  }
+  ConvertJob job;
+  // The job converts from the last index to the first: queue in reverse to convert in order.
+  for (auto it = files.rbegin(); it != files.rend(); ++it) {
+    ConvertItem item;
+    const std::u16string path = platform::ToUtf16(*it);
+    if (path.size() >= kMaxPath) continue;
+    path.copy(item.path, path.size());
+    item.pageCount = 0;
+    item.firstPage = 1;
+    item.lastPage = INT32_MAX;
+    job.AddItem(item);
+  }
+  job.SetOutputFolder(platform::ToUtf16(out));
+  job.SetThreads(threads);
+  job.Start(type, nullptr);
+  job.Join();
+  int failed = 0;
+  for (std::int32_t i = 0; i < job.Count(); ++i) {
+    if (job.Outcome(i).result != ItemResult::Converted) ++failed;
+  }
+  if (failed > 0) std::fprintf(stderr, "bench_one_process: %d files not converted completely\n", failed);
+  return failed > 0 ? 1 : 0;
+}
