@@ -55,7 +55,7 @@ class Carver {
 }  // namespace
 
 PageRecord::PageRecord(const PageLayout& layout, std::int32_t warnings, bool packed)
-    : m_isPacked(packed), m_panoses(layout.panoses), m_paths(layout.paths) {
+    : m_isPacked(packed), m_panoses(layout.panoses), m_paths(layout.paths), m_ink(layout.ink) {
   m_head.page = stPdfPage{layout.bounds.left, layout.bounds.top, layout.bounds.right,
                           layout.bounds.bottom, 0, nullptr};
   m_head.tag = kTag;

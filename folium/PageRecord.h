@@ -50,6 +50,7 @@ struct PageLayout {
   std::vector<LayoutLine> lines;
   std::vector<FontPanose> panoses;
   std::vector<stPdfPath> paths;  // where the page draws (PathRecorder)
+  stPdfInk ink{};
 };
 
 class PageRecord {
@@ -73,6 +74,8 @@ class PageRecord {
   // The PANOSE number of the font `name`, or null when the page has none for it.
   const std::array<std::uint8_t, 10>* panoseOf(const char* name) const;
   const std::vector<stPdfPath>& paths() const { return m_paths; }
+  const stPdfInk& ink() const { return m_ink; }
+  bool isPacked() const { return m_isPacked; }
 
  private:
   struct Head {
@@ -94,6 +97,7 @@ class PageRecord {
   std::vector<std::byte> m_packed;
   std::vector<FontPanose> m_panoses;
   std::vector<stPdfPath> m_paths;
+  stPdfInk m_ink{};
 };
 
 }  // namespace folium
