@@ -98,6 +98,9 @@ class ConvertJob {
   // core). Events and outputs are the same whatever the number; 1 reads the pages one by one on
   // the item's thread.
   void SetThreads(int threads) { m_threads = std::max(1, threads); }
+  // Whether scanned pages are read as text, and with which models (default: pages that look
+  // scanned, with the interface language's models). The JPEG output never reads them.
+  void SetOcr(OcrSettings ocr) { m_ocr = std::move(ocr); }
   // Replaces CreateConvertor (tests drive the job with a convertor of their own).
   void SetConvertorFactory(ConvertorFactory factory) { m_factory = std::move(factory); }
 
@@ -121,4 +124,5 @@ class ConvertJob {
   bool m_keepPageImages = false;
   int m_threads = DefaultThreads();
   ConvertorFactory m_factory;
+  OcrSettings m_ocr;
 };
