@@ -92,13 +92,15 @@ def images_to_pdf(jpegs, dpi, out):
     write_pdf(objects, out)
 
 
-def scan_pdf(source, pages, dpi, level, out):
-    """Pages `pages` (1-based) of the text PDF `source` as an image-only PDF at `out`."""
+def scan_pdf(source, pages, dpi, level, out, keep_images=None):
+    """Pages `pages` (1-based) of the text PDF `source` as an image-only PDF at `out`. With
+    `keep_images` (a folder), the page images stay there as <out stem>-p<N>.jpg."""
     with tempfile.TemporaryDirectory() as tmp:
+        folder = Path(keep_images) if keep_images else Path(tmp)
         jpegs = []
         for page in pages:
             png = Path(tmp) / f"p{page}.png"
-            jpg = Path(tmp) / f"p{page}.jpg"
+            jpg = folder / f"{Path(out).stem}-p{page}.jpg"
             render(source, page, dpi, png)
             roughen(png, jpg, level)
             jpegs.append(jpg)

@@ -245,6 +245,11 @@ TEST(LineText, SpacesBetweenWordsButNotInsideChineseText) {
       {line({u"使用", u"Debian", u"系统"}), u"使用 Debian 系统"},
       {line({u"系统", u"。", u"然后"}), u"系统。然后"},
       {line({u"a", u"", u"b"}), u"a b"},
+      {line({u"朝着目标努力", u"."}), u"朝着目标努力。"},
+      {line({u"面向的群体", u",", u"方便"}), u"面向的群体，方便"},
+      {line({u"系统", u"(", u"中文", u")"}), u"系统（中文）"},
+      {line({u"版本", u"3.5", u"(see", u"p.", u"4)."}), u"版本 3.5 (see p. 4)."},
+      {line({u"Debian.", u"然后"}), u"Debian. 然后"},
       {line({}), u""},
   };
   for (const auto& [l, want] : cases) EXPECT_EQ(lector::LineText(l), want) << platform::ToUtf8(want);
