@@ -56,7 +56,7 @@ class Carver {
 
 PageRecord::PageRecord(const PageLayout& layout, std::int32_t warnings, bool packed)
     : m_isPacked(packed), m_panoses(layout.panoses), m_paths(layout.paths),
-      m_rules(layout.rules) {
+      m_rules(layout.rules), m_ink(layout.ink) {
   m_head.page = stPdfPage{layout.bounds.left, layout.bounds.top, layout.bounds.right,
                           layout.bounds.bottom, 0, nullptr};
   m_head.tag = kTag;

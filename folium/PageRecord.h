@@ -51,6 +51,7 @@ struct PageLayout {
   std::vector<FontPanose> panoses;
   std::vector<stPdfPath> paths;  // where the page draws (PathRecorder)
   std::vector<stPdfRule> rules;  // the straight lines and boxes of its straight paths
+  stPdfInk ink{};
 };
 
 class PageRecord {
@@ -75,6 +76,8 @@ class PageRecord {
   const std::array<std::uint8_t, 10>* panoseOf(const char* name) const;
   const std::vector<stPdfPath>& paths() const { return m_paths; }
   const std::vector<stPdfRule>& rules() const { return m_rules; }
+  const stPdfInk& ink() const { return m_ink; }
+  bool isPacked() const { return m_isPacked; }
 
  private:
   struct Head {
@@ -97,6 +100,7 @@ class PageRecord {
   std::vector<FontPanose> m_panoses;
   std::vector<stPdfPath> m_paths;
   std::vector<stPdfRule> m_rules;
+  stPdfInk m_ink{};
 };
 
 }  // namespace folium

@@ -2,6 +2,7 @@
 // their results into records. A MuPDF error never leaves this file as anything but a zero result.
 #include "folium/PdfDocument.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -165,6 +166,20 @@ fz_pixmap* renderC(fz_context* ctx, fz_document* doc, int index, float dpi, fz_c
   return renderPixmapC(ctx, doc, index, fz_infinite_rect, dpi, cookie);
 }
 
+stPdfInk inkOf(const TextMendingState& state, fz_rect bounds) {
+  stPdfInk ink{};
+  ink.nVisibleGlyphs = state.visibleGlyphs;
+  ink.nInvisibleGlyphs = state.invisibleGlyphs;
+  ink.nImages = state.images;
+  const double pageArea = static_cast<double>(bounds.x1 - bounds.x0) * (bounds.y1 - bounds.y0);
+  if (pageArea > 0) ink.fImageCover = static_cast<float>(state.imageArea / pageArea);
+  // Pixels per square inch, as a linear resolution.
+  if (state.imageArea > 0) {
+    ink.fImageDpi = static_cast<float>(std::sqrt(state.imagePixels / state.imageArea) * 72.0);
+  }
+  return ink;
+}
+
 }  // namespace
 
 std::unique_ptr<PdfDocument> PdfDocument::open(const std::string& path, const char* password,
@@ -297,6 +312,7 @@ int PdfDocument::LoadPage(int page, stPdfPage** ppPage) {
         layout.paths = std::move(paths.paths);
         layout.rules = std::move(paths.rules);
       }
+      layout.ink = inkOf(filterState, bounds);
     }
     const std::int32_t warnings = m_context.warningCount() - warningsBefore + failedImages;
     auto record = std::make_unique<PageRecord>(layout, warnings, m_linesMode == kFoliumLinesPacked);
@@ -361,6 +377,57 @@ int PdfDocument::RenderPage(void*, int page, int* pWidth, int* pHeight, void*,
     *phBitmap = handle;
     return true;
   });
+}
+
+int PdfDocument::renderGray(int page, int dpi, const GraySink& sink) {
+  m_lastPageStatus = kFoliumDamaged;
+  if (page < 1 || page > m_pageCount) return 0;
+  const std::uint64_t refusalsBefore = m_context.memoryRefusals();
+  try {
+    fz_context* ctx = m_context.get();
+    if (m_cookie.abort) return 0;
+    dropStaleFieldAppearancesC(ctx, m_doc.get(), page - 1);
+    const FzPixmap pix(ctx, renderPixmapC(ctx, m_doc.get(), page - 1, fz_infinite_rect,
+                                          static_cast<float>(dpi), &m_cookie, true));
+    if (!pix) {
+      m_lastPageStatus = failureSince(refusalsBefore);
+      return 0;
+    }
+    const int w = fz_pixmap_width(ctx, pix.get());
+    const int h = fz_pixmap_height(ctx, pix.get());
+    if (w <= 0 || h <= 0 || fz_pixmap_components(ctx, pix.get()) != 1) return 0;
+    const float scale = 72.0f / static_cast<float>(dpi);
+    if (!sink(fz_pixmap_samples(ctx, pix.get()), w, h, fz_pixmap_stride(ctx, pix.get()),
+              static_cast<float>(fz_pixmap_x(ctx, pix.get())) * scale,
+              static_cast<float>(fz_pixmap_y(ctx, pix.get())) * scale)) {
+      return 0;
+    }
+    m_lastPageStatus = kFoliumOk;
+    return 1;
+  } catch (const std::bad_alloc&) {
+    m_lastPageStatus = kFoliumNoMemory;
+    return 0;
+  } catch (...) {
+    m_lastPageStatus = failureSince(refusalsBefore);
+    return 0;
+  }
+}
+
+stPdfPage* PdfDocument::replaceLines(stPdfPage* page, std::vector<LayoutLine> lines) {
+  auto found = m_pages.find(page);
+  if (found == m_pages.end()) return nullptr;
+  const PageRecord& old = *found->second;
+  PageLayout layout;
+  layout.bounds = Box{page->left, page->top, page->right, page->bottom};
+  layout.lines = std::move(lines);
+  layout.paths = old.paths();
+  layout.ink = old.ink();
+  auto record = std::make_unique<PageRecord>(layout, old.warnings(), old.isPacked());
+  stPdfPage* result = record->page();
+  m_pages.reserve(m_pages.size() + 1);
+  m_pages.erase(found);
+  m_pages.emplace(result, std::move(record));
+  return result;
 }
 
 int PdfDocument::renderRgb(int page, const RgbSink& sink) {

@@ -50,6 +50,16 @@ class PdfDocument final : public vel_IPdfDoc {
   // Nonzero when the page rendered and the sink took it; lastPageStatus tells the rest.
   int renderRgb(int page, const RgbSink& sink);
 
+  // Receives a grey rendering: rows of one byte a pixel, and the page point of pixel (0, 0).
+  using GraySink = std::function<bool(const std::uint8_t* gray, int width, int height,
+                                      std::ptrdiff_t stride, float left, float top)>;
+  // Renders page `page` (1-based) at `dpi` in grey for `sink`; as renderRgb otherwise.
+  int renderGray(int page, int dpi, const GraySink& sink);
+  // Replaces the lines of `page` (one of this document's) by `lines`, keeping its box, ink, paths
+  // and packing: the new record, or null (nothing changed) when `page` is not ours. Throws
+  // std::bad_alloc only.
+  stPdfPage* replaceLines(stPdfPage* page, std::vector<LayoutLine> lines);
+
   // What later page loads keep of the lines, a kFoliumLines* mode (copies made afterwards
   // inherit it).
   void setLinesMode(std::int32_t mode) { m_linesMode = mode; }

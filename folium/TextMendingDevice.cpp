@@ -219,8 +219,28 @@ fz_text* withoutNotdef(fz_context* ctx, fz_device* dev, const fz_text* text, fz_
   return copy;
 }
 
+int glyphCount(const fz_text* text) {
+  int n = 0;
+  for (const fz_text_span* span = text->head; span != nullptr; span = span->next) n += span->len;
+  return n;
+}
+
+// An image's share of the page: the box it is drawn into, cut to the page.
+void countImage(fz_device* dev, const fz_image* image, fz_matrix ctm) {
+  TextMendingState& state = *reinterpret_cast<MendingDevice*>(dev)->state;
+  const fz_rect drawn = fz_transform_rect(fz_unit_rect, ctm);
+  const fz_rect shown = fz_intersect_rect(drawn, state.clipBox);
+  const double drawnArea = static_cast<double>(drawn.x1 - drawn.x0) * (drawn.y1 - drawn.y0);
+  if (fz_is_empty_rect(shown) || drawnArea <= 0) return;
+  const double shownArea = static_cast<double>(shown.x1 - shown.x0) * (shown.y1 - shown.y0);
+  ++state.images;
+  state.imageArea += shownArea;
+  state.imagePixels += static_cast<double>(image->w) * image->h * (shownArea / drawnArea);
+}
+
 void filterFillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
                     fz_colorspace* cs, const float* color, float alpha, fz_color_params cp) {
+  reinterpret_cast<MendingDevice*>(dev)->state->visibleGlyphs += glyphCount(text);
   fz_text* copy = withoutNotdef(ctx, dev, text, ctm);
   fz_try(ctx) { fz_fill_text(ctx, targetOf(dev), copy ? copy : text, ctm, cs, color, alpha, cp); }
   fz_always(ctx) { fz_drop_text(ctx, copy); }
@@ -230,6 +250,7 @@ void filterFillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_mat
 void filterStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text,
                       const fz_stroke_state* stroke, fz_matrix ctm, fz_colorspace* cs,
                       const float* color, float alpha, fz_color_params cp) {
+  reinterpret_cast<MendingDevice*>(dev)->state->visibleGlyphs += glyphCount(text);
   fz_text* copy = withoutNotdef(ctx, dev, text, ctm);
   fz_try(ctx) {
     fz_stroke_text(ctx, targetOf(dev), copy ? copy : text, stroke, ctm, cs, color, alpha, cp);
@@ -255,6 +276,7 @@ void filterClipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text,
 }
 
 void filterIgnoreText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
+  reinterpret_cast<MendingDevice*>(dev)->state->invisibleGlyphs += glyphCount(text);
   if (fz_device* paths = pathsOf(dev)) {
     fz_try(ctx) { fz_ignore_text(ctx, paths, text, ctm); }
     fz_catch(ctx) { pathsFailed(dev); }
@@ -301,10 +323,12 @@ void filterFillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix
 }
 void filterFillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, float alpha,
                      fz_color_params cp) {
+  countImage(dev, image, ctm);
   fz_fill_image(ctx, targetOf(dev), image, ctm, alpha, cp);
 }
 void filterFillImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm,
                          fz_colorspace* cs, const float* color, float alpha, fz_color_params cp) {
+  countImage(dev, image, ctm);
   fz_fill_image_mask(ctx, targetOf(dev), image, ctm, cs, color, alpha, cp);
 }
 void filterClipImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm,

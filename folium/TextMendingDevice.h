@@ -35,6 +35,13 @@ struct TextMendingState {
   // Glyphs wholly outside clipBox are left out, when clipToBox is set.
   bool clipToBox = false;
   fz_rect clipBox{};
+  // What the page puts in ink, counted as it goes (for telling a scanned page): glyphs drawn
+  // visibly and invisibly (render mode 3), and the images with the part of clipBox they cover.
+  int visibleGlyphs = 0;
+  int invisibleGlyphs = 0;
+  int images = 0;
+  double imageArea = 0;    // square points inside clipBox, summed over the images
+  double imagePixels = 0;  // the pixels of those images, in the same proportion
 };
 
 // A device passing everything to `target` with the text mended; `state` must outlive it. Throws

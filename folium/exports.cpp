@@ -4,12 +4,14 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 #include <string>
 
 #include <unistd.h>
 
+#include "folium/PageKind.h"
 #include "folium/PdfDocument.h"
 #include "folium/folium.h"
 #include "platform/utf.h"
@@ -96,6 +98,63 @@ FOLIUM_API int RenderPageRgb(vel_IPdfDoc* pDoc, int page, PdfRgbRowsFn pfnRows, 
   return doc->renderRgb(page, [&](const std::uint8_t* rgb, int w, int h, std::ptrdiff_t stride) {
     return pfnRows(pUser, rgb, w, h, stride) != 0;
   });
+}
+
+FOLIUM_API int GetPageInk(const stPdfPage* pPage, stPdfInk* pInk) {
+  const folium::PageRecord* record = folium::PageRecord::fromPage(pPage);
+  if (record == nullptr || pInk == nullptr) return 0;
+  *pInk = record->ink();
+  return 1;
+}
+
+FOLIUM_API std::int32_t PdfPageKindOf(const stPdfInk* pInk, float fWidth, float fHeight) {
+  return pInk == nullptr ? kPdfPageText : folium::pageKindOf(*pInk, fWidth, fHeight);
+}
+
+FOLIUM_API int RenderPageGray(vel_IPdfDoc* pDoc, int page, std::int32_t nDpi, PdfGrayRowsFn pfnRows,
+                              void* pUser) {
+  if (pDoc == nullptr || pfnRows == nullptr || nDpi < folium::kMinDpi || nDpi > folium::kMaxDpi) return 0;
+  auto* doc = dynamic_cast<folium::PdfDocument*>(pDoc);
+  if (doc == nullptr) return 0;
+  return doc->renderGray(page, nDpi,
+                         [&](const std::uint8_t* gray, int w, int h, std::ptrdiff_t stride,
+                             float left, float top) {
+                           return pfnRows(pUser, gray, w, h, stride, left, top) != 0;
+                         });
+}
+
+FOLIUM_API int SetPageTextLines(vel_IPdfDoc* pDoc, stPdfPage** ppPage, const stPdfTextLine* pLines,
+                                std::int32_t nLines) {
+  if (pDoc == nullptr || ppPage == nullptr || *ppPage == nullptr || nLines < 0 ||
+      (nLines > 0 && pLines == nullptr)) {
+    return 0;
+  }
+  auto* doc = dynamic_cast<folium::PdfDocument*>(pDoc);
+  if (doc == nullptr) return 0;
+  try {
+    std::vector<folium::LayoutLine> lines;
+    lines.reserve(static_cast<std::size_t>(nLines));
+    for (std::int32_t i = 0; i < nLines; ++i) {
+      const stPdfTextLine& in = pLines[i];
+      if (in.pChars == nullptr || in.nChars <= 0) continue;
+      folium::LayoutLine line;
+      line.box = folium::Box{in.left, in.top, in.right, in.bottom};
+      folium::LayoutRun run;
+      if (in.pszFont != nullptr) run.font.assign(in.pszFont, strnlen(in.pszFont, 31));
+      run.size = in.dSize;
+      run.flags = in.nFlags;
+      run.text.assign(in.pChars, static_cast<std::size_t>(in.nChars));
+      run.box = line.box;
+      line.runs.push_back(std::move(run));
+      lines.push_back(std::move(line));
+    }
+    stPdfPage* page = doc->replaceLines(*ppPage, std::move(lines));
+    if (page == nullptr) return 0;
+    *ppPage = page;
+    return 1;
+  } catch (...) {
+    return 0;
+  }
 }
 
 FOLIUM_API int CloneDoc(vel_IPdfDoc* pDoc, vel_IPdfDoc** ppCopy) {

@@ -109,6 +109,37 @@ enum : std::uint32_t {
   kPdfRuleFill = 2,  // one axis-aligned box of a filled path
 };
 
+// What a page puts in ink (GetPageInk), counted while it is read: enough to tell a scanned page
+// from a page of text without looking at a pixel.
+struct stPdfInk {
+  std::int32_t nVisibleGlyphs;    // glyphs filled or stroked
+  std::int32_t nInvisibleGlyphs;  // glyphs drawn invisibly (render mode 3: a scan's text layer)
+  std::int32_t nImages;           // images drawn on the page (image masks included)
+  float fImageCover;  // the images' area inside the page over the page's area (may pass 1 where
+                      // images overlap)
+  float fImageDpi;    // the images' own resolution as drawn (pixels per inch); 0 without images
+};
+
+// How a page reads, by PdfPageKindOf.
+enum : std::int32_t {
+  kPdfPageText = 0,       // text the PDF draws (or nothing at all): read as it is
+  kPdfPageScan = 1,       // images cover it and it draws almost no text: to be recognised
+  kPdfPageTextLayer = 2,  // a scan carrying its own invisible text: that text is read as it is
+};
+
+// One line of text a caller gives a page (SetPageTextLines): a single run in one font.
+struct stPdfTextLine {
+  float left;
+  float top;
+  float right;
+  float bottom;
+  double dSize;           // points
+  const char* pszFont;    // at most 31 bytes are kept
+  std::uint32_t nFlags;   // kPdfText* bits
+  const char16_t* pChars;
+  std::int32_t nChars;
+};
+
 class vel_IPdfDoc {
  public:
   // Loads page `page` (1-based). Nonzero with *ppPage set on success.
@@ -244,6 +275,29 @@ inline constexpr std::int32_t kPdfMaxRules = 20000;
 FOLIUM_API int RenderPageArea(vel_IPdfDoc* pDoc, int page, const float* box, std::int32_t nDpi,
                               std::uint8_t** ppPng, std::int32_t* pnBytes);
 FOLIUM_API void FreePageArea(std::uint8_t* pPng);
+
+// What page `pPage` (of LoadPage) draws in ink into *pInk. Nonzero on success; zero for null or a
+// page not of this library.
+FOLIUM_API int GetPageInk(const stPdfPage* pPage, stPdfInk* pInk);
+// The rule telling a scanned page from the page's ink and its size (points): kPdfPage*.
+FOLIUM_API std::int32_t PdfPageKindOf(const stPdfInk* pInk, float fWidth, float fHeight);
+
+// Renders page `page` (1-based) of `pDoc` at `nDpi` (18..1200) in eight-bit grey and hands the
+// pixels to `pfnRows`: `nHeight` rows of `nWidth` bytes, top row first, `nStride` apart, valid
+// only during the call; pixel (x, y) covers page point (fLeft + x * 72 / nDpi, fTop + y * 72 /
+// nDpi). 1 when the page rendered and pfnRows returned nonzero, else 0 (AbortDoc ends it too).
+typedef int (*PdfGrayRowsFn)(void* pUser, const std::uint8_t* pGray, std::int32_t nWidth,
+                             std::int32_t nHeight, std::ptrdiff_t nStride, float fLeft, float fTop);
+FOLIUM_API int RenderPageGray(vel_IPdfDoc* pDoc, int page, std::int32_t nDpi, PdfGrayRowsFn pfnRows,
+                              void* pUser);
+
+// Gives page *ppPage of `pDoc` (which loaded it) the `nLines` lines `pLines` in place of every
+// line it had, text and images (a recognised scan: its words replace the picture of them). The
+// page's box, ink, paths and loading mode stay. *ppPage receives the new record and the old one
+// is released. Nonzero on success; zero, with the page untouched, when memory ran out or the
+// page is not one of `pDoc`.
+FOLIUM_API int SetPageTextLines(vel_IPdfDoc* pDoc, stPdfPage** ppPage, const stPdfTextLine* pLines,
+                                std::int32_t nLines);
 
 // Library settings, process-wide and safe to change from any thread. The resolution applies to
 // every later RenderPage (default 150, clamped to 18..1200), the image setting to every later

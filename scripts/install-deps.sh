@@ -11,6 +11,8 @@ packages=(
   # folium: MuPDF is shipped as static archives; these are the libraries it needs at link time
   libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libharfbuzz0b
   libfreetype-dev zlib1g-dev
+  # lector: text recognition of scanned pages, with the English and Chinese models
+  libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr-chi-sim tesseract-ocr-chi-tra
   # JPEG page images (IJG 6b interface of libjpeg-turbo)
   libjpeg62-turbo-dev
   # scriba: the zip container of .docx
@@ -32,7 +34,7 @@ packages=(
   # the structure corpus of the benchmarks: Markdown sources to .docx (bench/structure)
   pandoc
   # peers of the benchmarks and reference outputs of the tests
-  mupdf-tools poppler-utils poppler-data time
+  mupdf-tools poppler-utils poppler-data time tesseract-ocr
 )
 
 missing=()

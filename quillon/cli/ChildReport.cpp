@@ -17,6 +17,11 @@ std::string outcomeLines(const FileOutcome& outcome) {
   for (const PageFailure& f : outcome.failedPages) {
     out += "F " + std::to_string(f.page) + " " + std::to_string(static_cast<int>(f.fault)) + "\n";
   }
+  for (const OcrPage& o : outcome.ocrPages) {
+    out += "O " + std::to_string(o.page) + " " + std::to_string(static_cast<int>(o.result)) + " " +
+           std::to_string(static_cast<long>(o.confidence * 100 + 0.5f)) + " " +
+           std::to_string(o.words) + "\n";
+  }
   std::string reason = outcome.reason;
   for (char& c : reason) {
     if (c == '\n') c = ' ';
@@ -55,6 +60,17 @@ void ChildReportReader::parseLine(const std::string& line, std::int32_t* pagesDo
       const long fault = std::strtol(end, nullptr, 10);
       f.fault = fault == 1 ? PageFault::Convert : fault == 2 ? PageFault::Write : PageFault::Load;
       m_outcome.failedPages.push_back(f);
+      break;
+    }
+    case 'O': {
+      OcrPage o;
+      o.page = static_cast<std::int32_t>(std::strtol(p, &end, 10));
+      const long result = std::strtol(end, &end, 10);
+      o.result = result == 1 ? OcrResult::Dropped : result == 2 ? OcrResult::Failed
+                                                                : OcrResult::Recognised;
+      o.confidence = static_cast<float>(std::strtol(end, &end, 10)) / 100.0f;
+      o.words = static_cast<std::int32_t>(std::strtol(end, nullptr, 10));
+      m_outcome.ocrPages.push_back(o);
       break;
     }
     case 'X': {

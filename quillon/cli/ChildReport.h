@@ -4,6 +4,8 @@
 //                             in the range
 //   "P"                       one more page converted
 //   "F <page> <fault>"        a page that failed (fault: 0 load, 1 convert, 2 write)
+//   "O <page> <result> <confidence> <words>"   a page text recognition was tried on (result:
+//                             0 recognised, 1 dropped, 2 failed; confidence in hundredths)
 //   "X <ok> <converted> <reason>"   the outcome; always the last line
 // A pipe that closes without the outcome line means the child died.
 #pragma once

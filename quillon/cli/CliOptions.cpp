@@ -77,7 +77,8 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options, std
     if (name != "-t" && name != "-o" && name != "-j" && name != "--dpi" && name != "--password" &&
         name != "--type" && name != "--output" && name != "--jobs" && name != "--timeout" &&
         name != "--dump-layout" && name != "--memory-limit" && name != "--threads" &&
-        name != "--pages" && name != "--password-file" && name != "--report") {
+        name != "--pages" && name != "--password-file" && name != "--report" &&
+        name != "--ocr" && name != "--ocr-lang") {
       *error = "unknown option '" + arg + "'";
       return false;
     }
@@ -143,6 +144,27 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options, std
         return false;
       }
       options->pages = range;
+    } else if (name == "--ocr") {
+      if (value == "on") {
+        options->ocr = OcrMode::On;
+      } else if (value == "off") {
+        options->ocr = OcrMode::Off;
+      } else if (value == "auto") {
+        options->ocr = OcrMode::Auto;
+      } else {
+        *error = "--ocr wants on, off or auto";
+        return false;
+      }
+    } else if (name == "--ocr-lang") {
+      const bool wellFormed =
+          !value.empty() && value.front() != '+' && value.back() != '+' &&
+          value.find("++") == std::string::npos &&
+          value.find_first_not_of("abcdefghijklmnopqrstuvwxyz_+") == std::string::npos;
+      if (!wellFormed) {
+        *error = "--ocr-lang wants model names joined by '+', such as eng or chi_sim+eng";
+        return false;
+      }
+      options->ocrLanguages = value;
     } else if (name == "--password-file" || name == "--report") {
       if (value.empty()) {
         *error = "option '" + name + "' needs a file name";
@@ -191,7 +213,15 @@ std::string CliUsage() {
          "                           files converted at once; 0: no limit)\n"
          "      --report FILE        write one JSON line per file to FILE: path, status\n"
          "                           (converted, partial, failed, stopped), reason, pages,\n"
-         "                           pages converted and failed, outputs, seconds\n"
+         "                           pages converted and failed, outputs, seconds, and the\n"
+         "                           pages read by text recognition with their confidence\n"
+         "      --ocr on|off|auto    read scanned pages as text (default auto: pages that are\n"
+         "                           pictures of text, a reading with little confidence\n"
+         "                           dropped; on: also scans with their own text layer, and\n"
+         "                           every reading kept)\n"
+         "      --ocr-lang LANGS     recognition models, joined by '+': eng, chi_sim, chi_tra\n"
+         "                           (default: the interface language's, e.g. chi_sim for\n"
+         "                           zh_CN, else eng)\n"
          "  -q, --quiet              no progress, only the files that failed\n"
          "      --keep-images        load page images even when the output does not use them\n"
          "      --dump-layout DIR    write each file's page layout (regions, lines, paragraph\n"

@@ -1,7 +1,7 @@
 // The command line of quillon-cli:
 //   quillon-cli [-t docx|txt|jpg] [-o DIR] [-j N] [--threads N] [--dpi N] [--pages N-M] [--timeout S]
 //               [--password-file FILE | --ask-password | --password PW] [--report FILE]
-//               [--memory-limit MIB] [-q] FILE.pdf...
+//               [--memory-limit MIB] [--ocr on|off|auto] [--ocr-lang LANGS] [-q] FILE.pdf...
 //   quillon-cli --dump-layout DIR [--password-file FILE | --ask-password | --password PW] FILE.pdf...
 // Parsing only; nothing here touches files or settings.
 #pragma once
@@ -12,6 +12,7 @@
 
 #include "quillon/cli/PageRange.h"
 #include "quillon/convert/Convertor.h"
+#include "quillon/convert/OcrSettings.h"
 
 // The time one file may take before its conversion is ended: far above what any real file needs
 // (a 10 000-page document converts in a few minutes), so only a file the PDF library cannot
@@ -34,6 +35,8 @@ struct CliOptions {
   int timeoutSeconds = kDefaultTimeoutSeconds;  // --timeout; 0: no ceiling
   bool quiet = false;                       // -q
   bool keepPageImages = false;              // --keep-images (measurements)
+  OcrMode ocr = OcrMode::Auto;              // --ocr
+  std::string ocrLanguages;                 // --ocr-lang; empty: the interface language's
   std::optional<std::string> dumpLayout;    // --dump-layout DIR: page layouts as JSON, no output
   bool help = false;
   bool version = false;

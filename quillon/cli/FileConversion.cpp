@@ -166,6 +166,7 @@ FileOutcome convertFileHere(const std::string& path, const BatchSettings& settin
   job.SetKeepPageImages(settings.keepPageImages);
   job.SetThreads(settings.pageThreads);
   job.SetClearLeftovers(false);
+  job.SetOcr(settings.ocr);
   const std::string password = settings.password;
   job.SetDocumentOpener([=](const ConvertItem& it) -> vel_IPdfDoc* {
     vel_IPdfDoc* doc = nullptr;
@@ -202,6 +203,7 @@ FileOutcome convertFileHere(const std::string& path, const BatchSettings& settin
   result.pages = pageCount->load();
   result.converted = outcome.pagesConverted;
   result.failedPages = outcome.failedPages;
+  result.ocrPages = outcome.ocrPages;
   result.ok = outcome.result == ItemResult::Converted;
   result.reason = describeOutcome(outcome, openStatus->load(), result.pages);
   if (outcome.result == ItemResult::NoOutput && result.pages > 0 &&

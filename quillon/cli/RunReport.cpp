@@ -28,6 +28,15 @@ const char* faultName(PageFault fault) {
   return "read";
 }
 
+const char* ocrResultName(OcrResult result) {
+  switch (result) {
+    case OcrResult::Recognised: return "recognised";
+    case OcrResult::Dropped: return "dropped";
+    case OcrResult::Failed: return "failed";
+  }
+  return "failed";
+}
+
 const char* statusName(const FileOutcome& outcome, bool interrupted) {
   if (outcome.ok) return "converted";
   if (interrupted && outcome.reason.starts_with("stopped")) return "stopped";
@@ -84,6 +93,15 @@ std::string ReportLine(const FileOutcome& outcome, const std::vector<std::string
     line += std::string(i > 0 ? ", " : "") + "{\"page\": " + std::to_string(f.page) +
             ", \"fault\": \"" + faultName(f.fault) + "\"}";
   }
+  line += "], \"ocr_pages\": [";
+  for (std::size_t i = 0; i < outcome.ocrPages.size(); ++i) {
+    const OcrPage& o = outcome.ocrPages[i];
+    char confidence[32];
+    std::snprintf(confidence, sizeof confidence, "%.1f", o.confidence);
+    line += std::string(i > 0 ? ", " : "") + "{\"page\": " + std::to_string(o.page) +
+            ", \"result\": \"" + ocrResultName(o.result) + "\", \"confidence\": " + confidence +
+            ", \"words\": " + std::to_string(o.words) + "}";
+  }
   line += "], \"outputs\": [";
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     line += (i > 0 ? ", " : "") + JsonString(outputs[i]);
@@ -94,6 +112,34 @@ std::string ReportLine(const FileOutcome& outcome, const std::vector<std::string
   std::snprintf(seconds, sizeof seconds, "%.3f",
                 outcome.seconds > 0 ? std::max(0.001, outcome.seconds) : 0.0);
   return line + "], \"seconds\": " + seconds + "}\n";
+}
+
+std::string OcrSummary(const FileOutcome& outcome) {
+  std::string recognised, kept;
+  double sum = 0;
+  int count = 0;
+  for (const OcrPage& o : outcome.ocrPages) {
+    if (o.result == OcrResult::Recognised) {
+      recognised += (recognised.empty() ? "" : ", ") + std::to_string(o.page);
+      sum += o.confidence;
+      ++count;
+      continue;
+    }
+    char confidence[48];
+    std::snprintf(confidence, sizeof confidence, " (%s, confidence %.0f)",
+                  o.result == OcrResult::Dropped ? "too uncertain" : "failed", o.confidence);
+    kept += (kept.empty() ? "" : ", ") + std::to_string(o.page) + confidence;
+  }
+  std::string text;
+  if (count > 0) {
+    char mean[48];
+    std::snprintf(mean, sizeof mean, " (mean confidence %.0f)", sum / count);
+    text = std::string(count == 1 ? "page " : "pages ") + recognised + " read as text" + mean;
+  }
+  if (!kept.empty()) {
+    text += std::string(text.empty() ? "" : "; ") + "kept as pictures: " + kept;
+  }
+  return text;
 }
 
 RunReport::~RunReport() {

@@ -11,13 +11,16 @@
 
 #include "common/paths.h"
 #include "folium/folium.h"
+#include "lector/Recognizer.h"
 #include "platform/memory.h"
+#include "platform/process_env.h"
 #include "platform/utf.h"
 #include "quillon/cli/BatchConverter.h"
 #include "quillon/cli/CliOptions.h"
 #include "quillon/cli/LayoutDump.h"
 #include "quillon/cli/PasswordSource.h"
 #include "quillon/cli/RunReport.h"
+#include "quillon/convert/PageOcr.h"
 #include "quillon/services/ConfigFile.h"
 
 #ifndef QUILLON_VERSION
@@ -112,6 +115,10 @@ void drawProgress(const BatchProgress& p, double elapsed, bool final) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The recognition engine's OpenMP runtime reads its thread limit as it loads, before main: with
+  // its own threads it spins on busy cores and reads a page 4 to 8 times slower. Pages run in
+  // parallel instead, each read by one thread.
+  platform::RestartWithVariable("OMP_THREAD_LIMIT", "1", argv);
   platform::TuneHeapForConversion();
   // A file grown past the file-size limit is a write that failed, reported as such, not a death.
   ::signal(SIGXFSZ, SIG_IGN);
@@ -198,6 +205,15 @@ int main(int argc, char** argv) {
   if (options.dpi) SetRenderResolution(*options.dpi);
   settings.password = options.password;
   settings.keepPageImages = options.keepPageImages;
+  settings.ocr.mode = options.ocr;
+  settings.ocr.languages = options.ocrLanguages;
+  if (options.ocr != OcrMode::Off &&
+      !lector::LanguagesInstalled(quillon::convert::OcrLanguages(settings.ocr))) {
+    std::fprintf(stderr, "quillon-cli: no recognition models '%s' installed (eng, chi_sim, "
+                 "chi_tra come with the program); give --ocr-lang or --ocr off\n",
+                 quillon::convert::OcrLanguages(settings.ocr).c_str());
+    return kExitUsage;
+  }
   settings.timeoutSeconds = options.timeoutSeconds;
   if (options.pages) {
     settings.firstPage = options.pages->first;
@@ -232,10 +248,12 @@ int main(int argc, char** argv) {
           report.write(cli::ReportLine(outcome, cli::OutputsOf(outcome, settings),
                                        batch.interrupted()));
         }
+        const std::string ocr = cli::OcrSummary(outcome);
         if (outcome.ok) {
           if (!options.quiet && !showBar) {
             std::fprintf(stderr, "converted %s (%d pages)\n", outcome.path.c_str(),
                          static_cast<int>(outcome.converted));
+            if (!ocr.empty()) std::fprintf(stderr, "  %s\n", ocr.c_str());
           }
           return;
         }

@@ -122,6 +122,7 @@ ConversionSettings ConvertJob::settings() const {
   settings.outputFolder = m_outputFolder;
   settings.keepPageImages = m_keepPageImages;
   settings.threads = m_threads;
+  settings.ocr = m_ocr;
   return settings;
 }
 

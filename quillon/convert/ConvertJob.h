@@ -102,6 +102,9 @@ class ConvertJob {
   // on). A caller that starts a run per file of a batch clears the folder once itself instead:
   // the folder fills with the batch's outputs, and each run would read it all again.
   void SetClearLeftovers(bool clear) { m_clearLeftovers = clear; }
+  // Whether scanned pages are read as text, and with which models (default: pages that look
+  // scanned, with the interface language's models). The JPEG output never reads them.
+  void SetOcr(OcrSettings ocr) { m_ocr = std::move(ocr); }
   // Replaces CreateConvertor (tests drive the job with a convertor of their own).
   void SetConvertorFactory(ConvertorFactory factory) { m_factory = std::move(factory); }
 
@@ -126,4 +129,5 @@ class ConvertJob {
   bool m_clearLeftovers = true;
   int m_threads = DefaultThreads();
   ConvertorFactory m_factory;
+  OcrSettings m_ocr;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/memory.h"
 #include "quillon/convert/OrderedWork.h"
 #include "quillon/convert/OutputName.h"
+#include "quillon/convert/PageOcr.h"
 #include "quillon/convert/TempOutput.h"
 
 namespace quillon::convert {
@@ -86,14 +88,26 @@ class DocCopies {
   std::vector<vel_IPdfDoc*> m_copies;
 };
 
+// Text recognition of the pages as they load, on the loading threads: scans are the slow pages,
+// and they are read side by side like any other.
+struct OcrStep {
+  OcrSettings settings;
+  std::function<bool()> stopping;
+};
+
 // One page loaded by one of the item's documents, released by it unless handed on.
 class LoadedPage {
  public:
-  LoadedPage(vel_IPdfDoc* doc, std::int32_t number) : m_doc(doc) {
-    if (doc->LoadPage(number, &m_page) == 0) m_page = nullptr;
+  LoadedPage(vel_IPdfDoc* doc, std::int32_t number, const OcrStep* ocr) : m_doc(doc) {
+    if (doc->LoadPage(number, &m_page) == 0) {
+      m_page = nullptr;
+      return;
+    }
+    if (ocr != nullptr) m_ocr = RecognizePage(doc, number, &m_page, ocr->settings, ocr->stopping);
   }
   LoadedPage(LoadedPage&& other) noexcept
-      : m_doc(other.m_doc), m_page(std::exchange(other.m_page, nullptr)) {}
+      : m_doc(other.m_doc), m_page(std::exchange(other.m_page, nullptr)),
+        m_ocr(std::move(other.m_ocr)) {}
   LoadedPage& operator=(LoadedPage&&) = delete;
   ~LoadedPage() {
     if (m_page != nullptr) m_doc->ReleasePage(m_page);
@@ -101,10 +115,12 @@ class LoadedPage {
   vel_IPdfDoc* doc() const { return m_doc; }
   stPdfPage* page() const { return m_page; }
   stPdfPage* handOn() { return std::exchange(m_page, nullptr); }
+  const std::optional<OcrPage>& ocr() const { return m_ocr; }
 
  private:
   vel_IPdfDoc* m_doc;
   stPdfPage* m_page = nullptr;
+  std::optional<OcrPage> m_ocr;
 };
 
 // Releases every page still held (each by the document that loaded it), however the item ends.
@@ -259,16 +275,21 @@ void ItemConversion::convert() {
         // here in page order, so the steps and the page list are those of a load one by one.
         const auto count = static_cast<std::size_t>(last - first + 1);
         const int threads = boxOnly ? 1 : std::max(1, m_settings.threads);
+        // The JPEG output draws pages, it reads no text.
+        OcrStep ocrStep{m_settings.ocr, [this] { return stopping(); }};
+        const OcrStep* ocr =
+            m_settings.type != kOutputJpeg && m_settings.ocr.mode != OcrMode::Off ? &ocrStep
+                                                                                  : nullptr;
         OrderedWork<LoadedPage> work(
             count, kLoadAheadPerThread * static_cast<std::size_t>(threads), threads - 1,
-            [doc, first](std::size_t t) {
-              return LoadedPage(doc, first + static_cast<std::int32_t>(t));
+            [doc, first, ocr](std::size_t t) {
+              return LoadedPage(doc, first + static_cast<std::int32_t>(t), ocr);
             },
-            [&copies, first]() -> OrderedWork<LoadedPage>::Worker {
+            [&copies, first, ocr]() -> OrderedWork<LoadedPage>::Worker {
               vel_IPdfDoc* copy = copies.make();
               if (copy == nullptr) return {};
-              return [copy, first](std::size_t t) {
-                return LoadedPage(copy, first + static_cast<std::int32_t>(t));
+              return [copy, first, ocr](std::size_t t) {
+                return LoadedPage(copy, first + static_cast<std::int32_t>(t), ocr);
               };
             });
         for (std::int32_t p = first; p <= last; ++p) {
@@ -277,6 +298,7 @@ void ItemConversion::convert() {
             break;
           }
           LoadedPage page = work.take(static_cast<std::size_t>(p - first));
+          if (page.ocr()) m_outcome.ocrPages.push_back(*page.ocr());
           if (page.page() != nullptr) {
             loaded.owners.push_back(page.doc());
             loaded.numbers.push_back(p);

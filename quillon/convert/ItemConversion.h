@@ -17,6 +17,7 @@
 #include "quillon/convert/Convertor.h"
 #include "quillon/convert/IP2DMsgSink.h"
 #include "quillon/convert/ItemOutcome.h"
+#include "quillon/convert/OcrSettings.h"
 
 namespace quillon::convert {
 
@@ -54,6 +55,7 @@ struct ConversionSettings {
   std::u16string outputFolder;  // empty: the settings file's output folder
   bool keepPageImages = false;
   int threads = 1;  // threads that load and render the item's pages; 1: the item's own only
+  OcrSettings ocr;  // scanned pages read as text where the output has text (not JPEG)
 };
 
 class ItemConversion {

@@ -778,20 +778,20 @@ TEST_F(CliTest, ReportHasOneJsonLinePerFile) {
   const std::string out = dir + "/out/";
   EXPECT_EQ(lines, (std::vector<std::string>{
       "{\"path\": \"" + dir + "/good.pdf\", \"status\": \"converted\", \"reason\": \"\", "
-      "\"pages\": 2, \"pages_converted\": 2, \"pages_failed\": [], \"outputs\": [\"" + out +
+      "\"pages\": 2, \"pages_converted\": 2, \"pages_failed\": [], \"ocr_pages\": [], \"outputs\": [\"" + out +
       "good_页面_0001.jpg\", \"" + out + "good_页面_0002.jpg\"], \"seconds\": S}",
       "{\"path\": \"" + dir + "/holey.pdf\", \"status\": \"partial\", \"reason\": \"damaged PDF "
       "file: 1 of 3 pages could not be read (page 2)\", \"pages\": 3, \"pages_converted\": 2, "
-      "\"pages_failed\": [{\"page\": 2, \"fault\": \"read\"}], \"outputs\": [\"" + out +
+      "\"pages_failed\": [{\"page\": 2, \"fault\": \"read\"}], \"ocr_pages\": [], \"outputs\": [\"" + out +
       "holey_页面_0001.jpg\", \"" + out + "holey_页面_0003.jpg\"], \"seconds\": S}",
       "{\"path\": \"" + encrypted + "\", \"status\": \"failed\", \"reason\": \"needs a password "
-      "(none given, or a wrong one)\", \"pages\": 0, \"pages_converted\": 0, \"pages_failed\": [], "
+      "(none given, or a wrong one)\", \"pages\": 0, \"pages_converted\": 0, \"pages_failed\": [], \"ocr_pages\": [], "
       "\"outputs\": [], \"seconds\": S}",
       "{\"path\": \"" + dir + "/missing.pdf\", \"status\": \"failed\", \"reason\": \"cannot read "
-      "the file\", \"pages\": 0, \"pages_converted\": 0, \"pages_failed\": [], \"outputs\": [], "
+      "the file\", \"pages\": 0, \"pages_converted\": 0, \"pages_failed\": [], \"ocr_pages\": [], \"outputs\": [], "
       "\"seconds\": S}",
       "{\"path\": \"" + dir + "/odd \\\"name\\\" 报告.pdf\", \"status\": \"converted\", "
-      "\"reason\": \"\", \"pages\": 1, \"pages_converted\": 1, \"pages_failed\": [], "
+      "\"reason\": \"\", \"pages\": 1, \"pages_converted\": 1, \"pages_failed\": [], \"ocr_pages\": [], "
       "\"outputs\": [\"" + out + "odd \\\"name\\\" 报告_页面_0001.jpg\"], \"seconds\": S}",
   }));
   // A real JSON reader takes every line.
@@ -805,10 +805,10 @@ TEST_F(CliTest, ReportHasOneJsonLinePerFile) {
   EXPECT_EQ(testpdf::ReadFile(m_dir / "r2.jsonl"),
             "{\"path\": \"" + dir + "/good.pdf\", \"status\": \"failed\", \"reason\": \"not "
             "converted: cannot write the output folder\", \"pages\": 0, \"pages_converted\": 0, "
-            "\"pages_failed\": [], \"outputs\": [], \"seconds\": 0.000}\n"
+            "\"pages_failed\": [], \"ocr_pages\": [], \"outputs\": [], \"seconds\": 0.000}\n"
             "{\"path\": \"" + dir + "/holey.pdf\", \"status\": \"failed\", \"reason\": \"not "
             "converted: cannot write the output folder\", \"pages\": 0, \"pages_converted\": 0, "
-            "\"pages_failed\": [], \"outputs\": [], \"seconds\": 0.000}\n");
+            "\"pages_failed\": [], \"ocr_pages\": [], \"outputs\": [], \"seconds\": 0.000}\n");
   // A report that cannot be created stops the run before anything is converted.
   r = run({"-t", "txt", "-o", "out4", "--report", "no/such/folder/r.jsonl", "good.pdf"});
   EXPECT_EQ(r.status, 1);
