@@ -131,6 +131,8 @@ bool CDlgPassword::OnInitDialog() {
   // A screen reader reads the box by its label, and after a wrong password says so with it.
   skin::LabelControl(&m_stcLabel, &m_edtPassword);
   m_edtPassword.setAccessibleDescription(m_stcWrong.text());
+  // An empty warning line is nothing to read (it shows only its background, the dialog's own).
+  m_stcWrong.setVisible(!m_stcWrong.text().isEmpty());
   m_edtPassword.setFocus();
   return true;
 }

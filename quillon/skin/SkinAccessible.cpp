@@ -5,9 +5,9 @@
 // first, then row by row), so the focus and selection events the view sends name the right cell.
 #include "quillon/skin/SkinAccessible.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -53,7 +53,8 @@ void LabelControl(QLabel* label, QWidget* control) {
   if (qobject_cast<QLabel*>(control)) return;
   control->setAccessibleName(stripColon(label->text()));
   // A combo box's drop-down list is read as a list of its own: it carries the same name.
-  if (auto* combo = qobject_cast<QComboBox*>(control)) combo->view()->setAccessibleName(combo->accessibleName());
+  if (auto* combo = qobject_cast<QComboBox*>(control))
+    combo->view()->setAccessibleName(combo->accessibleName());
 }
 
 namespace {
@@ -73,16 +74,14 @@ class ButtonAccessible : public QAccessibleWidget {
 
   QString text(QAccessible::Text t) const override {
     switch (t) {
-      case QAccessible::Name:
-        return AccessibleNameOf(button());
+      case QAccessible::Name: return AccessibleNameOf(button());
       case QAccessible::Description: {
         if (!button()->accessibleDescription().isEmpty()) return button()->accessibleDescription();
         // The tooltip says what the button does; not when it only repeats the name.
         const QString tip = ToolTipText(button());
         return tip == AccessibleNameOf(button()) ? QString() : tip;
       }
-      default:
-        return QAccessibleWidget::text(t);
+      default: return QAccessibleWidget::text(t);
     }
   }
 

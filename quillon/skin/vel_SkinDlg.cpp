@@ -33,6 +33,9 @@ vel_SkinDlg::vel_SkinDlg(int nIDTemplate, QWidget* pParentWnd)
   m_fontTitle.setWeight(QFont::Bold);
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setMouseTracking(true);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now && now != this && now->window() == this) m_pLastFocus = now;
+  });
 }
 
 vel_SkinDlg::~vel_SkinDlg() {
@@ -337,6 +340,19 @@ void vel_SkinDlg::applyPlainControlColors() {
     }
     w->setPalette(pal);
     w->setAutoFillBackground(true);
+  }
+}
+
+void vel_SkinDlg::changeEvent(QEvent* e) {
+  QDialog::changeEvent(e);
+  // Disabling the window behind a modal dialog takes the focus from its control; like a dialog
+  // that is activated again, it gives the focus back to the control that had it.
+  if ((e->type() == QEvent::EnabledChange && isEnabled()) ||
+      e->type() == QEvent::ActivationChange) {
+    if (isActiveWindow() && !focusWidget() && m_pLastFocus && m_pLastFocus->isEnabled() &&
+        m_pLastFocus->isVisibleTo(this)) {
+      m_pLastFocus->setFocus(Qt::ActiveWindowFocusReason);
+    }
   }
 }
 

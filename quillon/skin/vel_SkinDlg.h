@@ -123,6 +123,7 @@ class vel_SkinDlg : public QDialog, public vel_SkinParent {
   // refuses, so a program ends its loop with QCoreApplication::exit().
   void closeEvent(QCloseEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   const skin::DlgTemplate* currentTemplate();
@@ -145,4 +146,5 @@ class vel_SkinDlg : public QDialog, public vel_SkinParent {
   int m_nModalResult = -1;
   bool m_bDragging = false;
   QPoint m_dragOffset;
+  QPointer<QWidget> m_pLastFocus;  // the control that had the focus last, given it back
 };

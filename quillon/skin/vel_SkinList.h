@@ -2,7 +2,9 @@
 // (item data, multiple selection, a movable header) that paints its rows itself, off-screen and
 // copied once, has its header painted by a vel_SkinHeader and replaces the view's own scroll bars
 // with two skinned bars placed beside it as siblings. It answers the bars as their vel_IScrollObj:
-// sideways in steps of 5 pixels, vertically in rows.
+// sideways in steps of 5 pixels, vertically in rows. The arrows, Page keys, Home and End move the
+// one selected row (the bar follows); Delete goes to the parent as LVN_KEYDOWN and keyDown. With
+// the keyboard focus the current row carries the skin's focus mark.
 //
 // The arithmetic, the bar rules and the row-painting decisions are skin::ListScroll and the
 // functions of ListCore.h; this class answers their questions from the Qt view.

@@ -143,7 +143,8 @@ def check_controls(window, where):
     named = {}
     for c in descendants(window):
         role = c.getRole()
-        if role in PARTS:
+        # A reader skips what is not shown, as a person cannot see it.
+        if role in PARTS or not c.getState().contains(pyatspi.STATE_SHOWING):
             continue
         label = "%s: %s %r" % (where, c.getRoleName(), c.name)
         check(role not in MEANINGLESS, label + " has a role")
@@ -167,7 +168,9 @@ def main(bin_dir, corpus):
            # Qt's bridge starts at once instead of when a reader announces itself.
            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
            "QUILLON_UPDATE_BASE_URL": "http://127.0.0.1:9"}
-    files = [os.path.join(corpus, "freeculture.pdf"), os.path.join(corpus, "tracemonkey.pdf")]
+    # The encrypted file last: its password question comes once the other two are queued.
+    files = [os.path.join(corpus, name)
+             for name in ("freeculture.pdf", "tracemonkey.pdf", "issue3371.pdf")]
     log = open(os.path.join(work, "quillon.log"), "w")
     proc = subprocess.Popen([os.path.join(bin_dir, "quillon")] + files, env=env, stdout=log,
                             stderr=subprocess.STDOUT)
@@ -194,6 +197,20 @@ def main(bin_dir, corpus):
         app = wait_for(lambda: app_named("quillon"), "the program on the accessibility bus")
         if app is None:
             return
+        # --- the password question, left with Cancel ---
+        password = window_where(app, lambda w: w.name == "输入密码", "the password question")
+        if password is not None:
+            check_controls(password, "password question")
+            box = control(password, "密码")
+            check(box is not None and box.getRole() in (pyatspi.ROLE_PASSWORD_TEXT,
+                                                        pyatspi.ROLE_TEXT),
+                  "the password box is named by its label")
+            check(box is not None and box.getState().contains(pyatspi.STATE_FOCUSED),
+                  "the password box has the focus")
+            press(control(password, "取消", pyatspi.ROLE_PUSH_BUTTON), "the password cancel")
+            wait_for(lambda: not any(w.name == "输入密码" for w in windows(app)),
+                     "the password question to close")
+
         # --- the main window ---
         main_win = window_where(app, lambda w: w.name.startswith("Brennock"), "the main window")
         table = wait_for(lambda: next((c for c in descendants(main_win)
@@ -202,8 +219,12 @@ def main(bin_dir, corpus):
                          "the queue with both files")
         named = check_controls(main_win, "main window")
         for name in ["导入PDF文件", "开始转换", "移除", "清空", "设置", "人工服务", "帮助", "最小化",
-                     "关闭", "转换队列", "水平滚动条", "垂直滚动条"]:
+                     "关闭", "转换队列", "水平滚动条"]:
             check(name in named, "main window has " + name)
+        # The vertical bar shows only once the rows overflow; hidden, it is named all the same.
+        bars = sorted(c.name for c in descendants(main_win)
+                      if c.getRole() == pyatspi.ROLE_SCROLL_BAR)
+        check(bars == ["垂直滚动条", "水平滚动条"], "the scroll bars %r" % bars)
         check(named.get("转换队列") is not None
               and named["转换队列"].getRole() == pyatspi.ROLE_TABLE, "the queue is a table")
         for name in ["帮助", "最小化", "关闭", "导入PDF文件"]:

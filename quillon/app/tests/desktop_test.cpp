@@ -106,7 +106,7 @@ class Xvfb {
  public:
   // The server picks a free display itself and names it through a pipe (-displayfd), so servers
   // of parallel tests, or one still going away, are never taken for ours.
-  Xvfb() {
+  explicit Xvfb(const std::string& screen = "1280x800x24") {
     int fds[2];
     if (pipe(fds) != 0) return;
     m_pid = fork();
@@ -116,7 +116,7 @@ class Xvfb {
       dup2(null, 1);
       dup2(null, 2);
       const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
              "tcp", static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -186,14 +186,28 @@ class Xvfb {
     return false;
   }
   std::pair<int, int> Position(const std::string& id) const {
+    const WindowGeometry g = Geometry(id);
+    return {g.x, g.y};
+  }
+  struct WindowGeometry {
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+  WindowGeometry Geometry(const std::string& id) const {
     std::istringstream in(Sh("xdotool getwindowgeometry --shell " + id));
     std::string line;
-    int x = 0, y = 0;
+    WindowGeometry g;
     while (std::getline(in, line)) {
-      if (line.rfind("X=", 0) == 0) x = std::stoi(line.substr(2));
-      if (line.rfind("Y=", 0) == 0) y = std::stoi(line.substr(2));
+      if (line.rfind("X=", 0) == 0) g.x = std::stoi(line.substr(2));
+      if (line.rfind("Y=", 0) == 0) g.y = std::stoi(line.substr(2));
+      if (line.rfind("WIDTH=", 0) == 0) g.w = std::stoi(line.substr(6));
+      if (line.rfind("HEIGHT=", 0) == 0) g.h = std::stoi(line.substr(7));
     }
-    return {x, y};
+    return g;
+  }
+  // Keys typed into a window of the program (given the input focus first: there is no window
+  // manager to give it).
+  void KeysTo(const std::string& id, const std::string& keys) const {
+    Sh("xdotool windowfocus --sync " + id + " key --delay 120 " + keys);
   }
   void Click(int x, int y) const {
     Sh("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.1 click 1");
@@ -544,6 +558,142 @@ void convertAll(const Xvfb& x, std::pair<int, int> main) {
 // folder gives its PDF files (not those of its subfolder, not a text file or a broken PDF); the
 // same folder dropped with Shift held adds the subfolder's file and nothing twice. The new row's
 // range is then edited with a double click and converted as edited.
+// The whole path with the keyboard alone: Tab between the skinned controls (each shows the
+// skin's focus mark), Space presses, the list's own keys, the dialogs' Enter and Esc.
+TEST_F(DesktopTest, APersonWorksTheWindowWithTheKeyboardAlone) {
+  Xvfb x;
+  ASSERT_FALSE(x.Display().empty());
+  writeSettings(0);
+  auto e = env(x.Display());
+  e["LANG"] = "zh_CN.UTF-8";
+  Process p(std::vector<std::string>{(kBin / "quillon").string()}, e, m_dir / "run.log");
+  const std::string main = x.FindWindow("wrenfield");
+  ASSERT_FALSE(main.empty()) << readFile(m_dir / "run.log");
+  std::this_thread::sleep_for(700ms);
+  // The add button has the focus from the start.
+  x.Shot("kbd-main-focus.png");
+
+  // Add two files through the dialog: Space on the add button.
+  auto before = x.Visible();
+  x.KeysTo(main, "space");
+  const std::string dialog = x.FindNew(before);
+  ASSERT_FALSE(dialog.empty());
+  std::this_thread::sleep_for(500ms);
+  x.Type(kCorpus.string() + "/");
+  x.Keys("Return");
+  std::this_thread::sleep_for(700ms);
+  x.Type("\"tracemonkey.pdf\" \"freeculture.pdf\"");
+  x.Keys("Return");
+  ASSERT_TRUE(x.Gone(dialog));
+  std::this_thread::sleep_for(500ms);
+
+  // Into the list (start, remove, clear, settings, service, list): End selects the last row,
+  // Delete removes it.
+  x.KeysTo(main, "Tab Tab Tab Tab Tab Tab End");
+  std::this_thread::sleep_for(300ms);
+  x.Shot("kbd-main-list.png");
+  x.KeysTo(main, "Delete");
+
+  // Back to the start button, Space: the confirmation (Enter: Yes), the progress dialog, its
+  // stop question (Esc asks, Esc answers No), the completion question (Esc: No).
+  x.KeysTo(main, "shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab");
+  std::this_thread::sleep_for(300ms);
+  x.Shot("kbd-main-start.png");
+  before = x.Visible();
+  x.KeysTo(main, "space");
+  const std::string confirm = x.FindNew(before);
+  ASSERT_FALSE(confirm.empty());
+  x.KeysTo(confirm, "Return");
+  ASSERT_TRUE(x.Gone(confirm));
+  const std::string progress = x.FindNew(before);
+  ASSERT_FALSE(progress.empty());
+  before.insert(progress);
+  x.KeysTo(progress, "Escape");
+  const std::string stop = x.FindNew(before, 60s);
+  ASSERT_FALSE(stop.empty());
+  before.insert(stop);
+  x.Shot("kbd-stop-question.png");
+  x.KeysTo(stop, "Escape");
+  ASSERT_TRUE(x.Gone(stop));
+  const std::string completion = x.FindNew(before, 120s);
+  ASSERT_FALSE(completion.empty());
+  x.KeysTo(completion, "Escape");
+  ASSERT_TRUE(x.Gone(completion));
+  // The bottom row (the first file the dialog returned) went with Delete; the other converted.
+  EXPECT_FALSE(fs::exists(outDir() / "tracemonkey.docx"));
+  EXPECT_TRUE(fs::exists(outDir() / "freeculture.docx"));
+  EXPECT_TRUE(browserCalls().size() <= 1);  // at most the welcome page of a first start
+
+  // Settings: Tab from the start button to the settings button, Space; Tab round to the check
+  // box (OK has the focus first: Cancel, close, folder box, folder button, type box, check box),
+  // Space unticks it, Enter stores it as OK does.
+  before = x.Visible();
+  x.KeysTo(main, "Tab Tab Tab space");
+  const std::string settings = x.FindNew(before);
+  ASSERT_FALSE(settings.empty());
+  std::this_thread::sleep_for(500ms);
+  x.KeysTo(settings, "Tab Tab Tab Tab Tab Tab");
+  std::this_thread::sleep_for(300ms);
+  x.Shot("kbd-settings-focus.png");
+  x.KeysTo(settings, "space Return");
+  ASSERT_TRUE(x.Gone(settings));
+  std::int32_t prompt = -1;
+  ConfigFile::ReadRecord(platform::ToUtf16(cfg().string()), ConfigFile::kRecPrompt, &prompt,
+                         sizeof prompt);
+  EXPECT_EQ(prompt, 0);
+
+  // Close: from the settings button on to the caption buttons (service, list, help, minimise,
+  // close), Space.
+  x.KeysTo(main, "Tab Tab Tab Tab Tab");
+  std::this_thread::sleep_for(300ms);
+  x.Shot("kbd-main-close.png");
+  x.KeysTo(main, "space");
+  EXPECT_EQ(p.Wait(20s), 0) << readFile(m_dir / "run.log");
+}
+
+// Larger text: Qt's scale factor 1.5 keeps the windows inside a 1280 x 800 screen; at 2 the
+// main window's 700 x 450 bitmap needs 1400 x 900 pixels, more than such a screen has, so that
+// run uses a larger screen.
+TEST_F(DesktopTest, TheWindowsAtLargerScaleFactors) {
+  for (const char* scale : {"1.5", "2"}) {
+    const bool two = std::string(scale) == "2";
+    Xvfb x(two ? "2560x1600x24" : "1280x800x24");
+    ASSERT_FALSE(x.Display().empty());
+    writeSettings(0);
+    auto e = env(x.Display());
+    e["LANG"] = "zh_CN.UTF-8";
+    e["QT_SCALE_FACTOR"] = scale;
+    Process p(std::vector<std::string>{(kBin / "quillon").string()}, e, m_dir / "scale.log");
+    const std::string main = x.FindWindow("wrenfield");
+    ASSERT_FALSE(main.empty()) << readFile(m_dir / "scale.log");
+    std::this_thread::sleep_for(700ms);
+    const auto g = x.Geometry(main);
+    EXPECT_EQ(g.w, two ? 1400 : 1050) << scale;
+    EXPECT_EQ(g.h, two ? 900 : 675) << scale;
+    if (!two) {
+      EXPECT_TRUE(g.x >= 0 && g.y >= 0 && g.x + g.w <= 1280 && g.y + g.h <= 800) << scale;
+    }
+    // The settings dialog over it, its focus on OK.
+    auto before = x.Visible();
+    x.KeysTo(main, "Tab Tab Tab Tab space");
+    const std::string settings = x.FindNew(before);
+    ASSERT_FALSE(settings.empty()) << scale;
+    std::this_thread::sleep_for(700ms);
+    const auto s = x.Geometry(settings);
+    EXPECT_EQ(s.w, two ? 1000 : 750) << scale;
+    if (!two) {
+      EXPECT_TRUE(s.x >= 0 && s.y >= 0 && s.x + s.w <= 1280 && s.y + s.h <= 800) << scale;
+    }
+    x.Shot(two ? "scale2-settings.png" : "scale15-settings.png");
+    x.KeysTo(settings, "Escape");
+    ASSERT_TRUE(x.Gone(settings));
+    x.Shot(two ? "scale2-main.png" : "scale15-main.png");
+    // Close with the keyboard: settings, service, list, help, minimise, close.
+    x.KeysTo(main, "Tab Tab Tab Tab Tab space");
+    EXPECT_EQ(p.Wait(20s), 0) << scale;
+  }
+}
+
 TEST_F(DesktopTest, APersonDropsAFolderOnTheWindowAndAgainWithShift) {
   Xvfb x;
   ASSERT_FALSE(x.Display().empty());

@@ -80,7 +80,8 @@ TEST_F(Accessible, ButtonsAreNamedByTextOrTooltipAndPressLikeAClick) {
     EXPECT_EQ(i->text(QAccessible::Name), c.name);
     EXPECT_EQ(i->text(QAccessible::Description), c.description);
     ASSERT_NE(i->actionInterface(), nullptr);
-    EXPECT_TRUE(i->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    EXPECT_TRUE(
+        i->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
   }
 
   // The press action and Space each give the parent one command, caption buttons included.
