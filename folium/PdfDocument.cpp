@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "folium/ImageStandIns.h"
 #include "folium/LayoutBuilder.h"
 #include "folium/PathRecorder.h"
 #include "folium/TextMendingDevice.h"
@@ -113,6 +114,8 @@ fz_stext_page* loadTextC(fz_context* ctx, fz_document* doc, int index, int flags
     dropStaleFieldAppearancesC(ctx, doc, index);
     page = fz_load_page(ctx, doc, index);
     *bounds = fz_bound_page(ctx, page);
+    // Text alone: the page's pictures are neither read nor decoded.
+    if ((flags & FZ_STEXT_PRESERVE_IMAGES) == 0) standInPageImages(ctx, page);
     fz_stext_options options;
     std::memset(&options, 0, sizeof options);
     // The mending device clips to the page instead of the text device: the same glyphs go, at a

@@ -882,7 +882,8 @@ std::size_t keptAfterReading(vel_IPdfDoc* doc) {
 TEST(FoliumResourceCache, ADocumentAndItsCopiesKeepNoMoreThanTheCacheOpenedWith) {
   // freeculture.pdf: 352 pages whose fonts and compressed pictures come to a few megabytes.
   const fs::path file = kCorpus / "freeculture.pdf";
-  SetPageImages(kFoliumImagesNone);
+  // Pages read with their pictures (text alone leaves them unread, and out of the cache).
+  SetPageImages(kFoliumImagesEncoded);
   EXPECT_EQ(GetResourceCache(), std::uint64_t{16} << 20);
   std::size_t keptByDefault = 0;
   {
@@ -1214,6 +1215,57 @@ TEST(FoliumRender, RowsAreTheBitmapsPixelsTopDownWithoutACopy) {
                 takeRows,
                 nullptr),
             0);
+}
+
+// Text alone does not read the page's pictures: an image that cannot be loaded (its width is 0),
+// in the page itself and in a form it draws, costs no warning, as MuPDF never looks at it.
+TEST(FoliumPage, TextAloneLeavesThePicturesUnread) {
+  const std::string content = "BT /F1 12 Tf 72 700 Td (caption) Tj ET q 100 0 0 100 72 500 cm "
+                              "/Im Do Q /Fm Do";
+  const std::string form = "q 50 0 0 50 300 500 cm /Im2 Do Q";
+  const std::string bad = "<</Type/XObject/Subtype/Image/Width 0/Height 2/ColorSpace/DeviceGray"
+                          "/BitsPerComponent 8/Length 2>>stream\nab\nendstream";
+  const std::vector<std::string> objects = {
+      "<</Type/Catalog/Pages 2 0 R>>",
+      "<</Type/Pages/Count 1/Kids[3 0 R]>>",
+      "<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]/Resources<</Font<</F1 5 0 R>>"
+      "/XObject<</Im 6 0 R/Fm 7 0 R>>>>/Contents 4 0 R>>",
+      "<</Length " + std::to_string(content.size()) + ">>stream\n" + content + "\nendstream",
+      "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>",
+      bad,
+      "<</Type/XObject/Subtype/Form/BBox[0 0 595 842]/Resources<</XObject<</Im2 8 0 R>>>>"
+      "/Length " + std::to_string(form.size()) + ">>stream\n" + form + "\nendstream",
+      bad,
+  };
+  std::string pdf = "%PDF-1.7\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (const std::size_t offset : offsets) {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+    pdf += entry;
+  }
+  pdf += "trailer\n<</Size " + std::to_string(objects.size() + 1) + "/Root 1 0 R>>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  testpdf::TempDir dir;
+  testpdf::WriteFile(dir / "pictures.pdf", pdf);
+  SetPageImages(kFoliumImagesNone);
+  Doc doc(dir / "pictures.pdf");
+  ASSERT_NE(doc.doc, nullptr);
+  // Twice: the second load finds what the first left in the document's store.
+  for (int round = 0; round < 2; ++round) {
+    stPdfPage* page = nullptr;
+    ASSERT_NE(doc->LoadPage(1, &page), 0);
+    EXPECT_EQ(pageLines(page), std::vector<std::u16string>{u"caption"});
+    EXPECT_EQ(GetPageWarningCount(page), 0);
+    doc->ReleasePage(page);
+  }
+  SetPageImages(kFoliumImagesEncoded);
 }
 
 // Without lines the page is read (and fails) as with them; as a box its contents are not read

@@ -1,0 +1,68 @@
+// The stand-ins live in the store like any loaded image: a later page that names the same image
+// finds its stand-in there, and a document that reads text never needs the real one.
+#include "folium/ImageStandIns.h"
+
+extern "C" {
+#include <mupdf/pdf.h>
+}
+
+namespace folium {
+namespace {
+
+// Nested forms deeper than this, or more XObjects than this on one page, are left to MuPDF.
+constexpr int kMaxDepth = 16;
+constexpr int kMaxXObjects = 4096;
+
+struct Walk {
+  fz_image* standIn = nullptr;
+  int budget = kMaxXObjects;
+};
+
+void standInResources(fz_context* ctx, pdf_obj* resources, Walk& walk, int depth,
+                      pdf_cycle_list* up) {
+  pdf_obj* xobjects = pdf_dict_get(ctx, resources, PDF_NAME(XObject));
+  const int n = pdf_dict_len(ctx, xobjects);
+  for (int i = 0; i < n && walk.budget > 0; ++i, --walk.budget) {
+    pdf_obj* xobject = pdf_dict_get_val(ctx, xobjects, i);
+    if (!pdf_is_indirect(ctx, xobject)) continue;  // the store keys by object number
+    pdf_obj* subtype = pdf_dict_get(ctx, xobject, PDF_NAME(Subtype));
+    if (pdf_name_eq(ctx, subtype, PDF_NAME(Image))) {
+      fz_image* cached =
+          static_cast<fz_image*>(pdf_find_item(ctx, fz_drop_image_imp, xobject));
+      if (cached != nullptr) {
+        fz_drop_image(ctx, cached);
+        continue;
+      }
+      pdf_store_item(ctx, xobject, walk.standIn, sizeof(fz_image));
+    } else if (pdf_name_eq(ctx, subtype, PDF_NAME(Form)) && depth < kMaxDepth) {
+      pdf_cycle_list here;
+      if (pdf_cycle(ctx, &here, up, xobject)) continue;
+      standInResources(ctx, pdf_dict_get(ctx, xobject, PDF_NAME(Resources)), walk, depth + 1,
+                       &here);
+    }
+  }
+}
+
+}  // namespace
+
+void standInPageImages(fz_context* ctx, fz_page* page) noexcept {
+  pdf_page* pdf = pdf_page_from_fz_page(ctx, page);
+  if (pdf == nullptr) return;
+  Walk walk;
+  fz_pixmap* pixel = nullptr;
+  fz_var(pixel);
+  fz_var(walk.standIn);
+  fz_try(ctx) {
+    pixel = fz_new_pixmap(ctx, fz_device_gray(ctx), 1, 1, nullptr, 0);
+    fz_clear_pixmap_with_value(ctx, pixel, 0xff);
+    walk.standIn = fz_new_image_from_pixmap(ctx, pixel, nullptr);
+    standInResources(ctx, pdf_page_resources(ctx, pdf), walk, 0, nullptr);
+  }
+  fz_always(ctx) {
+    fz_drop_image(ctx, walk.standIn);
+    fz_drop_pixmap(ctx, pixel);
+  }
+  fz_catch(ctx) {}
+}
+
+}  // namespace folium
