@@ -24,6 +24,8 @@ packages=(
   xdotool x11-utils xdg-utils
   # checks of the installed desktop entry and AppStream description; file: xdg-open's type lookup
   appstream desktop-file-utils file
+  # the Debian package: dependencies from the shared libraries, and its check
+  dpkg-dev lintian
   libreoffice-writer-nogui python3-docx
   # peers of the benchmarks and reference outputs of the tests
   mupdf-tools poppler-utils poppler-data time
