@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "platform/utf.h"
@@ -37,10 +38,14 @@ bool xdgOpen(const std::u16string& target) {
   char* argv[] = {prog, const_cast<char*>(arg.c_str()), nullptr};
   pid_t pid = 0;
   if (posix_spawnp(&pid, prog, nullptr, nullptr, argv, environ) != 0) return false;
-  // xdg-open returns quickly after handing over; reap it so no zombie remains.
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  // Without a desktop session xdg-open may run the handler itself (a file manager for a folder)
+  // and stay as long: the caller, often a window's thread, must not wait for it. A detached
+  // thread reaps it so no zombie remains.
+  std::thread([pid] {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }).detach();
+  return true;
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ packages=(
   at-spi2-core dbus-daemon python3-pyatspi
   # checks of the installed desktop entry and AppStream description; file: xdg-open's type lookup
   appstream desktop-file-utils file
+  # the Debian package: dependencies from the shared libraries, and its check
+  dpkg-dev lintian
   libreoffice-writer-nogui python3-docx
   # the structure corpus of the benchmarks: Markdown sources to .docx (bench/structure)
   pandoc

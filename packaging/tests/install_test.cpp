@@ -224,7 +224,8 @@ class InstallTest : public ::testing::Test {
 
 TEST_F(InstallTest, DesktopEntryIconsAndAppStreamFile) {
   const fs::path bin = m_prefix / "bin";
-  for (const char* name : {"loader", "quillon", "quillon-cli", "ferry", "tessel.dat", "loader.ini",
+  for (const char* name : {"loader", "quillon", "quillon-opener", "quillon-cli", "ferry",
+                           "tessel.dat", "loader.ini",
                            "libfolium.so", "libscriba.so", "libplatform.so", "libkestrel.so"}) {
     EXPECT_TRUE(fs::is_regular_file(bin / name)) << name;
   }
@@ -327,4 +328,94 @@ TEST_F(InstallTest, TheDesktopsOpenerStartsTheProgramForAPdf) {
             (std::vector<std::string>{(prefix / "bin/quillon").string(), "-Loader", pdf.string()}));
   ::kill(program, SIGTERM);
   EXPECT_EQ(waitFor(program, 20s), 0);
+}
+
+// The Debian package as a user gets it: `cpack -G DEB` builds quillon_<version>_amd64.deb, lintian
+// finds no error in it, its dependencies come from the shared libraries, and unpacked with
+// dpkg-deb -x its quillon-cli converts and the command of its desktop entry starts the program
+// under a private Xvfb (fresh HOME, no XDG variables), which SIGTERM ends.
+TEST(DebPackageTest, CpackBuildsAPackageLintianAcceptsAndItsProgramsRun) {
+  char tmpl[] = "/tmp/quillon-deb-XXXXXX";
+  const fs::path dir = ::mkdtemp(tmpl);
+  std::string out;
+  ASSERT_EQ(sh("cd " + quote(QUILLON_BUILD_DIR) + " && " + quote(QUILLON_CPACK) +
+                   " -G DEB -B " + quote((dir / "pkg").string()),
+               &out),
+            0)
+      << out;
+  const fs::path deb = dir / "pkg" / ("quillon_" QUILLON_VERSION "_amd64.deb");
+  ASSERT_TRUE(fs::exists(deb)) << out;
+
+  // lintian: no error (its warnings and notes are printed for the record).
+  sh("lintian --no-tag-display-limit " + quote(deb.string()), &out);
+  std::printf("lintian:\n%s", out.c_str());
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+  std::string depends;
+  ASSERT_EQ(sh("dpkg-deb -f " + quote(deb.string()) + " Depends", &depends), 0);
+  for (const char* lib : {"libc6", "libqt6widgets6", "libzip4", "libcurl4", "libsodium23"}) {
+    EXPECT_NE(depends.find(lib), std::string::npos) << lib << " in " << depends;
+  }
+
+  const fs::path root = dir / "root";
+  ASSERT_EQ(sh("dpkg-deb -x " + quote(deb.string()) + " " + quote(root.string()), &out), 0) << out;
+  const fs::path lib = root / "usr/lib/x86_64-linux-gnu/quillon";
+  for (const char* name : {"loader", "quillon", "quillon-opener", "quillon-cli", "ferry",
+                           "tessel.dat", "loader.ini", "libfolium.so"}) {
+    EXPECT_TRUE(fs::is_regular_file(lib / name)) << name;
+  }
+  EXPECT_EQ(fs::read_symlink(root / "usr/bin/quillon"), "../lib/x86_64-linux-gnu/quillon/loader");
+  EXPECT_TRUE(fs::exists(root / "usr/share/doc/quillon/copyright"));
+  EXPECT_TRUE(fs::exists(root / "usr/share/metainfo/com.wrenfield.Quillon.metainfo.xml"));
+  EXPECT_TRUE(fs::exists(root / "usr/share/icons/hicolor/48x48/apps/quillon.png"));
+
+  // The installed converter, through its link in /usr/bin.
+  EXPECT_EQ(sh(quote((root / "usr/bin/quillon-cli").string()) + " -q -t txt -o " +
+                   quote((dir / "out").string()) + " " +
+                   quote((kCorpus / "standard_fonts.pdf").string()),
+               &out),
+            0)
+      << out;
+  EXPECT_GT(fs::file_size(dir / "out/standard_fonts.txt"), 100u);
+
+  // The desktop entry's command, its program path taken inside the unpacked tree.
+  const fs::path entry = root / "usr/share/applications/quillon.desktop";
+  EXPECT_EQ(sh("desktop-file-validate " + quote(entry.string()), &out), 0) << out;
+  auto args = execArguments(desktopKeys(readFile(entry)).at("Exec"));
+  ASSERT_EQ(args.size(), 2u);
+  EXPECT_EQ(args[0], "/usr/bin/quillon");
+  args[0] = (root / args[0].substr(1)).string();
+  const fs::path pdf = dir / "report.pdf";
+  fs::copy_file(kCorpus / "standard_fonts.pdf", pdf);
+  args[1] = pdf.string();
+  Xvfb x;
+  ASSERT_FALSE(x.display().empty());
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  const fs::path home = dir / "home";
+  fs::create_directories(home);
+  const std::vector<std::string> env = {"HOME=" + home.string(), "PATH=/usr/bin:/bin",
+                                        "DISPLAY=" + x.display(), "LANG=C.UTF-8",
+                                        "BROWSER=/bin/true",
+                                        "QUILLON_UPDATE_BASE_URL=http://127.0.0.1:9"};
+  const pid_t launcher = spawn(args, env, dir / "launcher.log");
+  EXPECT_EQ(waitFor(launcher, 20s), 0) << readFile(dir / "launcher.log");
+  std::string ids;
+  ASSERT_EQ(sh("DISPLAY=" + x.display() +
+                   " timeout 30 xdotool search --sync --onlyvisible --name wrenfield",
+               &ids),
+            0)
+      << readFile(dir / "launcher.log");
+  std::string pidText;
+  sh("DISPLAY=" + x.display() + " xdotool getwindowpid " + ids.substr(0, ids.find('\n')),
+     &pidText);
+  const pid_t program = static_cast<pid_t>(std::atoi(pidText.c_str()));
+  ASSERT_GT(program, 0);
+  EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(program) + "/exe"), lib / "quillon");
+  if (const char* shots = std::getenv("QUILLON_SCREENSHOT_DIR"); shots && *shots) {
+    sh("DISPLAY=" + x.display() + " import -window root " +
+       quote((fs::path(shots) / "deb-installed.png").string()));
+  }
+  ::kill(program, SIGTERM);
+  EXPECT_EQ(waitFor(program, 20s), 0);
+  fs::remove_all(dir);
 }

@@ -41,9 +41,9 @@ void OpeningFiles::Reopen(std::uint64_t id, Clock::time_point now) {
 }
 
 void OpeningFiles::Remove(std::uint64_t id) {
-  m_files.erase(std::remove_if(m_files.begin(), m_files.end(),
-                               [id](const File& f) { return f.id == id; }),
-                m_files.end());
+  m_files.erase(
+      std::remove_if(m_files.begin(), m_files.end(), [id](const File& f) { return f.id == id; }),
+      m_files.end());
 }
 
 OpeningFiles::File* OpeningFiles::Next() {

@@ -24,8 +24,8 @@ class OpeningFiles {
     std::u16string path;
     State state = State::Opening;
     std::int32_t pageCount = 0;
-    Clock::time_point since;   // when it was (last) given to the opener
-    bool shown = false;        // a row shows it as opening
+    Clock::time_point since;     // when it was (last) given to the opener
+    bool shown = false;          // a row shows it as opening
     bool passwordTried = false;  // the answer came for a password the user gave
   };
 

@@ -60,7 +60,7 @@ std::string displayName() {
 }
 
 bool peerIsThisUser(int fd) {
-  ucred cred {};
+  ucred cred{};
   socklen_t size = sizeof cred;
   return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 && size == sizeof cred &&
          cred.uid == ::geteuid();
@@ -152,8 +152,8 @@ HandoverResult HandOver(const std::string& socketPath, const std::vector<std::st
     while (sent < frame.size()) {
       pollfd p{fd, POLLOUT, 0};
       if (::poll(&p, 1, static_cast<int>(msLeft(deadline))) <= 0) break;
-      const ssize_t n = ::send(fd, frame.data() + sent, frame.size() - sent,
-                               MSG_NOSIGNAL | MSG_DONTWAIT);
+      const ssize_t n =
+          ::send(fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
       if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
       if (n <= 0) break;
       sent += static_cast<std::size_t>(n);

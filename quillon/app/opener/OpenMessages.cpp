@@ -83,8 +83,10 @@ std::optional<OpenRequest> DecodeRequest(const std::uint8_t* body, std::size_t s
   std::string password;
   if (!r.bytes(passwordBytes, password) || !r.atEnd()) return std::nullopt;
   if (request.path.find('\0') != std::string::npos) return std::nullopt;
-  if (hasPassword != 0) request.password = std::move(password);
-  else if (!password.empty()) return std::nullopt;
+  if (hasPassword != 0)
+    request.password = std::move(password);
+  else if (!password.empty())
+    return std::nullopt;
   return request;
 }
 

@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
   for (;;) {
     std::uint8_t head[4];
     if (!readFull(0, head, sizeof head)) return 0;
-    const std::uint32_t size = head[0] | (head[1] << 8) | (head[2] << 16) |
-                               (static_cast<std::uint32_t>(head[3]) << 24);
+    const std::uint32_t size =
+        head[0] | (head[1] << 8) | (head[2] << 16) | (static_cast<std::uint32_t>(head[3]) << 24);
     if (size > opener::kMaxRequestBytes) return 1;
     body.assign(size, 0);
     if (!readFull(0, body.data(), size)) return 0;

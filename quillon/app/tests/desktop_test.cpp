@@ -36,9 +36,9 @@ namespace {
 const fs::path kBin = QUILLON_BIN_DIR;
 const fs::path kCorpus = QUILLON_CORPUS_DIR;
 const std::string kTitle = "BrennockPDF转换成WORD转换器";
-// The middle of the queue list's first row, from the main window's top (the list starts at 152,
-// under its header).
-constexpr int kFirstRowY = 152 + 26;
+// The middle of the queue list's second row, from the main window's top (the list starts at 152;
+// its header and each row are about 14 pixels high).
+constexpr int kSecondRowY = 152 + 40;
 
 std::string readFile(const fs::path& p) {
   std::ifstream in(p);
@@ -908,10 +908,13 @@ TEST_F(DesktopTest, AStuckFileOnTheCommandLineHoldsUpNeitherTheWindowNorItsEnd) 
   std::this_thread::sleep_for(3s);  // the slow file now shows as opening, the good one is queued
   x.Shot("desk-stuck-opening.png");
   // Start waits for every file to open: the slow one's row (the second, below the good file) is
-  // selected with the pointer and the keyboard and removed with the remove button.
+  // selected and removed with the remove button. Enter on the window meanwhile does nothing.
   const auto at = x.Position(main);
-  x.Click(at.first + 150, at.second + kFirstRowY);
-  x.Keys("Down");
+  const auto before = x.Visible();
+  x.Sh("xdotool windowfocus --sync " + main + " key Return");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(x.Visible(), before) << "Enter opened something";
+  x.Click(at.first + 150, at.second + kSecondRowY);
   x.Click(at.first + 305 + 30, at.second + 85 + 12);
   std::this_thread::sleep_for(300ms);
   x.Shot("desk-stuck-removed.png");

@@ -8,9 +8,9 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "folium/folium.h"
 #include "quillon/app/OpeningFiles.h"
@@ -101,7 +101,7 @@ TEST(OpeningFilesTest, FilesLeaveInTheOrderGivenAndASlowOneStopsHoldingUpOnceSho
   EXPECT_FALSE(files.Resolve(a, kFoliumOk, 1));
   EXPECT_EQ(files.Next()->state, OpeningFiles::State::NeedsPassword);
   files.Reopen(a, t0 + 5s);
-  EXPECT_EQ(files.Next(), nullptr);  // shown, opening again
+  EXPECT_EQ(files.Next(), nullptr);             // shown, opening again
   EXPECT_TRUE(files.Resolve(a, kFoliumOk, 0));  // no pages: cannot be queued
   EXPECT_EQ(files.Next()->state, OpeningFiles::State::Failed);
 }
@@ -139,7 +139,8 @@ struct Answers {
 };
 
 TEST(DocOpenerTest, RealFilesGiveTheirPageCountsOrTheirReasons) {
-  const fs::path scratch = fs::temp_directory_path() / ("opener_test_" + std::to_string(::getpid()));
+  const fs::path scratch =
+      fs::temp_directory_path() / ("opener_test_" + std::to_string(::getpid()));
   fs::create_directories(scratch);
   std::ofstream(scratch / "text.pdf") << "not a PDF at all";
   Answers answers;

@@ -58,7 +58,8 @@ class InstanceChannelTest : public ::testing::Test {
     addr.sun_family = AF_UNIX;
     std::strcpy(addr.sun_path, m_socket.c_str());
     EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    if (!bytes.empty()) EXPECT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+    if (!bytes.empty())
+      EXPECT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
     ::shutdown(fd, SHUT_WR);
     char receipt = 0;
     const bool got = ::recv(fd, &receipt, 1, 0) == 1;
@@ -145,11 +146,11 @@ TEST_F(InstanceChannelTest, MalformedListsAndOtherUsersAreNotHeard) {
   std::vector<std::uint8_t> relative = good;
   relative[12] = 'a';  // the first path no longer starts with '/'
   const std::vector<std::vector<std::uint8_t>> bad = {
-      {},                                          // nothing, then the end
-      {'G', 'E', 'T', ' ', '/', ' '},              // not our magic
+      {},                                                       // nothing, then the end
+      {'G', 'E', 'T', ' ', '/', ' '},                           // not our magic
       std::vector<std::uint8_t>(good.begin(), good.end() - 1),  // cut short
-      withCount(3),                                // a path missing
-      withCount(1u << 30),                         // a count beyond the limit
+      withCount(3),                                             // a path missing
+      withCount(1u << 30),                                      // a count beyond the limit
       trailing,
       relative,
   };
@@ -203,10 +204,14 @@ TEST_F(InstanceChannelTest, TheFolderIsPrivateAndTheNameCarriesTheDisplay) {
   struct stat st {};
   ASSERT_EQ(::lstat(fallback.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  if (saved.empty()) ::unsetenv("XDG_RUNTIME_DIR");
-  else ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-  if (savedDisplay.empty()) ::unsetenv("DISPLAY");
-  else ::setenv("DISPLAY", savedDisplay.c_str(), 1);
+  if (saved.empty())
+    ::unsetenv("XDG_RUNTIME_DIR");
+  else
+    ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  if (savedDisplay.empty())
+    ::unsetenv("DISPLAY");
+  else
+    ::setenv("DISPLAY", savedDisplay.c_str(), 1);
 }
 
 }  // namespace
