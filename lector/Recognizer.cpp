@@ -69,6 +69,18 @@ PixelBox unrotate(const PixelBox& box, float degrees, float cx, float cy) {
   return out;
 }
 
+// Whether a word holds a letter or a digit. Rows of dots (a table of contents' leaders) and rules
+// read as long words of low confidence that say nothing of how well the text was read.
+bool hasLetterOrDigit(const std::u16string& text) {
+  for (char16_t c : text) {
+    if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) return true;
+    const bool punctuation = (c >= 0x2000 && c <= 0x206F) || (c >= 0x3000 && c <= 0x303F) ||
+                             (c >= 0xFF00 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20);
+    if (c >= 0xC0 && !punctuation) return true;
+  }
+  return false;
+}
+
 struct CancelState {
   const std::function<bool()>* cancelled;
   bool fired = false;
@@ -146,6 +158,7 @@ RecognizeResult Recognizer::recognize(const GrayImage& image,
 
   const float cx = image.width / 2.0f, cy = image.height / 2.0f;
   double confidenceSum = 0;
+  int counted = 0;
   int block = -1;
   std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
   if (it) {
@@ -171,7 +184,10 @@ RecognizeResult Recognizer::recognize(const GrayImage& image,
       word.box = unrotate(PixelBox{static_cast<float>(x0), static_cast<float>(y0),
                                    static_cast<float>(x1), static_cast<float>(y1)},
                           skew, cx, cy);
-      confidenceSum += word.confidence;
+      if (hasLetterOrDigit(word.text)) {
+        confidenceSum += word.confidence;
+        ++counted;
+      }
       ++page->words;
       page->lines.back().words.push_back(std::move(word));
     } while (it->Next(tesseract::RIL_WORD));
@@ -188,8 +204,7 @@ RecognizeResult Recognizer::recognize(const GrayImage& image,
     }
     if (line.rowHeight <= 0) line.rowHeight = line.box.bottom - line.box.top;
   }
-  page->meanConfidence =
-      page->words > 0 ? static_cast<float>(confidenceSum / page->words) : 0.0f;
+  page->meanConfidence = counted > 0 ? static_cast<float>(confidenceSum / counted) : 0.0f;
   page->skewDegrees = skew;
   return RecognizeResult::Ok;
 }

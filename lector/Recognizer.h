@@ -46,7 +46,7 @@ struct Line {
 
 struct PageText {
   std::vector<Line> lines;  // in reading order
-  float meanConfidence = 0;  // over the words, 0 when there are none
+  float meanConfidence = 0;  // over the words with a letter or digit, 0 when there are none
   int words = 0;
   float skewDegrees = 0;  // what deskewing turned the image by before recognition
 };

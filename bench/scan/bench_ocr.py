@@ -9,6 +9,9 @@ through quillon-cli too, as the reading order to match.
 
 similarity: difflib's ratio over the words (English; NFKC, lower case, punctuation removed) or the
 non-space characters (Chinese; NFKC) of the whole file against the source's.
+vs text: the similarity to Quillon's own reading of the text PDF instead of pdftotext's (where the
+two extractions disagree, on hyphens, footnotes or figure labels, this is the recognition's error
+alone).
 order: the words (characters) found in the right order over those found at all (the longest
 common subsequence over the size of the multiset intersection): 1.0 when everything read is in the
 source's order, lower when columns or blocks come out interleaved.
@@ -73,11 +76,21 @@ def main():
             truth = tokens((corpus / f"{name}.gt.txt").read_text(), lang)
             out = Path(scratch) / name
             out.mkdir()
+            # The text PDF itself through quillon-cli: the reading order to match.
+            src = out / "src"
+            first, last = min(pages), max(pages)
+            subprocess.run([cli, "-q", "-t", "txt", "--ocr", "off", "--pages", f"{first}-{last}",
+                            "-o", str(src), meta["source"]], check=True, env=env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            own = tokens(utf16(src / (Path(meta["source"]).stem + ".txt")), lang)
+            sim, order = scores(truth, own)
+            text_row = (name, "text PDF", sim, 1.0, order, 0.0, 0.0)
             # quillon-cli on the scan.
             cpu, mb = timed([cli, "-q", "-t", "txt", "-j", "1", "--threads", "1", "--ocr-lang", lang,
                              "-o", str(out), str(corpus / f"{name}.pdf")], env)
-            sim, order = scores(truth, tokens(utf16(out / f"{name}.txt"), lang))
-            rows.append((name, "quillon-cli", sim, order, cpu / len(pages), mb))
+            read = tokens(utf16(out / f"{name}.txt"), lang)
+            sim, order = scores(truth, read)
+            rows.append((name, "quillon-cli", sim, scores(own, read)[0], order, cpu / len(pages), mb))
             # tesseract on the same images, one process per page as its command works.
             text, cpu, mb = "", 0.0, 0.0
             for page in pages:
@@ -87,21 +100,14 @@ def main():
                 cpu += c
                 mb = max(mb, m)
                 text += (out / f"t{page}.txt").read_text() + "\n"
-            sim, order = scores(truth, tokens(text, lang))
-            rows.append((name, "tesseract", sim, order, cpu / len(pages), mb))
-            # The text PDF itself through quillon-cli: the reading order to match.
-            src = out / "src"
-            first, last = min(pages), max(pages)
-            subprocess.run([cli, "-q", "-t", "txt", "--ocr", "off", "--pages", f"{first}-{last}",
-                            "-o", str(src), meta["source"]], check=True, env=env,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            sim, order = scores(truth, tokens(utf16(src / (Path(meta["source"]).stem + ".txt")),
-                                              lang))
-            rows.append((name, "text PDF", sim, order, 0.0, 0.0))
-    print(f"{'file':22} {'reader':12} {'similarity':>10} {'order':>6} {'cpu s/page':>10} "
-          f"{'peak MB':>8}")
-    for name, reader, sim, order, cpu, mb in rows:
-        print(f"{name:22} {reader:12} {sim:10.3f} {order:6.3f} {cpu:10.2f} {mb:8.0f}")
+            read = tokens(text, lang)
+            sim, order = scores(truth, read)
+            rows.append((name, "tesseract", sim, scores(own, read)[0], order, cpu / len(pages), mb))
+            rows.append(text_row)
+    print(f"{'file':22} {'reader':12} {'similarity':>10} {'vs text':>7} {'order':>6} "
+          f"{'cpu s/page':>10} {'peak MB':>8}")
+    for name, reader, sim, own, order, cpu, mb in rows:
+        print(f"{name:22} {reader:12} {sim:10.3f} {own:7.3f} {order:6.3f} {cpu:10.2f} {mb:8.0f}")
 
 
 if __name__ == "__main__":

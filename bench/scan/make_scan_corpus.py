@@ -22,8 +22,9 @@ import scanpdf  # noqa: E402
 SETS = {
     "tracemonkey-mild": ("tracemonkey.pdf", [1, 2, 3], "eng", 300, "mild"),
     "tracemonkey-harsh": ("tracemonkey.pdf", [1], "eng", 300, "harsh"),
-    "tamreview-mild": ("TAMReview.pdf", [2, 3], "eng", 300, "mild"),
-    "tamreview-200-mild": ("TAMReview.pdf", [2, 3], "eng", 200, "mild"),
+    # (TAMReview.pdf is no use here: its own text maps to the wrong characters, which a reading
+    # of its scan gets right.)
+    "toc-200-mild": ("bug886717.pdf", [1], "eng", 200, "mild"),
     "book-mild": ("pdkids.pdf", [2, 3], "eng", 300, "mild"),
     "chinese-short-mild": ("issue12823.pdf", [1], "chi_sim", 300, "mild"),
     # Simplified Chinese prose: the shared corpus has none, so a letter of our own is typeset by

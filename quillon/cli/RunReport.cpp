@@ -125,9 +125,13 @@ std::string OcrSummary(const FileOutcome& outcome) {
       ++count;
       continue;
     }
-    char confidence[48];
-    std::snprintf(confidence, sizeof confidence, " (%s, confidence %.0f)",
-                  o.result == OcrResult::Dropped ? "too uncertain" : "failed", o.confidence);
+    char confidence[64];
+    if (o.result == OcrResult::Dropped) {
+      std::snprintf(confidence, sizeof confidence, " (confidence %.0f, %d words)",
+                    o.confidence, static_cast<int>(o.words));
+    } else {
+      std::snprintf(confidence, sizeof confidence, " (could not be read)");
+    }
     kept += (kept.empty() ? "" : ", ") + std::to_string(o.page) + confidence;
   }
   std::string text;

@@ -21,7 +21,7 @@ std::vector<std::string> OutputsOf(const FileOutcome& outcome, const BatchSettin
 
 // The report's line for one file, ending in '\n'. `interrupted`: the run was interrupted.
 // What text recognition did with the file's scanned pages, for a person: "pages 1, 2 read as
-// text (mean confidence 93); kept as pictures: 3 (too uncertain, confidence 31)". Empty when it
+// text (mean confidence 93); kept as pictures: 3 (confidence 31, 12 words)". Empty when it
 // tried none.
 std::string OcrSummary(const FileOutcome& outcome);
 

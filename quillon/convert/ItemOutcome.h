@@ -32,7 +32,8 @@ struct PageFailure {
 // What text recognition made of a page that looked scanned.
 enum class OcrResult : std::uint8_t {
   Recognised,  // its recognised lines stand in the page's place
-  Dropped,     // read, but with too little confidence (a photograph, another script): kept as it was
+  Dropped,     // read, but with too little confidence (another script) or too few words (a
+               // photograph, a cover): kept as it was
   Failed,      // could not be rendered or read: kept as it was
 };
 

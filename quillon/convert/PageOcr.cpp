@@ -100,8 +100,9 @@ std::optional<OcrPage> RecognizePage(vel_IPdfDoc* doc, std::int32_t number, stPd
   if (rendered == 0) return outcome;
   outcome.confidence = reading.text.meanConfidence;
   outcome.words = reading.text.words;
-  const bool keep = settings.mode == OcrMode::On ? reading.text.words > 0
-                                                 : outcome.confidence >= kMinOcrConfidence;
+  const bool keep = settings.mode == OcrMode::On
+                        ? reading.text.words > 0
+                        : outcome.confidence >= kMinOcrConfidence && outcome.words >= kMinOcrWords;
   if (!keep) {
     outcome.result = OcrResult::Dropped;
     return outcome;

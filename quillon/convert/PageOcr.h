@@ -17,6 +17,9 @@ namespace quillon::convert {
 // Below this mean word confidence a reading is taken for noise: a photograph, or a script the
 // models do not know (a Russian page read with English models averaged 38, real text 90 and more).
 constexpr float kMinOcrConfidence = 60.0f;
+// A page read as fewer words than this is a photograph or a cover with a title on it: its picture
+// says more than its words, and it stays a picture (a cover read 16 words at confidence 94).
+constexpr std::int32_t kMinOcrWords = 20;
 // Scans are read at their own resolution, but not above this (finer costs time and gains
 // nothing) nor below the second (a coarse scan still reads better enlarged).
 constexpr int kMaxOcrDpi = 300;
