@@ -1,5 +1,6 @@
-// Tables end to end: a report with a ruled table (merged cells, a shaded header) and an option
-// list set in aligned columns, made with python-docx and printed by LibreOffice
+// Tables end to end: a report with a ruled table (merged cells, a shaded header), an option list
+// set in aligned columns and a long table running across a page break with its head repeated,
+// made with python-docx and printed by LibreOffice
 // (testdata/fixtures/tables/make_tables.py), converted through quillon-cli; python-docx reads the
 // tables' shapes and cells back. The corpus's forms, drawn with boxes, stay text and gain no table.
 #include <gtest/gtest.h>
@@ -59,18 +60,32 @@ TEST_F(TablesCliTest, RuledAndAlignedTablesComeBackWithTheirShapeAndCells) {
       "cell 0 0 -r NAME", "cell 0 1 region", "cell 0 2 report one region only",
       "cell 1 0 -q N", "cell 1 1 quarter", "cell 1 2 report quarter N (1 to 4)",
       "cell 2 0 -o FILE", "cell 2 1 output", "cell 2 2 write the report to FILE",
-      "cell 3 0 -v", "cell 3 1 verbose", "cell 3 2 print every store's line",
-      "anchored 0"};
-  EXPECT_EQ(read, expected);
+      "cell 3 0 -v", "cell 3 1 verbose", "cell 3 2 print every store's line"};
+  ASSERT_GT(read.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(read.begin(), read.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+            expected);
+  // The long table runs from the second page onto the third, where its head row stands again:
+  // one table of 61 rows whose head is a header row, written once, and no page break inside it.
+  const std::vector<std::string> rest(read.begin() + static_cast<std::ptrdiff_t>(expected.size()), read.end());
+  ASSERT_EQ(rest.size(), 1u + 61u * 3u + 1u);
+  EXPECT_EQ(rest[0], "table 61 3 1");
+  EXPECT_EQ(rest[1], "cell 0 0 Number");
+  EXPECT_EQ(rest[1 + 46 * 3 + 1], "cell 46 1 Store 46");
+  EXPECT_EQ(rest[1 + 60 * 3 + 2], "cell 60 2 North");
+  EXPECT_EQ(rest.back(), "anchored 0");
 
   // The ruled table keeps its rules and its shaded head; the option list draws none. The cells'
   // text is in no paragraph outside the tables.
   const auto xml = ReadZipEntry((m_dir / "out" / "tables.docx").string(), "word/document.xml");
   ASSERT_TRUE(xml);
-  EXPECT_EQ(AttributeValues(*xml, "w:tblStyle", "w:val"), (std::vector<std::string>{"TableNormal", "PlainTable"}));
+  EXPECT_EQ(AttributeValues(*xml, "w:tblStyle", "w:val"),
+            (std::vector<std::string>{"TableNormal", "PlainTable", "TableNormal"}));
   // The head rows' five cells, and the lower halves of the two cells merged down through both.
   EXPECT_EQ(CountOf(*xml, "w:fill=\"D9D9D9\""), 7u);
   EXPECT_EQ(CountOf(*xml, ">Oslo<"), 1u);
+  EXPECT_EQ(CountOf(*xml, ">Number<"), 1u);
+  EXPECT_EQ(CountOf(*xml, "<w:tblHeader/>"), 1u);
+  EXPECT_EQ(CountOf(*xml, "w:type=\"page\""), 1u) << "only the break before the second page";
   const DocxReading body = ReadWithPythonDocx((m_dir / "out" / "tables.docx").string());
   ASSERT_TRUE(body.ok);
   std::string text;
