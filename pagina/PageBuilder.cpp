@@ -21,6 +21,8 @@ constexpr float kSameLeft = 3.0f;
 constexpr float kSingleLine = 1.15f;
 // A justified line ends this close to the right edge (ems).
 constexpr float kFlushEms = 0.6f;
+// Indents reach at most this share of the region's width.
+constexpr float kMaxIndentShare = 1.0f / 3.0f;
 
 struct Facts {
   LineFacts facts;
@@ -441,6 +443,13 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
         }
         block.indent = std::max(rest - regionLeft, 0.0f);
         block.firstLine = std::max(first.facts.left - regionLeft, 0.0f) - block.indent;
+      }
+      // An indent of a third of the region or more is no paragraph's: text beside a picture or a
+      // column the regions did not split. It would squeeze the paragraph to a sliver.
+      const float width = regionRight - regionLeft;
+      if (block.indent > kMaxIndentShare * width || block.indent + block.firstLine > kMaxIndentShare * width) {
+        block.indent = 0;
+        block.firstLine = 0;
       }
       page.blocks.push_back(std::move(block));
     }

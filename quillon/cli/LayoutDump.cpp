@@ -12,7 +12,9 @@
 #include "folium/folium.h"
 #include "platform/utf.h"
 #include "quillon/cli/JsonText.h"
+#include "quillon/convert/CP2WConvertor.h"
 #include "quillon/convert/FigurePictures.h"
+#include "quillon/convert/PageTables.h"
 #include "pagina/LineRules.h"
 #include "pagina/PageAnalysis.h"
 #include "pagina/PageBuilder.h"
@@ -71,6 +73,51 @@ std::string figuresJson(const FigurePictures& figures, const stPdfPage& page) {
   return out;
 }
 
+// The tables the Word output writes: each cell with its place in the grid, its box and its text
+// (the lines in it, top to bottom), which no paragraph repeats.
+std::string tablesJson(const PageTables& tables) {
+  std::string out;
+  for (const auto& table : tables.tables()) {
+    const table_regions::Table& s = table->shape;
+    out += out.empty() ? "\n    " : ",\n    ";
+    out += "{" + box(s.left, s.top, s.right, s.bottom) + ", \"ruled\": " + (s.ruled ? "true" : "false");
+    for (const auto& [name, edges] : {std::pair{"columns", &s.columns}, std::pair{"rows", &s.rows}}) {
+      out += std::string(", \"") + name + "\": [";
+      for (std::size_t k = 0; k < edges->size(); ++k) out += (k == 0 ? "" : ", ") + number((*edges)[k]);
+      out += "]";
+    }
+    out += ", \"cells\": [";
+    for (std::size_t k = 0; k < s.cells.size(); ++k) {
+      const table_regions::Cell& c = s.cells[k];
+      std::string text;
+      for (const stPdfLine* line : table->cellLines[k]) text += (text.empty() ? "" : "\n") + lineText(*line);
+      out += k == 0 ? "\n      " : ",\n      ";
+      out += "{\"row\": " + std::to_string(c.row) + ", \"column\": " + std::to_string(c.column) +
+             ", \"rowSpan\": " + std::to_string(c.rowSpan) + ", \"columnSpan\": " +
+             std::to_string(c.columnSpan) + ", " +
+             box(s.columns[static_cast<std::size_t>(c.column)], s.rows[static_cast<std::size_t>(c.row)],
+                 s.columns[static_cast<std::size_t>(c.column + c.columnSpan)],
+                 s.rows[static_cast<std::size_t>(c.row + c.rowSpan)]) +
+             ", \"text\": " + JsonString(text) + "}";
+    }
+    out += "]}";
+  }
+  return out;
+}
+
+// The pictures the Word output floats beside the text, with the side they stand on.
+std::string floatingJson(const stPdfPage& laid) {
+  const std::vector<page_regions::LineBox> boxes = CP2WConvertor::LineBoxesOf(laid);
+  std::string out;
+  for (std::int32_t i = 0; laid.ppLines != nullptr && i < laid.nLines; ++i) {
+    const stPdfLine* line = laid.ppLines[i];
+    if (line == nullptr || !CP2WConvertor::IsFloating(*line, laid, boxes)) continue;
+    out += out.empty() ? "\n    " : ",\n    ";
+    out += "{" + box(line->left, line->top, line->right, line->bottom) + "}";
+  }
+  return out;
+}
+
 const char* alignmentName(pagina::Alignment a) {
   switch (a) {
     case pagina::Alignment::Left: return "left";
@@ -99,11 +146,14 @@ std::string kindJson(const pagina::Block& block) {
 // the text inside them apart, the blocks of the page model. Reorders the lines it is given.
 std::string pageJson(vel_IPdfDoc* doc, int number1, stPdfPage& page, const pagina::DocumentFonts& fonts) {
   FigurePictures figures(doc, number1, page);
-  const pagina::Page model = pagina::buildPage(figures.page(), fonts);
+  PageTables tables(page, *figures.page());
+  const std::string floating = floatingJson(*tables.page());
+  const pagina::Page model = pagina::buildPage(tables.page(), fonts);
   const std::vector<pagina::Region>& regions = model.regions;
   std::string out = "{\"page\": " + std::to_string(number1) + ", " +
                     box(page.left, page.top, page.right, page.bottom) + ",\n   \"figures\": [" +
-                    figuresJson(figures, page) + "],\n   \"regions\": [";
+                    figuresJson(figures, page) + "],\n   \"tables\": [" + tablesJson(tables) +
+                    "],\n   \"floating\": [" + floating + "],\n   \"regions\": [";
   for (std::size_t r = 0; r < regions.size(); ++r) {
     const pagina::Region& region = regions[r];
     out += r == 0 ? "\n    " : ",\n    ";
@@ -114,7 +164,7 @@ std::string pageJson(vel_IPdfDoc* doc, int number1, stPdfPage& page, const pagin
   }
   // Lines by their place in the reordered array; blocks refer to them by that place.
   out += "],\n   \"lines\": [";
-  const stPdfPage& laid = *figures.page();
+  const stPdfPage& laid = *tables.page();
   const std::int32_t n = laid.ppLines != nullptr && laid.nLines > 0 ? laid.nLines : 0;
   bool firstLine = true;
   for (std::int32_t i = 0; i < n; ++i) {

@@ -114,9 +114,9 @@ void writeRows(vel_IDocxTable& out, const PageTable& table, const stPdfPage& pag
   const auto rows = static_cast<std::int32_t>(s.rows.size()) - 1;
   const auto columns = static_cast<std::int32_t>(s.columns.size()) - 1;
   for (std::int32_t r = static_cast<std::int32_t>(firstRow); r < rows; ++r) {
-    // An unruled table's rows are as high as their text; a ruled one's as drawn.
-    const std::int32_t height =
-        s.ruled ? SaturateCast<std::int32_t>((s.rows[r + 1] - s.rows[r]) * kTwipsPerPoint) : 0;
+    // Rows at least as high as on the page: a ruled row as drawn, an unruled one from its top
+    // to the next row's, the white between them included.
+    const std::int32_t height = SaturateCast<std::int32_t>((s.rows[r + 1] - s.rows[r]) * kTwipsPerPoint);
     out.AddRow(height, 0);
     for (std::int32_t c = 0; c < columns;) {
       std::size_t found = s.cells.size();
