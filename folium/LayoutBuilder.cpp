@@ -100,13 +100,53 @@ struct Tail {
 float along(fz_point p, fz_point dir) { return p.x * dir.x + p.y * dir.y; }
 float across(fz_point p, fz_point dir) { return p.x * dir.y - p.y * dir.x; }
 
-void addChar(LayoutLine& line, const FontInfo& font, double size, int c, const Box& box) {
+// What a character shows beside its font: its colour and the link it lies in. A space folium
+// puts between fragments has neither of its own and takes those of the run it joins.
+struct CharLook {
+  std::uint32_t colour = 0;  // 0x00BBGGRR
+  int link = -1;
+  bool inherit = false;
+};
+constexpr CharLook kJoinedSpace{0, -1, true};
+
+// MuPDF's sRGB 0xRRGGBB as a COLORREF, 0x00BBGGRR.
+std::uint32_t colourRefOf(int rgb) {
+  const auto v = static_cast<std::uint32_t>(rgb);
+  return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
+
+// The link whose area holds the centre of `box`, or -1.
+int linkAt(const std::vector<PageLink>& links, const fz_rect& box) {
+  const float x = (box.x0 + box.x1) / 2;
+  const float y = (box.y0 + box.y1) / 2;
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    const Box& b = links[i].box;
+    if (x >= b.left && x <= b.right && y >= b.top && y <= b.bottom) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+CharLook lookOf(const fz_stext_char& ch, const fz_rect& box, const std::vector<PageLink>& links) {
+  return CharLook{colourRefOf(ch.color), links.empty() ? -1 : linkAt(links, box), false};
+}
+
+void addChar(LayoutLine& line, const FontInfo& font, double size, int c, const Box& box,
+             const CharLook& look) {
+  const bool sameLook = look.inherit || line.runs.empty() ||
+                        (line.runs.back().colour == look.colour && line.runs.back().link == look.link);
   if (line.runs.empty() || line.runs.back().font != font.name ||
-      std::fabs(line.runs.back().size - size) > kSizeTolerance) {
+      std::fabs(line.runs.back().size - size) > kSizeTolerance || !sameLook) {
     LayoutRun run;
     run.font = font.name;
     run.size = size;
     run.flags = font.flags;
+    if (!look.inherit) {
+      run.colour = look.colour;
+      run.link = look.link;
+    } else if (!line.runs.empty()) {
+      run.colour = line.runs.back().colour;
+      run.link = line.runs.back().link;
+    }
     line.runs.push_back(std::move(run));
   }
   LayoutRun& run = line.runs.back();
@@ -157,6 +197,8 @@ void putInReadingOrder(LayoutLine& line) {
       run.font = src.font;
       run.size = src.size;
       run.flags = src.flags;
+      run.colour = src.colour;
+      run.link = src.link;
       run.box = src.box;
       if (order.rightToLeft && !src.box.empty()) {
         run.box.left = line.box.left + (line.box.right - src.box.right);
@@ -193,7 +235,7 @@ int shrinkFactor(double ppi) {
 }  // namespace
 
 PageLayout buildLayout(fz_context* ctx, fz_stext_page* text, fz_rect bounds, bool withImages,
-                       int* pFailedImages) {
+                       int* pFailedImages, const std::vector<PageLink>& links) {
   PageLayout layout;
   layout.bounds = toBox(bounds);
   FontInfo font;
@@ -246,7 +288,7 @@ PageLayout buildLayout(fz_context* ctx, fz_stext_page* text, fz_rect bounds, boo
                gap < kJoinGapEm * em;
         if (join && gap > kSpaceGapEm * em && !tail.endsWithSpace && first->c != ' ') {
           describeFont(ctx, first->font, font, layout);
-          addChar(layout.lines.back(), font, first->size, ' ', Box{});
+          addChar(layout.lines.back(), font, first->size, ' ', Box{}, kJoinedSpace);
         }
       }
       if (!join) layout.lines.emplace_back();
@@ -266,10 +308,10 @@ PageLayout buildLayout(fz_context* ctx, fz_stext_page* text, fz_rect bounds, boo
                                        along(fz_point{b.x1, b.y1}, src->dir));
           const float em = std::max(last->size, ch->size);
           if (em > 0 && start - end > kInnerSpaceGapEm * em) {
-            addChar(line, font, ch->size, ' ', Box{});
+            addChar(line, font, ch->size, ' ', Box{}, kJoinedSpace);
           }
         }
-        addChar(line, font, ch->size, ch->c, toBox(b));
+        addChar(line, font, ch->size, ch->c, toBox(b), lookOf(*ch, b, links));
         last = ch;
         lastBox = b;
       }

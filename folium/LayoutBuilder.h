@@ -21,8 +21,10 @@ namespace folium {
 // which still reads as one row.
 constexpr float kJoinGapEm = 1.5f;
 
-// Never throws MuPDF errors; may throw std::bad_alloc. `withImages` encodes image blocks.
+// Never throws MuPDF errors; may throw std::bad_alloc. `withImages` encodes image blocks. Runs
+// are cut where the text's colour changes and where a character's centre enters or leaves one of
+// `links`, so that a run lies wholly in one link or in none.
 PageLayout buildLayout(fz_context* ctx, fz_stext_page* text, fz_rect bounds, bool withImages,
-                       int* pFailedImages);
+                       int* pFailedImages, const std::vector<PageLink>& links = {});
 
 }  // namespace folium

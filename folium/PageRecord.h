@@ -25,6 +25,8 @@ struct LayoutRun {
   std::string font;  // without the subset prefix, at most 31 bytes
   double size = 0;
   std::uint32_t flags = 0;
+  std::uint32_t colour = 0;  // 0x00BBGGRR
+  int link = -1;             // index into the page's links while the layout is built, -1: none
   std::u16string text;
   Box box;
 };
@@ -45,11 +47,20 @@ struct FontPanose {
   std::array<std::uint8_t, 10> panose{};
 };
 
+// A link annotation: out of the document (uri) or to a place inside it (page, y).
+struct PageLink {
+  Box box;
+  std::string uri;  // UTF-8; empty for a link inside the document
+  int page = 0;     // 1-based target page, 0: none
+  float y = -1;     // the target's top, -1: the page's top
+};
+
 struct PageLayout {
   Box bounds;
   std::vector<LayoutLine> lines;
   std::vector<FontPanose> panoses;
   std::vector<stPdfPath> paths;  // where the page draws (PathRecorder)
+  std::vector<PageLink> links;
 };
 
 class PageRecord {
@@ -73,6 +84,7 @@ class PageRecord {
   // The PANOSE number of the font `name`, or null when the page has none for it.
   const std::array<std::uint8_t, 10>* panoseOf(const char* name) const;
   const std::vector<stPdfPath>& paths() const { return m_paths; }
+  const std::vector<stPdfLink>& links() const { return m_links; }
 
  private:
   struct Head {
@@ -94,6 +106,8 @@ class PageRecord {
   std::vector<std::byte> m_packed;
   std::vector<FontPanose> m_panoses;
   std::vector<stPdfPath> m_paths;
+  std::vector<std::string> m_linkUris;  // what m_links' addresses point into; never resized
+  std::vector<stPdfLink> m_links;
 };
 
 }  // namespace folium
