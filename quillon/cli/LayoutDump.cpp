@@ -13,7 +13,7 @@
 #include "platform/utf.h"
 #include "quillon/cli/JsonText.h"
 #include "quillon/convert/FigurePictures.h"
-#include "quillon/convert/PageAnalysis.h"
+#include "pagina/PageAnalysis.h"
 
 namespace {
 

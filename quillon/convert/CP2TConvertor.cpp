@@ -8,7 +8,7 @@
 #include <string>
 
 #include "quillon/convert/OutputName.h"
-#include "quillon/convert/PageRecordView.h"
+#include "pagina/PageRecordView.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "platform/utf.h"
 #include "quillon/convert/FigurePictures.h"
 #include "quillon/convert/OutputName.h"
-#include "quillon/convert/PageAnalysis.h"
-#include "quillon/convert/PageRecordView.h"
+#include "pagina/PageAnalysis.h"
+#include "pagina/PageRecordView.h"
 
 namespace {
 

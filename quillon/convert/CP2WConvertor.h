@@ -8,7 +8,7 @@
 #pragma once
 
 #include "quillon/convert/Convertor.h"
-#include "quillon/convert/LayoutBlock.h"
+#include "pagina/LayoutBlock.h"
 #include "quillon/convert/TempOutput.h"
 #include "scriba/scriba.h"
 

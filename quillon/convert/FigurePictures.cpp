@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "quillon/convert/PageAnalysis.h"
+#include "pagina/PageAnalysis.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "folium/folium.h"
-#include "quillon/convert/FigureRegions.h"
+#include "pagina/FigureRegions.h"
 
 class FigurePictures {
  public:

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "quillon/convert/CP2WConvertor.h"
-#include "quillon/convert/tests/PageFixture.h"
+#include "pagina/tests/PageFixture.h"
 #include "scriba/tests/DocxTestSupport.h"
 
 namespace fs = std::filesystem;

@@ -14,7 +14,7 @@
 #include "folium/folium.h"
 #include "platform/bitmap.h"
 #include "platform/utf.h"
-#include "quillon/convert/PageAnalysis.h"
+#include "pagina/PageAnalysis.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "folium/folium.h"
-#include "quillon/convert/LayoutBlock.h"
-#include "quillon/convert/PageRegions.h"
+#include "pagina/LayoutBlock.h"
+#include "pagina/PageRegions.h"
 
 namespace page_analysis {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/saturate.h"
-#include "quillon/convert/PageAnalysis.h"
-#include "quillon/convert/tests/PageFixture.h"
+#include "pagina/PageAnalysis.h"
+#include "pagina/tests/PageFixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "quillon/convert/PageRegions.h"
+#include "pagina/PageRegions.h"
 
 namespace {
 

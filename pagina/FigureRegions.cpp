@@ -3,7 +3,7 @@
 // boxed text are made of, so they only widen a drawing they stand beside; the one exception is a
 // row of boxes of differing lengths standing on one baseline, a bar chart's bars. Drawn paths are
 // merged by a sweep over their lefts.
-#include "quillon/convert/FigureRegions.h"
+#include "pagina/FigureRegions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // closes the band. Columns are then the pieces of the band's own X-projection; pieces that do not
 // hold running text are merged into a neighbour, which keeps a table's cells (and the two halves
 // of a reference card's "command  description" rows) inside one column.
-#include "quillon/convert/PageRegions.h"
+#include "pagina/PageRegions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The sorts are bubble sorts on purpose: they are stable (equal tops and lefts keep the library's
 // order), they work in place in the record's own arrays, and a null entry acts as a barrier no
 // pointer crosses, so a page the library delivered with holes keeps the order around each hole.
-#include "quillon/convert/PageAnalysis.h"
+#include "pagina/PageAnalysis.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "common/saturate.h"
-#include "quillon/convert/PageRecordView.h"
+#include "pagina/PageRecordView.h"
 
 LayoutBlock* LayoutBlock::create(std::int32_t capacity, void* (*allocate)(std::size_t)) {
   const std::size_t n = capacity > 0 ? static_cast<std::size_t>(capacity) : 0;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "quillon/convert/FigureRegions.h"
+#include "pagina/FigureRegions.h"
 
 namespace {
 

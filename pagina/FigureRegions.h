@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "quillon/convert/PageRegions.h"
+#include "pagina/PageRegions.h"
 
 namespace figure_regions {
 
