@@ -71,7 +71,7 @@ stRunFormat runFormatOf(const stPdfText& text, const stPdfPage& page) {
   std::memcpy(format.szFont, text.szFont, std::min(n, sizeof format.szFont - 1));
   const double size = 2.0 * text.dSize;  // truncated toward zero; NaN and huge sizes clamped
   format.nSize = size > 0 && size < 1e6 ? static_cast<std::int32_t>(size) : 0;
-  format.nColour = 0;
+  format.nColour = static_cast<std::int32_t>(text.nColour & 0xFFFFFF);
   describeFontOf(text, page, format);
   return format;
 }
@@ -157,14 +157,23 @@ int CP2WConvertor::BeginDoc(vel_IPdfDoc* pDoc, const ConvertItem* pItem, char16_
 
 void CP2WConvertor::PlanPages(const std::vector<std::int32_t>& numbers,
                               const std::vector<stPdfPage*>& pages, int threads) {
-  (void)numbers;
-  (void)pages;
   // Every page is loaded by now, so the threads that loaded them are free.
   Docx_SetThreads(m_pDocx, threads);
+  if (m_pDocx == nullptr) return;
+  // Without memory for them the document is written without links, bookmarks and header.
+  try {
+    auto marks = std::make_unique<DocumentMarks>();
+    marks->plan(m_pDoc, numbers, pages);
+    marks->writeHeaderFooter(*m_pDocx);
+    m_marks = std::move(marks);
+  } catch (const std::bad_alloc&) {
+    m_marks.reset();
+  }
 }
 
 void CP2WConvertor::EndDoc() {
   m_pDoc = nullptr;
+  m_marks.reset();
   if (m_pDocx == nullptr) return;
   const bool saved = m_pDocx->Save() != 0;
   Docx_Delete(m_pDocx);
@@ -177,6 +186,12 @@ int CP2WConvertor::ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) {
   m_nPageNumber = 0;
   if (m_pDocx == nullptr) return 0;
   if (pPage != nullptr) {
+    // Running heads and page numbers are in the header and footer: not in the body as well.
+    if (m_marks != nullptr) {
+      for (const std::int32_t i : m_marks->runningLines(number)) {
+        if (i >= 0 && i < page_record::lineCount(*pPage)) pPage->ppLines[i] = nullptr;
+      }
+    }
     // Drawings become pictures standing where they stood, their text inside the picture. Without
     // memory for them the page is laid out as it is.
     std::unique_ptr<FigurePictures> figures;
@@ -186,15 +201,34 @@ int CP2WConvertor::ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) {
     }
     stPdfPage* page = figures ? figures->page() : pPage;
     const LayoutBlockList blocks = page_analysis::analysePage(page);
-    for (const LayoutBlock* block = blocks.get(); block != nullptr; block = block->next) {
-      EmitBlock(*block, *page, m_pDocx);
+    std::vector<std::vector<std::string>> bookmarks;
+    if (m_marks != nullptr) {
+      try {
+        std::vector<std::pair<float, float>> spans;
+        for (const LayoutBlock* block = blocks.get(); block != nullptr; block = block->next) {
+          float top = block->bottom;
+          for (std::int32_t i = 0; i < block->lineCount; ++i) {
+            if (block->lines[i] != nullptr) top = std::min(top, block->lines[i]->top);
+          }
+          spans.emplace_back(top, block->bottom);
+        }
+        bookmarks = m_marks->bookmarksFor(number, spans);
+      } catch (const std::bad_alloc&) {
+        bookmarks.clear();
+      }
+    }
+    std::size_t k = 0;
+    for (const LayoutBlock* block = blocks.get(); block != nullptr; block = block->next, ++k) {
+      const BlockMarks marks{k < bookmarks.size() ? &bookmarks[k] : nullptr, m_marks.get(), number};
+      EmitBlock(*block, *page, m_pDocx, marks);
     }
   }
   if (bIsLast == 0) m_pDocx->AddPageBreak();
   return 0;
 }
 
-void CP2WConvertor::EmitBlock(const LayoutBlock& block, const stPdfPage& page, vel_IDocx* pDocx) {
+void CP2WConvertor::EmitBlock(const LayoutBlock& block, const stPdfPage& page, vel_IDocx* pDocx,
+                              const BlockMarks& marks) {
   const char* align = page_analysis::countBreaks(block, page) >= 1 ? "left" : nullptr;
   // Breaks and lead-ins measure from the block's region: a column's own edges, not the page's.
   const stPdfPage region = page_analysis::regionView(page, block);
@@ -205,6 +239,27 @@ void CP2WConvertor::EmitBlock(const LayoutBlock& block, const stPdfPage& page, v
   ParagraphPtr paragraph(pDocx->AddParagraph(&indent, &spacing, align));
   if (!paragraph) return;
   if (block.rightToLeft) paragraph->SetRightToLeft(1);
+  if (marks.bookmarks != nullptr) {
+    for (const std::string& name : *marks.bookmarks) paragraph->AddBookmark(name.c_str());
+  }
+  // The link the runs written last lie in: a run in another (or none) ends it.
+  const DocumentMarks::Link* openLink = nullptr;
+  auto followLink = [&](const stPdfItem& item) {
+    const DocumentMarks::Link* link =
+        marks.marks != nullptr ? marks.marks->linkAt(marks.number, item) : nullptr;
+    if (link == openLink) return;
+    if (openLink != nullptr && link != nullptr && link->target == openLink->target &&
+        link->external == openLink->external) {
+      return;  // one link drawn as a box per line
+    }
+    if (openLink != nullptr) paragraph->EndLink();
+    openLink = link;
+    if (link != nullptr &&
+        paragraph->BeginLink(link->target.c_str(),
+                             link->external ? kDocxLinkExternal : kDocxLinkBookmark) == 0) {
+      openLink = nullptr;
+    }
+  };
 
   // The last text run emitted since the paragraph began or the last line break.
   const stPdfText* lastText = nullptr;
@@ -235,6 +290,7 @@ void CP2WConvertor::EmitBlock(const LayoutBlock& block, const stPdfPage& page, v
     for (std::int32_t k = 0; k < itemCount(*line); ++k) {
       const stPdfItem* item = line->ppItems[k];
       if (item == nullptr || item->pData == nullptr) continue;
+      followLink(*item);
       if (const stPdfText* text = page_record::textOf(item)) {
         const stRunFormat format = runFormatOf(*text, page);
         paragraph->AddRun(text->chars, text->nChars, &format);

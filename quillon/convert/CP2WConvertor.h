@@ -7,10 +7,23 @@
 // shows a partial document and nothing has a name before Save.
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "quillon/convert/Convertor.h"
+#include "quillon/convert/DocumentMarks.h"
 #include "pagina/LayoutBlock.h"
 #include "quillon/convert/TempOutput.h"
 #include "scriba/scriba.h"
+
+// What a paragraph carries beyond its lines: the bookmarks at its start, and the document's links
+// (those of page `number`).
+struct BlockMarks {
+  const std::vector<std::string>* bookmarks = nullptr;
+  const DocumentMarks* marks = nullptr;
+  std::int32_t number = 0;
+};
 
 class CP2WConvertor : public CConvertor {
  public:
@@ -34,12 +47,14 @@ class CP2WConvertor : public CConvertor {
                  int threads) override;
 
   // Emits one block as one paragraph of `pDocx`.
-  static void EmitBlock(const LayoutBlock& block, const stPdfPage& page, vel_IDocx* pDocx);
+  static void EmitBlock(const LayoutBlock& block, const stPdfPage& page, vel_IDocx* pDocx,
+                        const BlockMarks& marks = {});
 
  private:
   vel_IDocx* m_pDocx = nullptr;  // owned from Docx_Create to Docx_Delete
   vel_IPdfDoc* m_pDoc = nullptr;  // borrowed from BeginDoc to EndDoc: renders the drawings
   int m_nPageNumber = 0;          // 0: none given for the next page
+  std::unique_ptr<DocumentMarks> m_marks;  // from PlanPages; null without it
   quillon::convert::TempOutput m_output;  // the name scriba writes to
   OutputResult m_result = OutputResult::CreateFailed;
 };
