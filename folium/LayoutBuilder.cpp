@@ -12,6 +12,7 @@
 
 #include "folium/ImageEncoder.h"
 #include "folium/png/Resolution.h"
+#include "folium/text/Accents.h"
 #include "folium/text/LogicalOrder.h"
 #include "platform/utf.h"
 
@@ -86,6 +87,23 @@ void describeFont(fz_context* ctx, fz_font* font, FontInfo& info, PageLayout& la
 }
 
 Box toBox(fz_rect r) { return Box{r.x0, r.y0, r.x1, r.y1}; }
+
+bool standsOn(const fz_rect& accent, const fz_rect& letter) {
+  return text::accentStandsOn(accent.x0, accent.x1, accent.y0, accent.y1, letter.x0, letter.x1,
+                              letter.y0, letter.y1);
+}
+
+// An accent drawn right after its letter and over it: the letter just written takes it. True
+// when it did.
+bool composeIntoLast(LayoutLine& line, char32_t accent) {
+  if (line.runs.empty() || line.runs.back().text.empty()) return false;
+  char16_t& letter = line.runs.back().text.back();
+  if (letter >= 0xD800 && letter <= 0xDFFF) return false;
+  const char32_t composed = text::composeAccent(letter, accent);
+  if (composed == 0 || composed > 0xFFFF) return false;
+  letter = static_cast<char16_t>(composed);
+  return true;
+}
 
 // Where the previous fragment ended, to decide whether the next one continues its row.
 struct Tail {
@@ -296,9 +314,23 @@ PageLayout buildLayout(fz_context* ctx, fz_stext_page* text, fz_rect bounds, boo
       fz_stext_char* last = first;
       // Each character's box is worked out once: it serves the gap before it and its run.
       fz_rect lastBox = fz_rect_from_quad(first->quad);
+      char32_t heldAccent = 0;  // drawn before the letter it stands on, which takes it
       for (fz_stext_char* ch = first; ch != nullptr; ch = ch->next) {
         describeFont(ctx, ch->font, font, layout);
         const fz_rect b = ch == first ? lastBox : fz_rect_from_quad(ch->quad);
+        // Accents drawn as glyphs of their own ("na¨ıve") join the letter under them.
+        if (const char32_t accent = src->wmode == 0 ? text::combiningAccentOf(ch->c) : 0) {
+          if (ch != first && last->c != ' ' && standsOn(b, lastBox) &&
+              composeIntoLast(line, accent)) {
+            continue;
+          }
+          fz_stext_char* next = ch->next;
+          if (next != nullptr && text::composeAccent(next->c, accent) != 0 &&
+              standsOn(b, fz_rect_from_quad(next->quad))) {
+            heldAccent = accent;
+            continue;
+          }
+        }
         if (ch != first && src->wmode == 0 && ch->c != ' ' && last->c != ' ') {
           // A visible gap inside MuPDF's line that MuPDF left without a space.
           const fz_rect& a = lastBox;
@@ -311,7 +343,12 @@ PageLayout buildLayout(fz_context* ctx, fz_stext_page* text, fz_rect bounds, boo
             addChar(line, font, ch->size, ' ', Box{}, kJoinedSpace);
           }
         }
-        addChar(line, font, ch->size, ch->c, toBox(b), lookOf(*ch, b, links));
+        int c = ch->c;
+        if (heldAccent != 0) {
+          c = static_cast<int>(text::composeAccent(static_cast<char32_t>(ch->c), heldAccent));
+          heldAccent = 0;
+        }
+        addChar(line, font, ch->size, c, toBox(b), lookOf(*ch, b, links));
         last = ch;
         lastBox = b;
       }

@@ -1429,3 +1429,24 @@ TEST(FoliumPage, RunsCarryTheColourTheirTextIsFilledWith) {
   EXPECT_EQ(colours[u"Introduction"], 0u);
   doc->ReleasePage(page);
 }
+
+TEST(FoliumPage, AnAccentDrawnOverItsLetterIsComposedWithIt) {
+  // pdfTeX sets "naïve" as n, a, a spacing diaeresis and a dotless i under it.
+  Doc doc(kCorpus / "tracemonkey.pdf");
+  ASSERT_NE(doc.doc, nullptr);
+  std::u16string text;
+  for (int p = 1; p <= doc->GetPageCount(); ++p) {
+    stPdfPage* page = nullptr;
+    ASSERT_NE(doc->LoadPage(p, &page), 0);
+    for (const auto& line : pageLines(page)) text += line + u"\n";
+    doc->ReleasePage(page);
+  }
+  std::size_t composed = 0;
+  for (std::size_t at = text.find(u"na\u00EFve"); at != std::u16string::npos;
+       at = text.find(u"na\u00EFve", at + 1)) {
+    ++composed;
+  }
+  EXPECT_EQ(composed, 3u);
+  EXPECT_EQ(text.find(u'\u00A8'), std::u16string::npos);
+  EXPECT_EQ(text.find(u'\u0131'), std::u16string::npos);
+}
