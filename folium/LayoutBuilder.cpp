@@ -123,9 +123,28 @@ float across(fz_point p, fz_point dir) { return p.x * dir.y - p.y * dir.x; }
 struct CharLook {
   std::uint32_t colour = 0;  // 0x00BBGGRR
   int link = -1;
+  int shade = -1;  // the box filled behind it (an index into the page's paths), -1: none
   bool inherit = false;
 };
-constexpr CharLook kJoinedSpace{0, -1, true};
+constexpr CharLook kJoinedSpace{0, -1, -1, true};
+
+// A box filled behind text this many times as tall as the text at most shades it (a highlighter,
+// a shaded line); larger ones are panels and table cells.
+constexpr float kShadeHeight = 2.5f;
+
+// The last box filled with straight sides that holds the middle of `box` and is not much taller.
+int shadeAt(const std::vector<stPdfPath>& paths, const fz_rect& box) {
+  const float x = (box.x0 + box.x1) / 2;
+  const float y = (box.y0 + box.y1) / 2;
+  const float height = box.y1 - box.y0;
+  for (std::size_t i = paths.size(); i-- > 0;) {
+    const stPdfPath& p = paths[i];
+    if ((p.nKind & kPdfPathFill) == 0 || (p.nKind & kPdfPathStraight) == 0) continue;
+    if (x < p.left || x > p.right || y < p.top || y > p.bottom) continue;
+    return p.bottom - p.top <= kShadeHeight * height ? static_cast<int>(i) : -1;
+  }
+  return -1;
+}
 
 // MuPDF's sRGB 0xRRGGBB as a COLORREF, 0x00BBGGRR.
 std::uint32_t colourRefOf(int rgb) {
@@ -144,14 +163,17 @@ int linkAt(const std::vector<PageLink>& links, const fz_rect& box) {
   return -1;
 }
 
-CharLook lookOf(const fz_stext_char& ch, const fz_rect& box, const std::vector<PageLink>& links) {
-  return CharLook{colourRefOf(ch.color), links.empty() ? -1 : linkAt(links, box), false};
+CharLook lookOf(const fz_stext_char& ch, const fz_rect& box, const std::vector<PageLink>& links,
+                const std::vector<stPdfPath>& paths) {
+  return CharLook{colourRefOf(ch.color), links.empty() ? -1 : linkAt(links, box),
+                  paths.empty() ? -1 : shadeAt(paths, box), false};
 }
 
 void addChar(LayoutLine& line, const FontInfo& font, double size, int c, const Box& box,
              const CharLook& look) {
   const bool sameLook = look.inherit || line.runs.empty() ||
-                        (line.runs.back().colour == look.colour && line.runs.back().link == look.link);
+                        (line.runs.back().colour == look.colour && line.runs.back().link == look.link &&
+                         line.runs.back().shade == look.shade);
   if (line.runs.empty() || line.runs.back().font != font.name ||
       std::fabs(line.runs.back().size - size) > kSizeTolerance || !sameLook) {
     LayoutRun run;
@@ -161,9 +183,11 @@ void addChar(LayoutLine& line, const FontInfo& font, double size, int c, const B
     if (!look.inherit) {
       run.colour = look.colour;
       run.link = look.link;
+      run.shade = look.shade;
     } else if (!line.runs.empty()) {
       run.colour = line.runs.back().colour;
       run.link = line.runs.back().link;
+      run.shade = line.runs.back().shade;
     }
     line.runs.push_back(std::move(run));
   }
@@ -217,6 +241,7 @@ void putInReadingOrder(LayoutLine& line) {
       run.flags = src.flags;
       run.colour = src.colour;
       run.link = src.link;
+      run.shade = src.shade;
       run.box = src.box;
       if (order.rightToLeft && !src.box.empty()) {
         run.box.left = line.box.left + (line.box.right - src.box.right);
@@ -253,7 +278,8 @@ int shrinkFactor(double ppi) {
 }  // namespace
 
 PageLayout buildLayout(fz_context* ctx, fz_stext_page* text, fz_rect bounds, bool withImages,
-                       int* pFailedImages, const std::vector<PageLink>& links) {
+                       int* pFailedImages, const std::vector<PageLink>& links,
+                       const std::vector<stPdfPath>& paths) {
   PageLayout layout;
   layout.bounds = toBox(bounds);
   FontInfo font;
@@ -348,7 +374,7 @@ PageLayout buildLayout(fz_context* ctx, fz_stext_page* text, fz_rect bounds, boo
           c = static_cast<int>(text::composeAccent(static_cast<char32_t>(ch->c), heldAccent));
           heldAccent = 0;
         }
-        addChar(line, font, ch->size, c, toBox(b), lookOf(*ch, b, links));
+        addChar(line, font, ch->size, c, toBox(b), lookOf(*ch, b, links, paths));
         last = ch;
         lastBox = b;
       }

@@ -27,6 +27,7 @@ struct LayoutRun {
   std::uint32_t flags = 0;
   std::uint32_t colour = 0;  // 0x00BBGGRR
   int link = -1;             // index into the page's links while the layout is built, -1: none
+  int shade = -1;            // index into the page's paths likewise: the box filled behind it
   std::u16string text;
   Box box;
 };

@@ -84,11 +84,12 @@ bool isStraight(fz_context* ctx, const fz_path* path, fz_matrix ctm) {
 }
 
 // Adds a mark; memory running out ends the run as a MuPDF error, outside any C++ frame.
-void addMark(fz_context* ctx, fz_device* dev, fz_rect box, std::uint32_t kind) {
+void addMark(fz_context* ctx, fz_device* dev, fz_rect box, std::uint32_t kind,
+             std::uint32_t colour = 0) {
   auto* rec = reinterpret_cast<Recorder*>(dev);
   if (fz_is_empty_rect(box) || fz_is_infinite_rect(box)) return;
   try {
-    rec->marks->push_back(stPdfPath{box.x0, box.y0, box.x1, box.y1, kind});
+    rec->marks->push_back(stPdfPath{box.x0, box.y0, box.x1, box.y1, kind, colour});
   } catch (const std::bad_alloc&) {
     rec->outOfMemory = true;
   }
@@ -97,19 +98,33 @@ void addMark(fz_context* ctx, fz_device* dev, fz_rect box, std::uint32_t kind) {
 
 // A white fill on the white page shows nothing by itself: the box behind a figure, a mask over
 // part of the page. Taken as a drawing it would widen the picture by its white margins.
-bool isWhite(fz_context* ctx, fz_colorspace* colorspace, const float* color, fz_color_params params) {
-  if (colorspace == nullptr || color == nullptr) return false;
-  float rgb[3] = {0, 0, 0};
+bool isWhite(const float* rgb) { return rgb[0] >= kWhite && rgb[1] >= kWhite && rgb[2] >= kWhite; }
+
+// The fill colour in RGB (0..1); black when it has none.
+void rgbOf(fz_context* ctx, fz_colorspace* colorspace, const float* color, fz_color_params params,
+           float* rgb) {
+  rgb[0] = rgb[1] = rgb[2] = 0;
+  if (colorspace == nullptr || color == nullptr) return;
   fz_convert_color(ctx, colorspace, color, fz_device_rgb(ctx), rgb, nullptr, params);
-  return rgb[0] >= kWhite && rgb[1] >= kWhite && rgb[2] >= kWhite;
+}
+
+std::uint32_t colourRefOf(const float* rgb) {
+  std::uint32_t out = 0;
+  for (int i = 0; i < 3; ++i) {
+    const float v = std::clamp(rgb[i], 0.0f, 1.0f);
+    out |= static_cast<std::uint32_t>(std::lround(v * 255)) << (8 * i);
+  }
+  return out;
 }
 
 void recordFill(fz_context* ctx, fz_device* dev, const fz_path* path, int, fz_matrix ctm,
                 fz_colorspace* colorspace, const float* color, float alpha, fz_color_params params) {
-  if (alpha <= 0 || isWhite(ctx, colorspace, color, params)) return;
+  float rgb[3];
+  rgbOf(ctx, colorspace, color, params, rgb);
+  if (alpha <= 0 || (colorspace != nullptr && color != nullptr && isWhite(rgb))) return;
   std::uint32_t kind = kPdfPathFill;
   if (isStraight(ctx, path, ctm)) kind |= kPdfPathStraight;
-  addMark(ctx, dev, fz_bound_path(ctx, path, nullptr, ctm), kind);
+  addMark(ctx, dev, fz_bound_path(ctx, path, nullptr, ctm), kind, colourRefOf(rgb));
 }
 
 void recordStroke(fz_context* ctx, fz_device* dev, const fz_path* path,

@@ -269,7 +269,9 @@ int PdfDocument::LoadPage(int page, stPdfPage** ppPage) {
     PageLayout layout;
     if (m_linesMode != kFoliumLinesNone) {
       std::vector<PageLink> pageLinks = readLinks(ctx, m_doc.get(), links.get());
-      layout = buildLayout(ctx, text.get(), bounds, withImages, &failedImages, pageLinks);
+      const std::vector<stPdfPath> noPaths;
+      layout = buildLayout(ctx, text.get(), bounds, withImages, &failedImages, pageLinks,
+                           filterState.pathsFailed ? noPaths : paths);
       layout.links = std::move(pageLinks);
     } else {
       layout.bounds = Box{bounds.x0, bounds.y0, bounds.x1, bounds.y1};

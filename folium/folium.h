@@ -83,6 +83,7 @@ struct stPdfPath {
   float right;
   float bottom;
   std::uint32_t nKind;  // kPdfPath* bits
+  std::uint32_t nColour;  // a fill's colour, 0x00BBGGRR; 0 for strokes, shadings and text
 };
 
 enum : std::uint32_t {

@@ -105,6 +105,17 @@ RunningText textOf(std::vector<const Candidate*> lines, const std::vector<PageLi
     i = j;
   }
   if (!pending.empty()) out.pieces.push_back(RunningPiece{std::move(pending), false});
+  // The spaces that placed the text on its line are the paragraph's alignment now.
+  if (!out.pieces.empty() && !out.pieces.front().pageNumber) {
+    std::u16string& t = out.pieces.front().text;
+    t.erase(0, std::min(t.size(), t.find_first_not_of(u" \t\u00A0")));
+  }
+  if (!out.pieces.empty() && !out.pieces.back().pageNumber) {
+    std::u16string& t = out.pieces.back().text;
+    const std::size_t end = t.find_last_not_of(u" \t\u00A0");
+    t.erase(end == std::u16string::npos ? 0 : end + 1);
+  }
+  std::erase_if(out.pieces, [](const RunningPiece& p) { return !p.pageNumber && p.text.empty(); });
   return out;
 }
 

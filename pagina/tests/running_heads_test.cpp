@@ -73,9 +73,10 @@ TEST(RunningHeads, TableOfDocuments) {
     cases.push_back(c);
   }
   {
-    Case c{"\"Page N of M\" keeps the total as text", {}, {}, {u"Page {PAGE} of 12"}};
+    Case c{"\"Page N of M\" keeps the total as text, without the spaces around it", {}, {},
+           {u"Page {PAGE} of 12"}};
     for (int n = 1; n <= 3; ++n) {
-      c.pages.push_back(page(n, u"", u"Page " + num(n) + u" of 12"));
+      c.pages.push_back(page(n, u"", u"   Page " + num(n) + u" of 12 "));
       c.perPage.push_back({2});
     }
     cases.push_back(c);

@@ -217,9 +217,12 @@ int CP2WConvertor::ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) {
         bookmarks.clear();
       }
     }
+    std::int32_t pathCount = 0;
+    const stPdfPath* paths = GetPagePaths(pPage, &pathCount);
     std::size_t k = 0;
     for (const LayoutBlock* block = blocks.get(); block != nullptr; block = block->next, ++k) {
-      const BlockMarks marks{k < bookmarks.size() ? &bookmarks[k] : nullptr, m_marks.get(), number};
+      const BlockMarks marks{k < bookmarks.size() ? &bookmarks[k] : nullptr, m_marks.get(), number,
+                             paths, pathCount};
       EmitBlock(*block, *page, m_pDocx, marks);
     }
   }
@@ -292,7 +295,8 @@ void CP2WConvertor::EmitBlock(const LayoutBlock& block, const stPdfPage& page, v
       if (item == nullptr || item->pData == nullptr) continue;
       followLink(*item);
       if (const stPdfText* text = page_record::textOf(item)) {
-        const stRunFormat format = runFormatOf(*text, page);
+        stRunFormat format = runFormatOf(*text, page);
+        format.nShade = DocumentMarks::shadeBehind(*item, marks.paths, marks.pathCount);
         paragraph->AddRun(text->chars, text->nChars, &format);
       } else if (item->type == kPdfItemImage) {
         emitImage(*item, page, *paragraph, *pDocx);

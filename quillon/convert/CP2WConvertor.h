@@ -23,6 +23,9 @@ struct BlockMarks {
   const std::vector<std::string>* bookmarks = nullptr;
   const DocumentMarks* marks = nullptr;
   std::int32_t number = 0;
+  // The page's paths: a light box filled behind a run shades it, as a highlighter does.
+  const stPdfPath* paths = nullptr;
+  std::int32_t pathCount = 0;
 };
 
 class CP2WConvertor : public CConvertor {

@@ -12,6 +12,10 @@
 namespace {
 
 constexpr float kSamePlace = 2.0f;
+// A shading box at most this many times as tall as the run it lies behind.
+constexpr float kMaxShadeHeight = 2.5f;
+// The least brightness (luma, of 255) of a shading colour: yellow and pale tints, not blue.
+constexpr std::uint32_t kMinShadeLuma = 150;
 constexpr std::size_t kMaxBookmarkName = 40;
 // A place counts as inside a paragraph this far above its top: a destination often names the
 // baseline of the line above, or the top of the heading's box a little above its letters.
@@ -209,6 +213,28 @@ void DocumentMarks::writeHeaderFooter(vel_IDocx& docx) const {
     }
     paragraph->Release();
   }
+}
+
+std::uint32_t DocumentMarks::shadeBehind(const stPdfItem& item, const stPdfPath* paths,
+                                         std::int32_t count) {
+  const float height = item.bottom - item.top;
+  if (paths == nullptr || height <= 0) return 0;
+  const float x = (item.left + item.right) / 2;
+  const float y = (item.top + item.bottom) / 2;
+  // The last box drawn is the one seen.
+  for (std::int32_t i = count - 1; i >= 0; --i) {
+    const stPdfPath& p = paths[i];
+    if ((p.nKind & kPdfPathFill) == 0 || (p.nKind & kPdfPathStraight) == 0) continue;
+    if (x < p.left || x > p.right || y < p.top || y > p.bottom) continue;
+    if (p.bottom - p.top > kMaxShadeHeight * height) continue;
+    // Light colours only: under dark text a dark box would be a button or a bar, not a shade.
+    const std::uint32_t c = p.nColour & 0xFFFFFF;
+    const std::uint32_t luma = (299 * (c & 0xFF) + 587 * ((c >> 8) & 0xFF) +
+                                114 * ((c >> 16) & 0xFF)) / 1000;
+    const bool light = luma >= kMinShadeLuma;
+    return light ? (kRunShadeSet | c) : 0;
+  }
+  return 0;
 }
 
 const DocumentMarks::Link* DocumentMarks::linkAt(std::int32_t number, const stPdfItem& item) const {

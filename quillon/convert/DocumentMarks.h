@@ -46,6 +46,11 @@ class DocumentMarks {
   // The link that the item (a text run or image of page `number`) lies in, or null.
   const Link* linkAt(std::int32_t number, const stPdfItem& item) const;
 
+  // The shade of a run (stRunFormat::nShade): the colour of a light box filled behind the item
+  // that is not much taller than it (a highlighter's mark, a shaded line), else 0.
+  static std::uint32_t shadeBehind(const stPdfItem& item, const stPdfPath* paths,
+                                   std::int32_t count);
+
   // A bookmark name Word accepts made of `title`: letters and digits kept, the rest '_', never
   // starting with a digit, at most 40 characters. Empty for a title with nothing to keep.
   static std::string bookmarkName(const std::string& title);

@@ -65,6 +65,8 @@ TEST_F(DocxLinks, LinksBookmarksHeaderAndFooterOfALibreOfficeGuide) {
   EXPECT_NE(read.find(R"("footer": ["Page 1"])"), std::string::npos) << read;
   EXPECT_NE(read.find(R"("fields": ["PAGE"])"), std::string::npos) << read;
   EXPECT_NE(read.find(R"(["red warning", "C00000"])"), std::string::npos) << read;
+  // The yellow box behind two words shades exactly those words.
+  EXPECT_NE(read.find(R"("shaded": [["marked phrase", "FFFF00"]])"), std::string::npos) << read;
 
   // The bookmark stands at the heading it names, and neither the running head nor a page number
   // is left in the body.
