@@ -142,13 +142,26 @@ bool endsParagraph(const LineFacts& line, const LineFacts& next, const Frame& fr
   return next.firstWord > 0 && room > next.firstWord + space + kRoomSlackEms * em;
 }
 
+bool isLetterOrDigit(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+         (c >= 0x00C0 && c <= 0x024F) || (c >= 0x0370 && c <= 0x052F) || (c >= 0x0590 && c <= 0x06FF) ||
+         (c >= 0x3040 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF);
+}
+
 bool looksLikeHeading(const LineFacts& line, std::int32_t level) {
-  if (level <= 0) return false;
+  if (level <= 0 || static_cast<std::int32_t>(line.text.size()) > kHeadingMaxChars) return false;
   std::int32_t letters = 0;
   for (char16_t c : line.text) {
-    if (!isSpace(c)) ++letters;
+    if (isLetterOrDigit(c)) ++letters;
   }
-  if (letters == 0 || static_cast<std::int32_t>(line.text.size()) > kHeadingMaxChars) return false;
+  // A row of ornaments is no title.
+  if (letters < 2) return false;
+  // A sentence's full stop (a caption, a run-in head) or a word broken at the end runs on.
+  std::size_t end = line.text.size();
+  while (end > 0 && isSpace(line.text[end - 1])) --end;
+  const char16_t last = line.text[end - 1];
+  const bool ellipsis = end >= 2 && line.text[end - 2] == u'.';
+  if ((last == u'.' && !ellipsis) || last == u'-' || last == 0xAD || last == u',' || last == u';') return false;
   return true;
 }
 

@@ -117,11 +117,43 @@ std::int32_t leadingSpaces(const stPdfLine& line, float blockLeft) {
   return 0;
 }
 
+// Two lines of one row: the second starts above the first's middle.
+bool sharesRow(const LineFacts& a, const LineFacts& b) {
+  return b.top < a.bottom - 0.5f * std::max(a.bottom - a.top, 1.0f);
+}
+
 struct Cut {
   std::size_t begin;
   std::size_t end;
   BlockKind kind;
 };
+
+// A one-line item's text start is only estimated; an item of two lines or more at the same
+// label position shows where the page really hangs its text.
+void hangListItems(Page& page) {
+  struct Hang {
+    std::int32_t region;
+    float label;
+    float indent;
+  };
+  std::vector<Hang> known;
+  for (const Block& b : page.blocks) {
+    if (b.kind == BlockKind::ListItem && b.lines.size() >= 2) {
+      known.push_back({b.region, b.indent + b.firstLine, b.indent});
+    }
+  }
+  for (Block& b : page.blocks) {
+    if (b.kind != BlockKind::ListItem || b.lines.size() >= 2) continue;
+    const float label = b.indent + b.firstLine;
+    for (const Hang& h : known) {
+      if (h.region == b.region && std::fabs(h.label - label) <= kSameLeft && h.indent > label) {
+        b.indent = h.indent;
+        b.firstLine = label - h.indent;
+        break;
+      }
+    }
+  }
+}
 
 }  // namespace
 
@@ -199,19 +231,29 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
     }
     const float margin = rtl ? axis - region.rightMargin : region.margin;
 
-    for (Facts& f : lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      Facts& f = lines[i];
       if (f.imageOnly) continue;
-      if (!f.facts.monospaced) f.label = matchLabel(f.facts.text);
+      // A label starts a row: a sign in the middle of one ("+ , - . /") is no bullet.
+      const bool startsRow = i == 0 || !sharesRow(lines[i - 1].facts, f.facts);
+      if (!f.facts.monospaced && startsRow) f.label = matchLabel(f.facts.text);
       if (f.label.length > 0) f.textStart = textStartAfter(*f.record, f.label.length);
       if (rtl) f.textStart = f.facts.right;  // mirrored: the label's side is the start
       const std::int32_t level = fonts.headingLevel(f.facts.size, f.facts.bold);
-      if (looksLikeHeading(f.facts, level)) f.heading = level;
+      // A head that shares its row with other text is run in: "Type specialization. All ...".
+      const bool alone = startsRow && (i + 1 == lines.size() || !sharesRow(f.facts, lines[i + 1].facts));
+      if (alone && looksLikeHeading(f.facts, level)) {
+        // "1. Purpose": a numbered heading, not a list item.
+        f.heading = level;
+        f.label = LabelMatch{};
+      }
     }
 
     // Cut the block into paragraphs.
     std::vector<Cut> cuts;
+    std::int32_t lastText = -1;  // the last line holding text, for the lines after a picture
     auto kindOf = [&](const Facts& f) {
-      if (f.facts.monospaced) return BlockKind::Preformatted;
+      if (f.facts.monospaced && f.heading == 0) return BlockKind::Preformatted;
       if (f.label.length > 0) return BlockKind::ListItem;
       return BlockKind::Body;
     };
@@ -222,8 +264,28 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
         const Facts& p = lines[i - 1];
         Cut& open = cuts.back();
         const BlockKind kind = kindOf(f);
-        if (f.imageOnly || p.imageOnly) {
-          cut = true;
+        const bool labelOnly = p.label.length > 0 && p.label.length >= static_cast<std::int32_t>(p.facts.text.size());
+        const bool sameRow = sharesRow(p.facts, f.facts) && f.facts.left >= p.facts.right;
+        if (labelOnly && sameRow && open.kind == BlockKind::ListItem && open.end == i && kind == BlockKind::Body) {
+          // A label drawn apart from its text, on the same row: the text starts the item.
+          cut = false;
+          lines[open.begin].textStart = f.facts.left;
+        } else if (p.heading > 0 && f.heading == p.heading && open.kind == BlockKind::Body &&
+                   open.end - open.begin < static_cast<std::size_t>(kHeadingMaxLines) &&
+                   f.facts.bottom - p.facts.bottom <= 1.5f * std::max(p.facts.bottom - p.facts.top, 1.0f)) {
+          cut = false;  // a heading set on two or three lines, centred or ragged
+        } else if (sameRow && kind == open.kind) {
+          cut = false;  // one row drawn as several lines
+        } else if (f.imageOnly) {
+          cut = false;  // a picture among the words stays with them
+        } else if (lastText < 0) {
+          cut = false;
+        } else if (p.imageOnly) {
+          // The picture's height is no gap between the words around it.
+          Frame across = frame;
+          across.pitch = 0;
+          cut = open.kind == BlockKind::Preformatted || kind != BlockKind::Body ||
+                endsParagraph(lines[static_cast<std::size_t>(lastText)].facts, f.facts, across);
         } else if (open.kind == BlockKind::Preformatted) {
           cut = kind != BlockKind::Preformatted ||
                 (frame.pitch > 0 && f.facts.bottom - p.facts.bottom > frame.pitch * 1.6f);
@@ -232,8 +294,15 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
         } else if (open.kind == BlockKind::ListItem) {
           // An item's later lines hang at its text; a line back at the label's left goes on
           // only when the item's last line was full.
+          // The text's start is estimated inside the label's item; a line near it hangs there.
+          const Facts& head = lines[open.begin];
+          const float em = std::max(head.facts.size, 1.0f);
           Frame item = frame;
-          item.left = lines[open.begin].textStart;
+          item.left = head.textStart;
+          if (f.facts.left > head.facts.left + kFirstLineIndentEms * em &&
+              f.facts.left < head.textStart + 1.5f * em) {
+            item.left = f.facts.left;
+          }
           cut = endsParagraph(p.facts, f.facts, item);
         } else {
           cut = endsParagraph(p.facts, f.facts, frame) || IsContentsLine(p.record);
@@ -244,6 +313,7 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
       } else {
         cuts.back().end = i + 1;
       }
+      if (!f.imageOnly) lastText = static_cast<std::int32_t>(i);
     }
 
     for (std::size_t c = 0; c < cuts.size(); ++c) {
@@ -340,7 +410,12 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
         block.indent = 0;
         block.firstLine = 0;
       } else if (block.kind == BlockKind::ListItem) {
-        block.indent = std::max(first.textStart - regionLeft, 0.0f);
+        float textStart = first.textStart;
+        if (count >= 2) {
+          textStart = lines[cut.begin + 1].facts.left;
+          for (std::size_t i = cut.begin + 1; i < cut.end; ++i) textStart = std::min(textStart, lines[i].facts.left);
+        }
+        block.indent = std::max(textStart - regionLeft, 0.0f);
         if (rtl) block.indent = std::max(first.facts.left - regionLeft, 0.0f);
         block.firstLine = std::max(first.facts.left - regionLeft, 0.0f) - block.indent;
       } else if (block.kind == BlockKind::Preformatted) {
@@ -358,6 +433,7 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
     }
     if (!cuts.empty()) previousBottom = lines.back().facts.bottom;
   }
+  hangListItems(page);
   return page;
 }
 

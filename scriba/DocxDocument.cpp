@@ -234,14 +234,17 @@ std::string DocxParagraph::xml() const {
   } else {
     // §17.3.1.6: w:bidi turns the paragraph's indents (§17.3.1.12: w:left is the start side) and
     // alignment (§17.3.1.13) to the right-to-left side; it comes before w:spacing in the sequence.
+    writeStyleAndNumbering(x);
     if (m_rightToLeft) x.empty("w:bidi");
-    if (m_before > 0 || m_line > 0) {
+    if (m_hasLayout) {
+      writeLayout(x);
+    } else if (m_before > 0 || m_line > 0) {
       x.empty("w:spacing").attribute("w:before", ClampTwips(m_before));
       if (m_line > 0) {
         x.attribute("w:line", std::min(m_line, 2400)).attribute("w:lineRule", "auto");
       }
     }
-    if (m_indent.nFirstLine > 0 || m_indent.nLeft > 0 || m_indent.nRight > 0) {
+    if (!m_hasLayout && (m_indent.nFirstLine > 0 || m_indent.nLeft > 0 || m_indent.nRight > 0)) {
       x.empty("w:ind")
           .attribute("w:left", ClampTwips(m_indent.nLeft))
           .attribute("w:right", ClampTwips(m_indent.nRight))
@@ -491,6 +494,9 @@ std::string DocxDocument::contentTypesXml() const {
     x.empty("Override").attribute("PartName", part).attribute("ContentType", type);
   }
   writeHeaderFooterContentTypes(x);
+  if (!m_numbering.empty()) {
+    x.empty("Override").attribute("PartName", "/word/numbering.xml").attribute("ContentType", kCtNumbering);
+  }
   x.close();
   return out;
 }
@@ -506,6 +512,10 @@ std::string DocxDocument::documentRelsXml() const {
       .attribute("Target", "settings.xml");
   x.empty("Relationship").attribute("Id", "rIdFontTable").attribute("Type", kRelFontTable)
       .attribute("Target", "fontTable.xml");
+  if (!m_numbering.empty()) {
+    x.empty("Relationship").attribute("Id", "rIdNumbering").attribute("Type", kRelNumbering)
+        .attribute("Target", "numbering.xml");
+  }
   for (const Media& m : m_mediaList) {
     x.empty("Relationship").attribute("Id", m.relId).attribute("Type", kRelImage)
         .attribute("Target", "media/" + m.name);
@@ -533,7 +543,8 @@ std::string RootRelsXml() {
   return out;
 }
 
-std::string StylesXml() {
+// `extra`: further w:style elements (the heading styles).
+std::string StylesXml(const std::string& extra) {
   std::string out;
   XmlWriter x(out);
   x.declaration();
@@ -568,6 +579,7 @@ std::string StylesXml() {
   x.empty("w:semiHidden");
   x.empty("w:unhideWhenUsed");
   x.close();
+  x.markup(extra);
   x.close();
   return out;
 }
@@ -693,7 +705,9 @@ int DocxDocument::Save() {
               zip.addPart(kRootRelsPart, {Text(RootRelsXml())}, Compression::Deflate) &&
               addDocumentPart(zip) && addHeaderFooterParts(zip) &&
               zip.addPart(kDocumentRelsPart, {Text(documentRelsXml())}, Compression::Deflate) &&
-              zip.addPart(kStylesPart, {Text(StylesXml())}, Compression::Deflate) &&
+              zip.addPart(kStylesPart, {Text(StylesXml(m_headingStyles.xml()))}, Compression::Deflate) &&
+              (m_numbering.empty() ||
+               zip.addPart(kNumberingPart, {Text(m_numbering.xml())}, Compression::Deflate)) &&
               zip.addPart(kSettingsPart, {Text(SettingsXml())}, Compression::Deflate) &&
               zip.addPart(kFontTablePart, {Text(m_fonts.xml())}, Compression::Deflate) &&
               zip.addPart(kCorePart, {Text(CoreXml())}, Compression::Deflate) &&

@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "scriba/FontTable.h"
+#include "scriba/Numbering.h"
 #include "scriba/PartDeflater.h"
 #include "scriba/Spool.h"
+#include "scriba/Styles.h"
+#include "scriba/XmlWriter.h"
 #include "scriba/scriba.h"
 
 namespace scriba {
@@ -46,6 +49,9 @@ class DocxParagraph final : public vel_IDocxParagraph {
   int AddBookmark(const char* pszName) override;
   int AddField(const char* pszInstruction, const char16_t* pChars, std::int32_t nChars,
                const stRunFormat* pFormat) override;
+  int SetLayout(const stParaLayout* pLayout) override;
+  int SetStyle(const char* pszStyleId) override;
+  int SetNumbering(std::int32_t nListId, std::int32_t nLevel) override;
 
   DocxPart part() const { return m_part; }
   void appendRaw(std::string_view xml) { m_runs += xml; }
@@ -66,6 +72,14 @@ class DocxParagraph final : public vel_IDocxParagraph {
   DocxPart m_part;
   bool m_linkOpen = false;  // m_runs ends inside a w:hyperlink
   std::string m_runs;  // the paragraph's runs, already XML
+  // SetLayout, SetStyle and SetNumbering (ParagraphStyle.cpp).
+  bool m_hasLayout = false;
+  stParaLayout m_layout{};
+  std::int32_t m_headingLevel = 0;
+  std::int32_t m_listId = 0;
+  std::int32_t m_listLevel = 0;
+  void writeStyleAndNumbering(XmlWriter& x) const;
+  void writeLayout(XmlWriter& x) const;
 };
 
 class DocxPicture final : public vel_IDocxPicture {
@@ -103,6 +117,10 @@ class DocxDocument final : public vel_IDocx {
   vel_IDocxParagraph* AddHeaderParagraph(std::int32_t nPart, const stParaIndent* pIndent,
                                          const stParaSpacing* pSpacing,
                                          const char* pszAlign) override;
+  int DefineHeadingStyle(std::int32_t nLevel, const stRunFormat* pFormat) override;
+  std::int32_t AddList(const stListFormat* pFormat) override;
+  HeadingStyles& headingStyles() { return m_headingStyles; }
+  const Numbering& numbering() const { return m_numbering; }
 
   void releaseParagraph(DocxParagraph* p);
   void releasePicture(DocxPicture* p);
@@ -150,6 +168,8 @@ class DocxDocument final : public vel_IDocx {
   std::list<std::unique_ptr<DocxPicture>> m_pictures;
   std::vector<Media> m_mediaList;
   FontTable m_fonts;
+  HeadingStyles m_headingStyles;
+  Numbering m_numbering;
   std::unordered_map<std::string, std::string> m_runProperties;  // by the format's bytes
   std::uint32_t m_paragraphCount = 0;
   std::uint32_t m_drawingIds = 0;

@@ -14,6 +14,7 @@ inline constexpr char kDocumentRelsPart[] = "word/_rels/document.xml.rels";
 inline constexpr char kStylesPart[] = "word/styles.xml";
 inline constexpr char kSettingsPart[] = "word/settings.xml";
 inline constexpr char kFontTablePart[] = "word/fontTable.xml";
+inline constexpr char kNumberingPart[] = "word/numbering.xml";
 inline constexpr char kCorePart[] = "docProps/core.xml";
 inline constexpr char kAppPart[] = "docProps/app.xml";
 inline constexpr char kMediaFolder[] = "word/media/";
@@ -55,6 +56,8 @@ inline constexpr char kCtHeader[] =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml";
 inline constexpr char kCtFooter[] =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml";
+inline constexpr char kCtNumbering[] =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml";
 inline constexpr char kCtCore[] = "application/vnd.openxmlformats-package.core-properties+xml";
 inline constexpr char kCtApp[] =
     "application/vnd.openxmlformats-officedocument.extended-properties+xml";
@@ -72,6 +75,8 @@ inline constexpr char kRelSettings[] =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings";
 inline constexpr char kRelFontTable[] =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/fontTable";
+inline constexpr char kRelNumbering[] =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering";
 inline constexpr char kRelImage[] =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 inline constexpr char kRelHyperlink[] =

@@ -26,6 +26,10 @@
 // spooled to unnamed temporary files while the document is built, so memory stays flat however
 // large the document grows.
 //
+// Headings and lists: DefineHeadingStyle makes the document's heading styles look as the source's
+// headings did, SetStyle puts a paragraph in one; AddList adds a list to numbering.xml (written
+// only when a list exists) and SetNumbering makes a paragraph its item.
+//
 // No entry point throws; every failure is a zero or null result.
 #pragma once
 
@@ -69,6 +73,31 @@ struct stRunFormat {
 };
 
 enum : std::uint32_t { kRunShadeSet = 0x01000000 };
+// A paragraph's layout in full (SetLayout), twips: what stParaIndent and stParaSpacing hold and
+// what they cannot (space after, a hanging first line, an exact line distance).
+struct stParaLayout {
+  std::int32_t nBefore;     // space above, twips
+  std::int32_t nAfter;      // space below, twips
+  std::int32_t nLine;       // line distance: twips for kLineExact / kLineAtLeast, 240ths for kLineAuto
+  std::int32_t nLineRule;   // kLine*; nLine 0 keeps single spacing
+  std::int32_t nLeft;       // indent of every line from the start margin, twips
+  std::int32_t nFirstLine;  // the first line's indent beyond nLeft; negative hangs it out
+  std::int32_t nRight;      // indent from the end margin, twips
+};
+
+enum : std::int32_t { kLineAuto = 0, kLineExact = 1, kLineAtLeast = 2 };
+
+// A list's numbering (AddList): how its labels are drawn at every level.
+struct stListFormat {
+  // "bullet", "decimal", "lowerLetter", "upperLetter", "lowerRoman", "upperRoman"; others are bullet.
+  char szFormat[16];
+  std::int32_t nStart;     // the first item's number at every level (1 when 0 or less)
+  char16_t szPrefix[8];    // text before the number ("(" of "(iv)"), NUL-terminated
+  char16_t szSuffix[8];    // text after it ("." of "1."), NUL-terminated
+  char16_t szBullet[4];    // a bullet list's character, NUL-terminated; empty gives U+2022
+  std::int32_t nIndent;    // indent of the outer level's text, twips; each level adds as much
+  std::int32_t nHanging;   // how far the label hangs left of the text, twips
+};
 
 enum : std::uint32_t {
   kRunTraitBold = 1,
@@ -96,6 +125,14 @@ class vel_IDocxParagraph {
   // first line is indented on the right; "left" alignment sets it flush against the right margin.
   // The text inside keeps its own order. Nonzero on success.
   virtual int SetRightToLeft(int bRightToLeft) = 0;
+  // The paragraph's layout in full, in place of SetIndent and SetSpacing. Null clears it.
+  virtual int SetLayout(const stParaLayout* pLayout) = 0;
+  // A paragraph style of the document: "Heading1" to "Heading6" (DefineHeadingStyle). Null or an
+  // unknown name keeps Normal. Nonzero on success.
+  virtual int SetStyle(const char* pszStyleId) = 0;
+  // Makes the paragraph an item of list `nListId` (AddList) at nesting `nLevel` (0-8); the
+  // numbering draws its label. 0 as the list takes it out. Nonzero on success.
+  virtual int SetNumbering(std::int32_t nListId, std::int32_t nLevel) = 0;
 
   // Links and bookmarks. The runs, breaks and pictures added from BeginLink to EndLink follow
   // the link: to the web address `pszTarget` (UTF-8) with kDocxLinkExternal, to the bookmark of
@@ -148,6 +185,12 @@ class vel_IDocx {
   // size is not above 0.
   virtual vel_IDocxPicture* AddPicture(const void* pBytes, std::int32_t nBytes,
                                        std::int32_t nWidth, std::int32_t nHeight) = 0;
+  // Defines paragraph style "Heading<n>" (named "heading <n>", outline level n - 1) for `nLevel`
+  // 1-6, its text in `pFormat` (face, size, bold and italic traits, colour). A second call for a
+  // level replaces the first. Nonzero on success.
+  virtual int DefineHeadingStyle(std::int32_t nLevel, const stRunFormat* pFormat) = 0;
+  // A new list whose items count from its own start; its id (1 or more) for SetNumbering, or 0.
+  virtual std::int32_t AddList(const stListFormat* pFormat) = 0;
 
   // Appends a paragraph to the header (kDocxHeader) or the footer (kDocxFooter) that every page
   // of the document shows, as AddParagraph does to the body. Pictures and external links are not

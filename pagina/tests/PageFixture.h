@@ -82,7 +82,10 @@ class PageFixture {
   stPdfLine* textLine(float left, float top, float right, float bottom, std::u16string chars,
                       double size = 10.0) {
     stPdfLine* l = line(left, top, right, bottom);
-    text(l, left, std::move(chars), "Arial", size);
+    stPdfItem* it = text(l, left, std::move(chars), "Arial", size);
+    it->top = top;
+    it->right = right;
+    it->bottom = bottom;
     return l;
   }
 

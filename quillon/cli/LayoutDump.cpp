@@ -13,7 +13,9 @@
 #include "platform/utf.h"
 #include "quillon/cli/JsonText.h"
 #include "quillon/convert/FigurePictures.h"
+#include "pagina/LineRules.h"
 #include "pagina/PageAnalysis.h"
+#include "pagina/PageBuilder.h"
 
 namespace {
 
@@ -69,18 +71,41 @@ std::string figuresJson(const FigurePictures& figures, const stPdfPage& page) {
   return out;
 }
 
+const char* alignmentName(pagina::Alignment a) {
+  switch (a) {
+    case pagina::Alignment::Left: return "left";
+    case pagina::Alignment::Justified: return "justified";
+    case pagina::Alignment::Center: return "center";
+    case pagina::Alignment::Right: return "right";
+  }
+  return "left";
+}
+
+// A block's kind and what that kind carries: a heading's level; a list item's level, label kind
+// and number.
+std::string kindJson(const pagina::Block& block) {
+  std::string out = "\"kind\": \"" + std::string(pagina::kindName(block.kind)) + "\"";
+  if (block.kind == pagina::BlockKind::Heading || block.kind == pagina::BlockKind::ListItem) {
+    out += ", \"level\": " + std::to_string(block.level);
+  }
+  if (block.kind == pagina::BlockKind::ListItem) {
+    out += ", \"label\": \"" + std::string(pagina::labelFormat(block.list.label)) +
+           "\", \"value\": " + std::to_string(block.list.value);
+  }
+  return out;
+}
+
 // One page as a JSON object, laid out as the Word output lays it out: drawings as picture lines,
-// the text inside them apart. Runs the analysis, which reorders the lines it is given.
-std::string pageJson(vel_IPdfDoc* doc, int number1, stPdfPage& page) {
+// the text inside them apart, the blocks of the page model. Reorders the lines it is given.
+std::string pageJson(vel_IPdfDoc* doc, int number1, stPdfPage& page, const pagina::DocumentFonts& fonts) {
   FigurePictures figures(doc, number1, page);
-  std::vector<page_regions::PageRegion> regions;
-  const LayoutBlockList blocks =
-      page_analysis::analysePage(figures.page(), page_analysis::defaultBlockAllocator, &regions);
+  const pagina::Page model = pagina::buildPage(figures.page(), fonts);
+  const std::vector<pagina::Region>& regions = model.regions;
   std::string out = "{\"page\": " + std::to_string(number1) + ", " +
                     box(page.left, page.top, page.right, page.bottom) + ",\n   \"figures\": [" +
                     figuresJson(figures, page) + "],\n   \"regions\": [";
   for (std::size_t r = 0; r < regions.size(); ++r) {
-    const page_regions::PageRegion& region = regions[r];
+    const pagina::Region& region = regions[r];
     out += r == 0 ? "\n    " : ",\n    ";
     out += "{\"kind\": \"";
     out += region.kind == page_regions::RegionKind::Column ? "column" : "band";
@@ -103,17 +128,19 @@ std::string pageJson(vel_IPdfDoc* doc, int number1, stPdfPage& page) {
            ", \"text\": " + JsonString(lineText(*line)) + "}";
   }
   out += "],\n   \"blocks\": [";
-  for (const LayoutBlock* block = blocks.get(); block != nullptr; block = block->next) {
-    out += block == blocks.get() ? "\n    " : ",\n    ";
-    out += "{\"region\": " + std::to_string(block->region) +
-           ", \"spaceBefore\": " + std::to_string(block->spaceBefore) +
-           ", \"indent\": " + std::to_string(block->indent) +
-           ", \"offset\": " + std::to_string(block->offset) +
-           ", \"breaks\": " + std::to_string(page_analysis::countBreaks(*block, laid)) +
+  for (std::size_t b = 0; b < model.blocks.size(); ++b) {
+    const pagina::Block& block = model.blocks[b];
+    out += b == 0 ? "\n    " : ",\n    ";
+    out += "{\"region\": " + std::to_string(block.region) + ", " + kindJson(block) +
+           ", \"alignment\": \"" + alignmentName(block.alignment) + "\"" +
+           ", \"spaceBefore\": " + number(block.spaceBefore) +
+           ", \"lineSpacing\": " + number(block.lineSpacing) +
+           ", \"indent\": " + number(block.indent) +
+           ", \"firstLine\": " + number(block.firstLine) +
            ", \"lines\": [";
-    for (std::int32_t k = 0; k < block->lineCount; ++k) {
+    for (std::size_t k = 0; k < block.lines.size(); ++k) {
       std::int32_t at = 0;
-      while (at < n && laid.ppLines[at] != block->lines[k]) ++at;
+      while (at < n && laid.ppLines[at] != block.lines[k].record) ++at;
       out += (k == 0 ? "" : ", ") + std::to_string(at);
     }
     out += "]}";
@@ -136,6 +163,15 @@ bool dumpFile(const std::string& path, const std::filesystem::path& folder,
   std::ofstream file(target, std::ios::binary | std::ios::trunc);
   file << "{\"file\": " << JsonString(path) << ",\n \"pages\": [";
   const int pages = doc->GetPageCount();
+  // The document's text styles first: headings rank across all its pages.
+  pagina::DocumentFonts fonts;
+  for (int p = 1; p <= pages; ++p) {
+    stPdfPage* raw = nullptr;
+    if (!doc->LoadPage(p, &raw) || raw == nullptr) continue;
+    fonts.addPage(*raw);
+    doc->ReleasePage(raw);
+  }
+  fonts.finish();
   for (int p = 1; p <= pages; ++p) {
     file << (p == 1 ? "\n  " : ",\n  ");
     stPdfPage* raw = nullptr;
@@ -145,7 +181,7 @@ bool dumpFile(const std::string& path, const std::filesystem::path& folder,
     }
     const auto release = [&doc](stPdfPage* page) { doc->ReleasePage(page); };
     const std::unique_ptr<stPdfPage, decltype(release)> page(raw, release);
-    file << pageJson(doc.get(), p, *page);
+    file << pageJson(doc.get(), p, *page, fonts);
   }
   file << "]}\n";
   file.close();

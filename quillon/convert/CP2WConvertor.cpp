@@ -1,5 +1,6 @@
-// The factors 26, 23 and 12 turn page units into the twips scriba reads (indent, offset, space
-// before); run sizes are half-points, twice the PDF font size.
+// Page units are points: twips are 20 of them; run sizes are half-points, twice the PDF font
+// size. Lines of a block join with a space where the words need one; only preformatted lines
+// keep their breaks.
 #include "quillon/convert/CP2WConvertor.h"
 
 #include <algorithm>
@@ -16,20 +17,12 @@
 #include "platform/utf.h"
 #include "quillon/convert/FigurePictures.h"
 #include "quillon/convert/OutputName.h"
-#include "pagina/PageAnalysis.h"
+#include "pagina/PageBuilder.h"
 #include "pagina/PageRecordView.h"
 
 namespace {
 
-constexpr std::int32_t kIndentFactor = 26;
-constexpr std::int32_t kOffsetFactor = 23;
-constexpr std::int32_t kSpaceBeforeFactor = 12;
-constexpr float kLeadRunsFrom = 120.0f;  // a line after a break starting further right is led in
-constexpr float kLeadRunsPerUnit = 0.125f;
-// Far past any page's width: keeps a damaged record from asking for millions of runs.
-constexpr std::int32_t kMaxLeadRuns = 1000;
-constexpr char16_t kLeadRun[] = u"  ";
-constexpr std::int32_t kLeadRunSize = 12;
+constexpr float kTwipsPerPoint = 20.0f;
 
 struct ReleaseObject {
   template <typename T>
@@ -40,11 +33,7 @@ struct ReleaseObject {
 using ParagraphPtr = std::unique_ptr<vel_IDocxParagraph, ReleaseObject>;
 using PicturePtr = std::unique_ptr<vel_IDocxPicture, ReleaseObject>;
 
-std::int32_t scaled(std::int32_t value, std::int32_t factor) {
-  if (value <= 0) return 0;
-  const std::int64_t v = static_cast<std::int64_t>(value) * factor;
-  return SaturateCast<std::int32_t>(v);
-}
+std::int32_t twips(float points) { return SaturateCast<std::int32_t>(points * kTwipsPerPoint); }
 
 using page_record::itemCount;
 // A run that adds nothing to a paragraph is no text of it.
@@ -83,15 +72,6 @@ bool isCjk(char16_t c) {
   return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
          (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
          (c >= 0xD800 && c <= 0xDFFF);
-}
-
-// The last text run of a line, or null when the line holds images only.
-const stPdfText* lastTextOf(const stPdfLine& line) {
-  const stPdfText* last = nullptr;
-  for (std::int32_t k = 0; k < itemCount(line); ++k) {
-    if (const stPdfText* t = textOf(line.ppItems[k])) last = t;
-  }
-  return last;
 }
 
 // Two lines that flow into one paragraph need a space between them unless one side already has
@@ -157,8 +137,17 @@ int CP2WConvertor::BeginDoc(vel_IPdfDoc* pDoc, const ConvertItem* pItem, char16_
 
 void CP2WConvertor::PlanPages(const std::vector<std::int32_t>& numbers,
                               const std::vector<stPdfPage*>& pages, int threads) {
+  (void)numbers;
   // Every page is loaded by now, so the threads that loaded them are free.
   Docx_SetThreads(m_pDocx, threads);
+  m_fonts = pagina::DocumentFonts{};
+  for (stPdfPage* page : pages) {
+    if (page == nullptr || OpenPageLines(page) == 0) continue;
+    m_fonts.addPage(*page);
+    ClosePageLines(page);
+  }
+  m_fonts.finish();
+  m_planned = true;
   if (m_pDocx == nullptr) return;
   // Without memory for them the document is written without links, bookmarks and header.
   try {
@@ -200,17 +189,19 @@ int CP2WConvertor::ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) {
     } catch (const std::bad_alloc&) {
     }
     stPdfPage* page = figures ? figures->page() : pPage;
-    const LayoutBlockList blocks = page_analysis::analysePage(page);
+    if (!m_planned) {
+      m_fonts = pagina::DocumentFonts{};
+      m_fonts.addPage(*page);
+      m_fonts.finish();
+    }
+    const pagina::Page model = pagina::buildPage(page, m_fonts);
     std::vector<std::vector<std::string>> bookmarks;
     if (m_marks != nullptr) {
       try {
         std::vector<std::pair<float, float>> spans;
-        for (const LayoutBlock* block = blocks.get(); block != nullptr; block = block->next) {
-          float top = block->bottom;
-          for (std::int32_t i = 0; i < block->lineCount; ++i) {
-            if (block->lines[i] != nullptr) top = std::min(top, block->lines[i]->top);
-          }
-          spans.emplace_back(top, block->bottom);
+        for (const pagina::Block& block : model.blocks) {
+          spans.emplace_back(block.lines.empty() ? 0.0f : block.lines.front().top,
+                             block.lines.empty() ? 0.0f : block.lines.back().bottom);
         }
         bookmarks = m_marks->bookmarksFor(number, spans);
       } catch (const std::bad_alloc&) {
@@ -219,28 +210,41 @@ int CP2WConvertor::ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) {
     }
     std::int32_t pathCount = 0;
     const stPdfPath* paths = GetPagePaths(pPage, &pathCount);
-    std::size_t k = 0;
-    for (const LayoutBlock* block = blocks.get(); block != nullptr; block = block->next, ++k) {
+    for (std::size_t k = 0; k < model.blocks.size(); ++k) {
       const BlockMarks marks{k < bookmarks.size() ? &bookmarks[k] : nullptr, m_marks.get(), number,
                              paths, pathCount};
-      EmitBlock(*block, *page, m_pDocx, marks);
+      EmitBlock(model.blocks[k], *page, m_pDocx, marks);
     }
   }
   if (bIsLast == 0) m_pDocx->AddPageBreak();
   return 0;
 }
 
-void CP2WConvertor::EmitBlock(const LayoutBlock& block, const stPdfPage& page, vel_IDocx* pDocx,
+void CP2WConvertor::EmitBlock(const pagina::Block& block, const stPdfPage& page, vel_IDocx* pDocx,
                               const BlockMarks& marks) {
-  const char* align = page_analysis::countBreaks(block, page) >= 1 ? "left" : nullptr;
-  // Breaks and lead-ins measure from the block's region: a column's own edges, not the page's.
-  const stPdfPage region = page_analysis::regionView(page, block);
-  const stParaIndent indent{scaled(block.indent, kIndentFactor),
-                            scaled(block.offset, kOffsetFactor), 0};
-  stParaSpacing spacing{};
-  spacing.nBefore = scaled(block.spaceBefore, kSpaceBeforeFactor);
-  ParagraphPtr paragraph(pDocx->AddParagraph(&indent, &spacing, align));
+  const char* align = nullptr;  // justified
+  switch (block.alignment) {
+    case pagina::Alignment::Left: align = "left"; break;
+    case pagina::Alignment::Center: align = "center"; break;
+    case pagina::Alignment::Right: align = "right"; break;
+    case pagina::Alignment::Justified: break;
+  }
+  ParagraphPtr paragraph(pDocx->AddParagraph(nullptr, nullptr, align));
   if (!paragraph) return;
+  bool hasImage = false;
+  for (const pagina::Line& line : block.lines) {
+    for (const pagina::Run& run : line.runs) hasImage = hasImage || run.item->type == kPdfItemImage;
+  }
+  stParaLayout layout{};
+  layout.nBefore = twips(block.spaceBefore);
+  if (block.lineSpacing > 0) {
+    layout.nLine = twips(block.lineSpacing);
+    // A picture in the paragraph needs its own height.
+    layout.nLineRule = hasImage ? kLineAtLeast : kLineExact;
+  }
+  layout.nLeft = twips(block.indent);
+  layout.nFirstLine = twips(block.firstLine);
+  paragraph->SetLayout(&layout);
   if (block.rightToLeft) paragraph->SetRightToLeft(1);
   if (marks.bookmarks != nullptr) {
     for (const std::string& name : *marks.bookmarks) paragraph->AddBookmark(name.c_str());
@@ -264,40 +268,57 @@ void CP2WConvertor::EmitBlock(const LayoutBlock& block, const stPdfPage& page, v
     }
   };
 
+  const stPdfText* firstText = nullptr;
+  for (const pagina::Line& line : block.lines) {
+    for (const pagina::Run& run : line.runs) {
+      if (firstText == nullptr) firstText = page_record::nonEmptyTextOf(run.item);
+    }
+  }
+  if (block.kind == pagina::BlockKind::Heading && block.level >= 1 && block.level <= 6) {
+    // The style looks as the first heading of its level did; its runs keep their own look too.
+    if (!m_headingDefined[block.level] && firstText != nullptr) {
+      const stRunFormat format = runFormatOf(*firstText, page);
+      m_headingDefined[block.level] = pDocx->DefineHeadingStyle(block.level, &format) != 0;
+    }
+    const std::string style = "Heading" + std::to_string(block.level);
+    paragraph->SetStyle(style.c_str());
+  } else if (block.kind == pagina::BlockKind::ListItem) {
+    const std::int32_t list = m_lists.listFor(block, *pDocx);
+    if (list != 0) paragraph->SetNumbering(list, block.level);
+  }
+
+  const bool keepLines = block.kind == pagina::BlockKind::Preformatted;
   // The last text run emitted since the paragraph began or the last line break.
   const stPdfText* lastText = nullptr;
   const stPdfLine* lastTextLine = nullptr;
-  for (std::int32_t i = 0; i < block.lineCount; ++i) {
-    const stPdfLine* line = block.lines[i];
-    if (i >= 1 && BreaksAfter(block.lines, i - 1, region, directionOf(block))) {
-      lastText = nullptr;
-      paragraph->AddLineBreak();
-      const float lead = block.rightToLeft ? region.right - line->right : line->left - region.left;
-      if (itemCount(*line) >= 1 && lead > kLeadRunsFrom) {
-        stRunFormat format{};
-        format.nSize = kLeadRunSize;
-        const std::int32_t k =
-            std::min(SaturateCast<std::int32_t>(lead * kLeadRunsPerUnit), kMaxLeadRuns);
-        for (std::int32_t r = 0; r < k; ++r) paragraph->AddRun(kLeadRun, 2, &format);
+  for (std::size_t i = 0; i < block.lines.size(); ++i) {
+    const pagina::Line& line = block.lines[i];
+    if (keepLines) {
+      if (i >= 1) paragraph->AddLineBreak();
+      if (line.leading > 0) {
+        const stPdfText* t = page_record::nonEmptyTextOf(line.runs.front().item);
+        stRunFormat format = t != nullptr ? runFormatOf(*t, page) : stRunFormat{};
+        const std::u16string spaces(static_cast<std::size_t>(line.leading), u' ');
+        paragraph->AddRun(spaces.data(), static_cast<std::int32_t>(spaces.size()), &format);
       }
     } else if (i >= 1) {
-      if (const stPdfText* next = joinSpaceFormat(lastText, lastTextLine, *line)) {
+      if (const stPdfText* next = joinSpaceFormat(lastText, lastTextLine, *line.record)) {
         const stRunFormat format = runFormatOf(*next, page);
         paragraph->AddRun(u" ", 1, &format);
       }
     }
-    if (const stPdfText* t = lastTextOf(*line)) {
-      lastText = t;
-      lastTextLine = line;
-    }
-    for (std::int32_t k = 0; k < itemCount(*line); ++k) {
-      const stPdfItem* item = line->ppItems[k];
-      if (item == nullptr || item->pData == nullptr) continue;
+    for (const pagina::Run& run : line.runs) {
+      const stPdfItem* item = run.item;
+      if (item->pData == nullptr) continue;
       followLink(*item);
       if (const stPdfText* text = page_record::textOf(item)) {
+        const std::int32_t skip = std::clamp(run.skip, 0, std::max(text->nChars, 0));
+        if (text->nChars - skip <= 0) continue;
         stRunFormat format = runFormatOf(*text, page);
         format.nShade = DocumentMarks::shadeBehind(*item, marks.paths, marks.pathCount);
-        paragraph->AddRun(text->chars, text->nChars, &format);
+        paragraph->AddRun(text->chars + skip, text->nChars - skip, &format);
+        lastText = text;
+        lastTextLine = line.record;
       } else if (item->type == kPdfItemImage) {
         emitImage(*item, page, *paragraph, *pDocx);
       }

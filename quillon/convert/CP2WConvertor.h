@@ -1,6 +1,7 @@
 // The Word convertor: one .docx per PDF, <folder>/<name>.docx, written through scriba. Each page
-// runs the page analysis and becomes one paragraph per block, one run per text item, one inline
-// picture per image item, line breaks where the analysis places them, and a page break after
+// is read into the page model (pagina) and becomes one paragraph per block of it: running text
+// that reflows, headings in heading styles, list items in Word lists, preformatted lines kept as
+// they stand; one run per text item, one inline picture per image item, and a page break after
 // every page handed over that is not the last. If the document cannot be made, every page is a
 // no-op. Save writes the document at a TempOutput's temporary name (through scriba's own temporary,
 // whose name begins with ours and so carries the process id) and EndDoc renames it into place only once Save completed it, so the final name never
@@ -13,8 +14,10 @@
 
 #include "quillon/convert/Convertor.h"
 #include "quillon/convert/DocumentMarks.h"
-#include "pagina/LayoutBlock.h"
+#include "pagina/DocumentFonts.h"
+#include "pagina/Page.h"
 #include "quillon/convert/TempOutput.h"
+#include "quillon/convert/WordLists.h"
 #include "scriba/scriba.h"
 
 // What a paragraph carries beyond its lines: the bookmarks at its start, and the document's links
@@ -45,13 +48,15 @@ class CP2WConvertor : public CConvertor {
   // are shown in the picture, not repeated as paragraphs.
   int ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) override;
   void SetPageNumber(int nPage) override { m_nPageNumber = nPage; }
-  // With threads to spare, the document compresses its text beside the conversion.
+  // With threads to spare, the document compresses its text beside the conversion. Reads every
+  // page's text styles first, so headings rank across the whole document; without this call
+  // each page ranks its own.
   void PlanPages(const std::vector<std::int32_t>& numbers, const std::vector<stPdfPage*>& pages,
                  int threads) override;
 
-  // Emits one block as one paragraph of `pDocx`.
-  static void EmitBlock(const LayoutBlock& block, const stPdfPage& page, vel_IDocx* pDocx,
-                        const BlockMarks& marks = {});
+  // Emits one block of the model as one paragraph of `pDocx`.
+  void EmitBlock(const pagina::Block& block, const stPdfPage& page, vel_IDocx* pDocx,
+                 const BlockMarks& marks = {});
 
  private:
   vel_IDocx* m_pDocx = nullptr;  // owned from Docx_Create to Docx_Delete
@@ -60,4 +65,8 @@ class CP2WConvertor : public CConvertor {
   std::unique_ptr<DocumentMarks> m_marks;  // from PlanPages; null without it
   quillon::convert::TempOutput m_output;  // the name scriba writes to
   OutputResult m_result = OutputResult::CreateFailed;
+  pagina::DocumentFonts m_fonts;
+  bool m_planned = false;            // m_fonts holds the whole document's styles
+  bool m_headingDefined[7] = {};     // by level: its style is in the document
+  WordLists m_lists;
 };

@@ -83,14 +83,21 @@ struct DocxReading {
   bool ok = false;
   int pictures = 0;
   std::vector<std::string> paragraphs;  // UTF-8
+  // ReadStructureWithPythonDocx only, one per paragraph: the style's name ("Normal", "Heading 1")
+  // and for a list item its numbering's "FORMAT/LEVEL" ("bullet/0", "decimal/1"), else "".
+  std::vector<std::string> styles;
+  std::vector<std::string> lists;
 };
 
 // Opens the document with python-docx (and checks CRCs and XML well-formedness first).
-inline DocxReading ReadWithPythonDocx(const std::string& docxPath) {
+inline DocxReading ReadWithPythonDocx(const std::string& docxPath, bool structure = false) {
   DocxReading r;
   std::string out;
   const std::string script = std::string(QUILLON_SOURCE_DIR) + "/scriba/tests/read_docx.py";
-  if (RunProcess({"timeout", "300", "/usr/bin/python3", script, docxPath}, &out) != 0) return r;
+  std::vector<std::string> command{"timeout", "300", "/usr/bin/python3", script};
+  if (structure) command.push_back("--structure");
+  command.push_back(docxPath);
+  if (RunProcess(command, &out) != 0) return r;
   std::size_t start = 0;
   bool first = true;
   for (std::size_t i = 0; i < out.size(); ++i) {
@@ -100,12 +107,24 @@ inline DocxReading ReadWithPythonDocx(const std::string& docxPath) {
     if (first) {
       r.pictures = std::stoi(rec.substr(rec.find('=') + 1));
       first = false;
+    } else if (structure) {
+      const std::size_t a = rec.find('\x1f');
+      const std::size_t b = rec.find('\x1f', a + 1);
+      if (a == std::string::npos || b == std::string::npos) return r;
+      r.styles.push_back(rec.substr(0, a));
+      r.lists.push_back(rec.substr(a + 1, b - a - 1));
+      r.paragraphs.push_back(rec.substr(b + 1));
     } else {
       r.paragraphs.push_back(std::move(rec));
     }
   }
   r.ok = !first;
   return r;
+}
+
+// As ReadWithPythonDocx, with each paragraph's style and list format.
+inline DocxReading ReadStructureWithPythonDocx(const std::string& docxPath) {
+  return ReadWithPythonDocx(docxPath, true);
 }
 
 // Converts the document to PDF with LibreOffice headless (own profile folder, time limit) and

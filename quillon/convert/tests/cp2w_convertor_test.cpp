@@ -64,31 +64,37 @@ std::vector<std::string> Paragraphs(const std::string& xml) {
   return out;
 }
 
-TEST_F(CP2WConvertorTest, BlockNumbersBecomeIndentSpacingAndAlignment) {
+// Lines join into paragraphs that reflow unless the page ends the paragraph (a short line, an
+// indented first line); indents count from the text margin, space before and line distance from
+// the baselines, all in points (20 twips each).
+TEST_F(CP2WConvertorTest, ParagraphsReflowWithTheirIndentSpacingAndAlignmentFromThePage) {
   PageFixture f;
-  f.textLine(82, 100, 300, 112, u"One line, offset 10 from the margin");
-  f.textLine(130.7f, 126, 580, 138, u"Indented 30, space before 14,");
+  f.textLine(72, 60, 580, 72, u"Margin line: the text margin is 72.");
+  f.textLine(82, 100, 300, 112, u"One line, 10 right of the margin");
+  f.textLine(130.7f, 126, 580, 138, u"Indented 58.7, 14 below the line above,");
   f.textLine(72, 139, 580, 151, u"running on in full width.");
   f.textLine(72, 200, 300, 212, u"Short line,");
-  f.textLine(72, 213, 580, 225, u"so this block breaks.");
+  f.textLine(72, 213, 580, 225, u"so it ends its paragraph.");
   const std::string xml = convert({&f});
   const auto paras = Paragraphs(xml);
-  ASSERT_EQ(paras.size(), 3u);
-  EXPECT_EQ(AttributeValues(paras[0], "w:ind", "w:left"), std::vector<std::string>{"230"});
-  EXPECT_EQ(AttributeValues(paras[0], "w:ind", "w:firstLine"), std::vector<std::string>{"0"});
-  EXPECT_TRUE(AttributeValues(paras[0], "w:spacing", "w:before").empty());
-  EXPECT_EQ(AttributeValues(paras[1], "w:ind", "w:firstLine"), std::vector<std::string>{"780"});
-  EXPECT_EQ(AttributeValues(paras[1], "w:ind", "w:left"), std::vector<std::string>{"0"});
-  EXPECT_EQ(AttributeValues(paras[1], "w:spacing", "w:before"), std::vector<std::string>{"168"});
-  // No alignment string (justified running text) unless a line of the block breaks.
-  EXPECT_EQ(AttributeValues(xml, "w:jc", "w:val"), (std::vector<std::string>{"both", "both", "left"}));
-  EXPECT_EQ(CountOf(paras[2], "<w:br/>"), 1u);
-  EXPECT_EQ(CountOf(paras[1], "<w:br/>"), 0u);
+  ASSERT_EQ(paras.size(), 5u);
+  EXPECT_EQ(AttributeValues(paras[1], "w:ind", "w:left"), std::vector<std::string>{"200"});
+  EXPECT_EQ(AttributeValues(paras[2], "w:ind", "w:firstLine"), std::vector<std::string>{"1174"});
+  EXPECT_EQ(CountOf(paras[2], "w:left=\"0\""), 1u);
+  // 14 of gap plus the line's 12 of height, less the paragraph's 13 of line distance.
+  EXPECT_EQ(AttributeValues(paras[2], "w:spacing", "w:before"), std::vector<std::string>{"260"});
+  EXPECT_EQ(AttributeValues(paras[2], "w:spacing", "w:line"), std::vector<std::string>{"260"});
+  EXPECT_EQ(AttributeValues(paras[2], "w:spacing", "w:lineRule"), std::vector<std::string>{"exact"});
+  // Flush full lines are justified; one line is set flush left.
+  EXPECT_EQ(AttributeValues(xml, "w:jc", "w:val"),
+            (std::vector<std::string>{"left", "left", "both", "left", "left"}));
+  EXPECT_EQ(CountOf(xml, "<w:br/>"), 0u);
 
   const DocxReading r = ReadWithPythonDocx(docxPath());
   ASSERT_TRUE(r.ok);
-  EXPECT_EQ(r.paragraphs[1], "Indented 30, space before 14, running on in full width.");
-  EXPECT_EQ(r.paragraphs[2], "Short line,\nso this block breaks.");
+  EXPECT_EQ(r.paragraphs[2], "Indented 58.7, 14 below the line above, running on in full width.");
+  EXPECT_EQ(r.paragraphs[3], "Short line,");
+  EXPECT_EQ(r.paragraphs[4], "so it ends its paragraph.");
 }
 
 TEST_F(CP2WConvertorTest, RunSizeIsTwiceTheFontSizeTruncated) {
@@ -100,20 +106,55 @@ TEST_F(CP2WConvertorTest, RunSizeIsTwiceTheFontSizeTruncated) {
   EXPECT_EQ(AttributeValues(xml, "w:sz", "w:val"), (std::vector<std::string>{"18", "21", "15"}));
 }
 
-TEST_F(CP2WConvertorTest, LinesAfterABreakStartingFarRightGetTwoSpaceRuns) {
+// Headings take heading styles that look like the source's; list items become Word list
+// paragraphs whose label the numbering draws; a fixed-pitch block keeps its lines and indents.
+TEST_F(CP2WConvertorTest, HeadingsListsAndPreformattedLinesKeepTheirStructure) {
   PageFixture f;
-  f.textLine(200, 100, 300, 112, u"first line at 200: none");  // breaks: short
-  f.textLine(200, 113, 300, 125, u"at 200: 25 runs");          // breaks: short
-  f.textLine(120, 126, 580, 138, u"at 120: none");
+  f.textLine(72, 60, 300, 80, u"Large Title", 20.0);
+  for (int k = 0; k < 3; ++k) {
+    const float top = 100 + 13 * k;
+    f.textLine(72, top, 580, top + 12, u"Body text that runs the full width of the page, line " +
+                                           std::u16string(1, u'1' + k));
+  }
+  f.textLine(72, 150, 300, 162, u"\u2022 first point");
+  f.textLine(72, 165, 300, 177, u"\u2022 second point");
+  f.textLine(90, 180, 300, 192, u"1. nested step");
+  f.textLine(90, 195, 300, 207, u"2. next step");
+  // Courier at 10 pt advances 6 pt a character: the second line stands 4 characters in.
+  stPdfLine* code1 = f.line(72, 240, 144, 252);
+  f.text(code1, 72, u"int main() {", "Courier", 10.0);
+  stPdfLine* code2 = f.line(96, 253, 150, 265);
+  f.text(code2, 96, u"return 0;", "Courier", 10.0);
+  stPdfLine* code3 = f.line(72, 266, 78, 278);
+  f.text(code3, 72, u"}", "Courier", 10.0);
+  for (stPdfLine* l : {code1, code2, code3}) {
+    l->ppItems[0]->right = l->right;
+  }
   const std::string xml = convert({&f});
-  const auto paras = Paragraphs(xml);
-  ASSERT_EQ(paras.size(), 1u);
-  const std::string lead = "<w:r><w:rPr><w:sz w:val=\"12\"/><w:szCs w:val=\"12\"/></w:rPr>"
-                           "<w:t xml:space=\"preserve\">  </w:t></w:r>";
-  EXPECT_EQ(CountOf(xml, lead), 25u);
-  const auto firstLead = xml.find(lead);
-  EXPECT_GT(firstLead, xml.find("first line at 200"));
-  EXPECT_LT(firstLead, xml.find("at 200: 25 runs"));
+  const std::string styles = ReadZipEntry(docxPath(), "word/styles.xml").value_or("");
+  EXPECT_NE(styles.find("w:styleId=\"Heading1\""), std::string::npos);
+  EXPECT_NE(styles.find("<w:sz w:val=\"40\"/>"), std::string::npos) << styles;
+  const std::string numbering = ReadZipEntry(docxPath(), "word/numbering.xml").value_or("");
+  EXPECT_EQ(AttributeValues(numbering, "w:numFmt", "w:val").size(), 18u);  // two lists, 9 levels
+  EXPECT_NE(numbering.find("w:val=\"%1.\""), std::string::npos);
+  EXPECT_EQ(CountOf(xml, "<w:numPr>"), 4u);
+  EXPECT_EQ(AttributeValues(xml, "w:ilvl", "w:val"), (std::vector<std::string>{"0", "0", "1", "1"}));
+  EXPECT_EQ(xml.find("\u2022"), std::string::npos);  // the numbering draws the bullets
+  EXPECT_EQ(xml.find(">1. "), std::string::npos);
+
+  const DocxReading r = ReadStructureWithPythonDocx(docxPath());
+  ASSERT_TRUE(r.ok);
+  const std::vector<std::string> expected{
+      "Large Title",
+      "Body text that runs the full width of the page, line 1 Body text that runs the full width "
+      "of the page, line 2 Body text that runs the full width of the page, line 3",
+      "first point", "second point", "nested step", "next step",
+      "int main() {\n    return 0;\n}"};
+  EXPECT_EQ(r.paragraphs, expected);
+  EXPECT_EQ(r.styles, (std::vector<std::string>{"Heading 1", "Normal", "Normal", "Normal", "Normal",
+                                                "Normal", "Normal"}));
+  EXPECT_EQ(r.lists, (std::vector<std::string>{"", "", "bullet/0", "bullet/0", "decimal/1",
+                                               "decimal/1", ""}));
 }
 
 TEST_F(CP2WConvertorTest, FlowedLinesAreJoinedWithASpaceExceptAfterHyphensAndInCjk) {
@@ -204,21 +245,21 @@ TEST_F(CP2WConvertorTest, TwoColumnsBecomeOneParagraphEachMeasuredFromTheColumns
   for (int k = 0; k < 6; ++k) {
     const float top = 100 + 12 * k;
     f.textLine(72, top, 290, top + 10, u"left" + std::u16string(1, u'0' + k));
-    f.textLine(306, top + 12, 524, top + 22, u"right" + std::u16string(1, u'0' + k));
+    f.textLine(306, top + 12, 524, top + 22, u"r" + std::u16string(1, u'0' + k) + u" column text");
   }
   const std::string xml = convert({&f});
   const auto paras = Paragraphs(xml);
-  ASSERT_EQ(paras.size(), 2u);
-  EXPECT_EQ(CountOf(paras[0], "<w:br/>"), 0u);  // full column lines flow
-  EXPECT_EQ(CountOf(paras[1], "<w:br/>"), 1u);  // only after the heading
-  // The right column's lines start at its own left: no indent, no lead-in runs.
-  EXPECT_EQ(AttributeValues(paras[1], "w:ind", "w:firstLine"), std::vector<std::string>{});
-  EXPECT_EQ(CountOf(xml, "<w:t xml:space=\"preserve\">  </w:t>"), 0u);
+  ASSERT_EQ(paras.size(), 3u);
+  EXPECT_EQ(CountOf(xml, "<w:br/>"), 0u);  // full column lines flow; the short heading ends its own
+  // The right column's lines start at its own left: no indent.
+  EXPECT_EQ(AttributeValues(paras[2], "w:ind", "w:firstLine"), std::vector<std::string>{});
 
   const DocxReading r = ReadWithPythonDocx(docxPath());
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.paragraphs[0], "left0 left1 left2 left3 left4 left5");
-  EXPECT_EQ(r.paragraphs[1], "Heading\nright0 right1 right2 right3 right4 right5");
+  EXPECT_EQ(r.paragraphs[1], "Heading");
+  EXPECT_EQ(r.paragraphs[2],
+            "r0 column text r1 column text r2 column text r3 column text r4 column text r5 column text");
 }
 
 TEST_F(CP2WConvertorTest, BeginDocReplacesTheOldFileAndAMissingFolderWritesNothing) {
@@ -268,36 +309,34 @@ TEST_F(CP2WConvertorTest, CrashBeforeEndDocLeavesNoFile) {
 }
 
 // Paragraphs whose letters are mostly Hebrew or Arabic are laid out right to left: w:bidi, their
-// indent and offset measured from the right, a short line that ends towards the left breaks. A
-// word processor then sets them against the right margin.
+// indents measured from the right, a line that ends short towards the left ends its paragraph.
+// A word processor then sets them against the right margin.
 TEST_F(CP2WConvertorTest, RightToLeftParagraphsAreBidiWithIndentsFromTheRight) {
   PageFixture f;  // 595.3 wide: right margin of the text at 523.3
-  f.textLine(300, 100, 523.3f, 112, u"שלום עולם");                  // offset 0
-  f.textLine(300, 140, 493.3f, 152, u"مرحبا بالعالم");              // offset 30
-  f.textLine(72, 180, 465.3f, 192, u"פסקה ארוכה שהשורה הראשונה");  // indent 130 - 100
+  f.textLine(300, 100, 523.3f, 112, u"שלום עולם");                  // indent 0
+  f.textLine(300, 140, 493.3f, 152, u"مرحبا بالعالم");              // indent 30
+  f.textLine(72, 180, 465.3f, 192, u"פסקה ארוכה שהשורה הראשונה");  // first line 58 in
   f.textLine(72, 193, 523.3f, 205, u"שלה מוזחת מימין");
-  f.textLine(300, 240, 523.3f, 252, u"שורה קצרה");                 // ends far from the left
+  f.textLine(400, 240, 523.3f, 252, u"שורה קצרה");                 // ends far from the left
   f.textLine(72, 253, 523.3f, 265, u"ושורה מלאה");
-  f.textLine(82, 300, 400, 312, u"Mostly Latin, one word שלום");   // offset 10 from the left
+  f.textLine(82, 300, 400, 312, u"Mostly Latin, one word שלום");   // 10 right of the margin
   const std::string xml = convert({&f});
   const auto paras = Paragraphs(xml);
-  ASSERT_EQ(paras.size(), 5u);
-  const bool bidi[] = {true, true, true, true, false};
-  for (std::size_t i = 0; i < 5; ++i) {
+  ASSERT_EQ(paras.size(), 6u);
+  const bool bidi[] = {true, true, true, true, true, false};
+  for (std::size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(CountOf(paras[i], "<w:pPr><w:bidi/>"), bidi[i] ? 1u : 0u) << i;
   }
   EXPECT_EQ(CountOf(paras[0], "<w:ind"), 0u);
-  EXPECT_EQ(AttributeValues(paras[1], "w:ind", "w:left"), std::vector<std::string>{"690"});
-  EXPECT_EQ(AttributeValues(paras[2], "w:ind", "w:firstLine"), std::vector<std::string>{"780"});
-  EXPECT_EQ(CountOf(paras[2], "<w:br/>"), 0u);
-  EXPECT_EQ(CountOf(paras[3], "<w:br/>"), 1u);
-  EXPECT_EQ(AttributeValues(paras[4], "w:ind", "w:left"), std::vector<std::string>{"230"});
+  EXPECT_EQ(AttributeValues(paras[1], "w:ind", "w:left"), std::vector<std::string>{"600"});
+  EXPECT_EQ(AttributeValues(paras[2], "w:ind", "w:firstLine"), std::vector<std::string>{"1160"});
+  EXPECT_EQ(CountOf(xml, "<w:br/>"), 0u);
+  EXPECT_EQ(AttributeValues(paras[5], "w:ind", "w:left"), std::vector<std::string>{"200"});
   EXPECT_EQ(AttributeValues(xml, "w:jc", "w:val"),
-            (std::vector<std::string>{"both", "both", "both", "left", "both"}));
+            (std::vector<std::string>{"left", "left", "both", "left", "left", "left"}));
 
-  // LibreOffice sets the lines where the indents say: the second paragraph ends 34.5 pt (690
-  // twips) left of the first, against the right margin (595.3 - 36); the Latin one starts at the
-  // left margin plus 11.5 pt.
+  // LibreOffice sets the lines where the indents say: the second paragraph ends 30 pt left of the
+  // first, against the right margin (595.3 - 36); the Latin one starts at the left margin plus 10.
   const fs::path out = m_dir / "lo";
   ASSERT_EQ(RunProcess({"timeout", "300", "soffice",
                         "-env:UserInstallation=file://" + (m_dir / "lo-profile").string(),
@@ -319,8 +358,8 @@ TEST_F(CP2WConvertorTest, RightToLeftParagraphsAreBidiWithIndentsFromTheRight) {
   std::sort(lines.begin(), lines.end(), [](const Box& a, const Box& b) { return a.yMin < b.yMin; });
   ASSERT_GE(lines.size(), 6u) << layout;
   EXPECT_NEAR(lines[0].xMax, 595.3 - 36, 2.0);
-  EXPECT_NEAR(lines[1].xMax, 595.3 - 36 - 34.5, 2.0);
-  EXPECT_NEAR(lines.back().xMin, 36 + 11.5, 2.0);
+  EXPECT_NEAR(lines[1].xMax, 595.3 - 36 - 30, 2.0);
+  EXPECT_NEAR(lines.back().xMin, 36 + 10, 2.0);
 }
 
 TEST_F(CP2WConvertorTest, FactoryMakesTheWordConvertorForTypeZero) {
