@@ -79,6 +79,8 @@ RunningText textOf(std::vector<const Candidate*> lines, const std::vector<PageLi
   out.size = first.text->size;
   out.flags = first.text->flags;
   out.top = first.text->top;
+  out.page = static_cast<std::int32_t>(first.page);
+  out.line = first.line;
   // A lone roman numeral is the page number in the front matter's way of counting.
   if (first.pattern == u"#" && firstRuns.empty()) {
     out.pieces.push_back(RunningPiece{{}, true});

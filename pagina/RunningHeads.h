@@ -55,6 +55,9 @@ struct RunningText {
   double size = 0;
   std::uint32_t flags = 0;
   float top = 0;  // where it stands on the page that shows it first, for ordering
+  // That line: the index of its page and of the line on it.
+  std::int32_t page = -1;
+  std::int32_t line = -1;
 };
 
 struct RunningLines {

@@ -130,7 +130,7 @@ class DocxDocument final : public vel_IDocx {
   bool closed() const { return m_saved; }
   // Hyperlinks.cpp: the relationship of an external link to `uri` (made once per address), and
   // the id of a new bookmark (0 when `name` is taken). May throw bad_alloc.
-  const std::string& linkRelationship(const std::string& uri);
+  const std::string& linkRelationship(const std::string& uri, DocxPart part = DocxPart::Body);
   std::uint32_t claimBookmark(const std::string& name);
   // With 2 or more, the paragraphs are compressed on a thread beside the caller's.
   void useThreads(int threads);
@@ -152,7 +152,8 @@ class DocxDocument final : public vel_IDocx {
   void writeHeaderFooterRelationships(XmlWriter& x) const;
   void writeHeaderFooterContentTypes(XmlWriter& x) const;
   // Hyperlinks.cpp
-  void writeLinkRelationships(XmlWriter& x) const;
+  void writeLinkRelationships(XmlWriter& x, DocxPart part = DocxPart::Body) const;
+  bool hasLinks(DocxPart part) const { return !m_linkRels[static_cast<int>(part)].empty(); }
   bool addDocumentPart(ZipPackage& zip) const;
   std::string documentHead() const;
   std::string documentTail() const;
@@ -173,8 +174,9 @@ class DocxDocument final : public vel_IDocx {
   std::unordered_map<std::string, std::string> m_runProperties;  // by the format's bytes
   std::uint32_t m_paragraphCount = 0;
   std::uint32_t m_drawingIds = 0;
-  std::vector<std::pair<std::string, std::string>> m_linkRels;  // address, relationship id
-  std::unordered_map<std::string, std::size_t> m_linkRelIndex;  // by address
+  // Per part (DocxPart): each external address and its relationship id, and where it is.
+  std::vector<std::pair<std::string, std::string>> m_linkRels[3];
+  std::unordered_map<std::string, std::size_t> m_linkRelIndex[3];
   std::unordered_map<std::string, std::uint32_t> m_bookmarks;   // name, id
   // Header and footer paragraphs, kept until Save (a page's worth at most).
   std::vector<std::unique_ptr<DocxParagraph>> m_headerParagraphs;

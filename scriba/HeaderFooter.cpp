@@ -19,6 +19,7 @@ struct PartNames {
   DocxPart part;
   const char* root;  // the part's root element
   const char* zipName;
+  const char* relsName;  // its relationships, when it has links
   const char* target;  // from the document part
   const char* relId;
   const char* relType;
@@ -27,9 +28,9 @@ struct PartNames {
 };
 
 constexpr PartNames kParts[] = {
-    {DocxPart::Header, "w:hdr", kHeaderPart, "header1.xml", "rIdHeader1", kRelHeader, kCtHeader,
+    {DocxPart::Header, "w:hdr", kHeaderPart, kHeaderRelsPart, "header1.xml", "rIdHeader1", kRelHeader, kCtHeader,
      "w:headerReference"},
-    {DocxPart::Footer, "w:ftr", kFooterPart, "footer1.xml", "rIdFooter1", kRelFooter, kCtFooter,
+    {DocxPart::Footer, "w:ftr", kFooterPart, kFooterRelsPart, "footer1.xml", "rIdFooter1", kRelFooter, kCtFooter,
      "w:footerReference"},
 };
 
@@ -74,6 +75,16 @@ bool DocxDocument::addHeaderFooterParts(ZipPackage& zip) const {
     PartPiece piece;
     piece.text = std::move(out);
     if (!zip.addPart(names.zipName, {std::move(piece)}, Compression::Deflate)) return false;
+    if (!hasLinks(names.part)) continue;
+    std::string rels;
+    XmlWriter r(rels);
+    r.declaration();
+    r.open("Relationships").attribute("xmlns", kNsRelationships);
+    writeLinkRelationships(r, names.part);
+    r.close();
+    PartPiece relsPiece;
+    relsPiece.text = std::move(rels);
+    if (!zip.addPart(names.relsName, {std::move(relsPiece)}, Compression::Deflate)) return false;
   }
   return true;
 }

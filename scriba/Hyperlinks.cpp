@@ -30,15 +30,14 @@ bool isBookmarkName(const std::string& name) {
 int DocxParagraph::BeginLink(const char* pszTarget, std::int32_t nKind) {
   if (m_written || pszTarget == nullptr || *pszTarget == '\0') return 0;
   if (nKind != kDocxLinkExternal && nKind != kDocxLinkBookmark) return 0;
-  // A header or footer part has relationships of its own, which scriba does not write.
-  if (nKind == kDocxLinkExternal && m_part != DocxPart::Body) return 0;
   try {
     EndLink();
     std::string tag;
     XmlWriter x(tag);
     x.open("w:hyperlink");
     if (nKind == kDocxLinkExternal) {
-      x.attribute("r:id", m_doc.linkRelationship(pszTarget));
+      // A header or footer names the address through a relationship of its own part.
+      x.attribute("r:id", m_doc.linkRelationship(pszTarget, m_part));
     } else {
       x.attribute("w:anchor", pszTarget);
     }
@@ -104,12 +103,14 @@ int DocxParagraph::AddField(const char* pszInstruction, const char16_t* pChars,
   }
 }
 
-const std::string& DocxDocument::linkRelationship(const std::string& uri) {
-  const auto found = m_linkRelIndex.find(uri);
-  if (found != m_linkRelIndex.end()) return m_linkRels[found->second].second;
-  m_linkRels.emplace_back(uri, "rIdLink" + std::to_string(m_linkRels.size() + 1));
-  m_linkRelIndex.emplace(uri, m_linkRels.size() - 1);
-  return m_linkRels.back().second;
+const std::string& DocxDocument::linkRelationship(const std::string& uri, DocxPart part) {
+  auto& rels = m_linkRels[static_cast<int>(part)];
+  auto& index = m_linkRelIndex[static_cast<int>(part)];
+  const auto found = index.find(uri);
+  if (found != index.end()) return rels[found->second].second;
+  rels.emplace_back(uri, "rIdLink" + std::to_string(rels.size() + 1));
+  index.emplace(uri, rels.size() - 1);
+  return rels.back().second;
 }
 
 std::uint32_t DocxDocument::claimBookmark(const std::string& name) {
@@ -119,8 +120,8 @@ std::uint32_t DocxDocument::claimBookmark(const std::string& name) {
   return id;
 }
 
-void DocxDocument::writeLinkRelationships(XmlWriter& x) const {
-  for (const auto& [uri, id] : m_linkRels) {
+void DocxDocument::writeLinkRelationships(XmlWriter& x, DocxPart part) const {
+  for (const auto& [uri, id] : m_linkRels[static_cast<int>(part)]) {
     x.empty("Relationship").attribute("Id", id).attribute("Type", ooxml::kRelHyperlink)
         .attribute("Target", uri).attribute("TargetMode", "External");
   }

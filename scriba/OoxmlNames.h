@@ -20,6 +20,8 @@ inline constexpr char kAppPart[] = "docProps/app.xml";
 inline constexpr char kMediaFolder[] = "word/media/";
 inline constexpr char kHeaderPart[] = "word/header1.xml";
 inline constexpr char kFooterPart[] = "word/footer1.xml";
+inline constexpr char kHeaderRelsPart[] = "word/_rels/header1.xml.rels";
+inline constexpr char kFooterRelsPart[] = "word/_rels/footer1.xml.rels";
 
 // Namespaces.
 inline constexpr char kNsContentTypes[] =

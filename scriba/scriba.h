@@ -138,7 +138,7 @@ class vel_IDocxParagraph {
   // the link: to the web address `pszTarget` (UTF-8) with kDocxLinkExternal, to the bookmark of
   // this document named `pszTarget` with kDocxLinkBookmark. A BeginLink while a link is open ends
   // that one first; a link still open when the paragraph is written ends there. Zero for an
-  // empty target or an unknown kind, and for an external link in a header or footer.
+  // empty target or an unknown kind.
   virtual int BeginLink(const char* pszTarget, std::int32_t nKind) = 0;
   virtual int EndLink() = 0;
   // Marks this place of the paragraph with a bookmark named `pszName`: at most 40 characters,
@@ -193,8 +193,8 @@ class vel_IDocx {
   virtual std::int32_t AddList(const stListFormat* pFormat) = 0;
 
   // Appends a paragraph to the header (kDocxHeader) or the footer (kDocxFooter) that every page
-  // of the document shows, as AddParagraph does to the body. Pictures and external links are not
-  // taken in these paragraphs. Null on failure or for another part.
+  // of the document shows, as AddParagraph does to the body. Pictures are not taken in these
+  // paragraphs. Null on failure or for another part.
   virtual vel_IDocxParagraph* AddHeaderParagraph(std::int32_t nPart, const stParaIndent* pIndent,
                                                  const stParaSpacing* pSpacing,
                                                  const char* pszAlign) = 0;

@@ -170,4 +170,8 @@ TEST(RunningHeads, HeaderAndFooterTakePlaceAlignmentAndFontOfTheirLines) {
   EXPECT_EQ(found.texts[0].size, 9);
   EXPECT_EQ(found.texts[1].place, RunningPlace::Footer);
   EXPECT_EQ(found.texts[1].align, RunningAlign::Right);
+  // The line each shows, on the first page that has it.
+  EXPECT_EQ(found.texts[0].page, 0);
+  EXPECT_EQ(found.texts[0].line, 0);
+  EXPECT_EQ(found.texts[1].line, 3);
 }

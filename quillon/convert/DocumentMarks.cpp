@@ -136,6 +136,33 @@ void DocumentMarks::plan(vel_IPdfDoc* doc, const std::vector<std::int32_t>& numb
     ClosePageLines(page);
   }
   m_running = pagina::findRunningLines(lines);
+  // A running line that links out (a book's address in its foot) keeps its link in the footer:
+  // the first of its pages where a link covers it gives the address.
+  m_runningLinks.assign(m_running.texts.size(), {});
+  for (std::size_t t = 0; t < m_running.texts.size(); ++t) {
+    const pagina::RunningText& text = m_running.texts[t];
+    const auto first = static_cast<std::size_t>(text.page);
+    if (text.page < 0 || first >= lines.size() || text.line < 0 ||
+        static_cast<std::size_t>(text.line) >= lines[first].lines.size()) {
+      continue;
+    }
+    const std::u16string pattern =
+        pagina::runningPattern(lines[first].lines[static_cast<std::size_t>(text.line)].text);
+    for (std::size_t p = first; p < lines.size() && p < numbers.size() &&
+                                m_runningLinks[t].empty();
+         ++p) {
+      for (const std::int32_t l : m_running.perPage[p]) {
+        const pagina::TextLine& line = lines[p].lines[static_cast<std::size_t>(l)];
+        if (pagina::runningPattern(line.text) != pattern) continue;
+        const stPdfItem box{kPdfItemText, line.left, line.top, line.right, line.bottom, nullptr};
+        const Link* link = linkAt(numbers[p], box);
+        if (link != nullptr && link->external) {
+          m_runningLinks[t] = link->target;
+          break;
+        }
+      }
+    }
+  }
 }
 
 const std::vector<std::int32_t>& DocumentMarks::runningLines(std::int32_t number) const {
@@ -188,7 +215,8 @@ std::vector<std::vector<std::string>> DocumentMarks::bookmarksFor(
 }
 
 void DocumentMarks::writeHeaderFooter(vel_IDocx& docx) const {
-  for (const pagina::RunningText& text : m_running.texts) {
+  for (std::size_t t = 0; t < m_running.texts.size(); ++t) {
+    const pagina::RunningText& text = m_running.texts[t];
     const char* align = text.align == pagina::RunningAlign::Center  ? "center"
                         : text.align == pagina::RunningAlign::Right ? "right"
                                                                      : "left";
@@ -204,6 +232,9 @@ void DocumentMarks::writeHeaderFooter(vel_IDocx& docx) const {
     if ((text.flags & kPdfTextItalic) != 0) format.nTraits |= kRunTraitItalic;
     if ((text.flags & kPdfTextFixedPitch) != 0) format.nTraits |= kRunTraitFixedPitch;
     if ((text.flags & kPdfTextSerif) != 0) format.nTraits |= kRunTraitSerif;
+    if (t < m_runningLinks.size() && !m_runningLinks[t].empty()) {
+      paragraph->BeginLink(m_runningLinks[t].c_str(), kDocxLinkExternal);
+    }
     for (const pagina::RunningPiece& piece : text.pieces) {
       if (piece.pageNumber) {
         paragraph->AddField("PAGE", u"1", 1, &format);

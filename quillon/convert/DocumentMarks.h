@@ -72,4 +72,5 @@ class DocumentMarks {
   pagina::RunningLines m_running;
   std::vector<std::string> m_pending;  // bookmarks of pages without paragraphs
   std::vector<bool> m_placed;          // per target
+  std::vector<std::string> m_runningLinks;  // per running text: the address its line links to
 };

@@ -5,7 +5,8 @@ bookmarks, header and footer. For the tests.
 Usage: read_docx_links.py FILE.docx
 Prints one JSON object: "links" (each {"text", "url"} for a link out through its relationship, or
 {"text", "anchor"} for one to a bookmark), "bookmarks" (names, in order), "header" and "footer"
-(each paragraph's text, fields shown by their text), "fields" (the instructions of the fields in
+(each paragraph's text, fields shown by their text), "footer_links" (the addresses the footer's
+links lead to), "fields" (the instructions of the fields in
 header and footer), "shaded" (text of runs with a shading fill, with the fill) and "colours" (text
 of runs with a colour, with it).
 """
@@ -57,8 +58,15 @@ def main(path):
         color = rpr.find(qn("w:color"))
         if color is not None:
             colours.append([text_of(run), color.get(qn("w:val"))])
+    footer_links = []
+    if not section.footer.is_linked_to_previous:
+        part = section.footer.part
+        footer_links = [part.rels[h.get(qn("r:id"))].target_ref
+                        for h in section.footer._element.iter(qn("w:hyperlink"))
+                        if h.get(qn("r:id")) is not None]
     json.dump({"links": links, "bookmarks": bookmarks, "header": header, "footer": footer,
-               "fields": fields, "shaded": shaded, "colours": colours}, sys.stdout)
+               "footer_links": footer_links, "fields": fields, "shaded": shaded,
+               "colours": colours}, sys.stdout)
 
 
 if __name__ == "__main__":

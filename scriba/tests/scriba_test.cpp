@@ -519,12 +519,14 @@ TEST_F(ScribaTest, LinksBookmarksHeaderFooterAndShadingReachTheClients) {
   vel_IDocxParagraph* head = doc->AddHeaderParagraph(kDocxHeader, nullptr, nullptr, "center");
   ASSERT_NE(head, nullptr);
   EXPECT_EQ(head->AddRun(u"Running head", 12, &plain), 1);
-  EXPECT_EQ(head->BeginLink("https://example.org", kDocxLinkExternal), 0);  // no rels there
   head->Release();
   vel_IDocxParagraph* foot = doc->AddHeaderParagraph(kDocxFooter, nullptr, nullptr, "right");
   ASSERT_NE(foot, nullptr);
   EXPECT_EQ(foot->AddRun(u"Page ", 5, &plain), 1);
   EXPECT_EQ(foot->AddField("PAGE", u"1", 1, &plain), 1);
+  // A link in the footer is named by the footer part's own relationships.
+  EXPECT_EQ(foot->BeginLink("https://example.org/foot", kDocxLinkExternal), 1);
+  EXPECT_EQ(foot->AddRun(u" home", 5, &plain), 1);
   foot->Release();
   EXPECT_EQ(doc->AddHeaderParagraph(2, nullptr, nullptr, nullptr), nullptr);
   EXPECT_EQ(doc->Save(), 1);
@@ -541,10 +543,13 @@ TEST_F(ScribaTest, LinksBookmarksHeaderFooterAndShadingReachTheClients) {
   EXPECT_NE(read.find(R"("bookmarks": ["_Target1", "Chapter_2"])"), std::string::npos) << read;
   EXPECT_NE(read.find(R"("header": ["Running head"])"), std::string::npos) << read;
   EXPECT_NE(read.find(R"("footer": ["Page 1"])"), std::string::npos) << read;
+  EXPECT_NE(read.find(R"("footer_links": ["https://example.org/foot"])"), std::string::npos) << read;
   EXPECT_NE(read.find(R"("fields": ["PAGE"])"), std::string::npos) << read;
   EXPECT_NE(read.find(R"(["below", "FFFF00"])"), std::string::npos) << read;
   const std::string rels = *ReadZipEntry(path, "word/_rels/document.xml.rels");
   EXPECT_EQ(CountOf(rels, "TargetMode=\"External\""), 1u);
+  EXPECT_EQ(CountOf(ReadZipEntry(path, "word/_rels/footer1.xml.rels").value_or(""),
+                    "https://example.org/foot"), 1u);
   // A document without header paragraphs has no header part.
   EXPECT_EQ(ReadWithPythonDocx(path).paragraphs.size(), 3u);
   EXPECT_EQ(LibreOfficePageCount(path, m_dir), 2);
