@@ -55,7 +55,10 @@ struct Line {
   float size = 0;           // the font size most of its characters have; 0 without text
   bool bold = false;        // every letter of it is bold
   bool monospaced = false;  // every letter of it is set in a fixed-pitch face
-  std::int32_t leading = 0; // Preformatted: spaces that stood before its first character
+  // Preformatted: spaces that stood before its first character (after the line before it, when
+  // it continues that line's row).
+  std::int32_t leading = 0;
+  bool continuesRow = false;  // the line before it in the block stands on the same row
   std::vector<Run> runs;    // left to right; at least one
 };
 

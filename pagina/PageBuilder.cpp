@@ -21,6 +21,8 @@ constexpr float kSameLeft = 3.0f;
 constexpr float kSingleLine = 1.15f;
 // A justified line ends this close to the right edge (ems).
 constexpr float kFlushEms = 0.6f;
+// Indents reach at most this share of the region's width.
+constexpr float kMaxIndentShare = 1.0f / 3.0f;
 
 struct Facts {
   LineFacts facts;
@@ -196,6 +198,7 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
   // Label lefts of the page's list items, for their nesting levels.
   std::vector<float> labelLefts;
   float previousBottom = 0;  // the last paragraph's last line, for the spacing of the next
+  std::int32_t previousRegion = -1;
 
   for (const LayoutBlock* b = blocks.get(); b != nullptr; b = b->next) {
     const Region& region = page.regions[static_cast<std::size_t>(b->region)];
@@ -274,8 +277,8 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
                    open.end - open.begin < static_cast<std::size_t>(kHeadingMaxLines) &&
                    f.facts.bottom - p.facts.bottom <= 1.5f * std::max(p.facts.bottom - p.facts.top, 1.0f)) {
           cut = false;  // a heading set on two or three lines, centred or ragged
-        } else if (sameRow && kind == open.kind) {
-          cut = false;  // one row drawn as several lines
+        } else if (sharesRow(p.facts, f.facts) && (kind == open.kind || open.kind == BlockKind::Preformatted)) {
+          cut = false;  // one row drawn as several lines: code and its comment
         } else if (f.imageOnly) {
           cut = false;  // a picture among the words stays with them
         } else if (lastText < 0) {
@@ -362,7 +365,12 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
           line.left = lines[i].record->left;
           line.right = lines[i].record->right;
         }
-        if (block.kind == BlockKind::Preformatted) line.leading = leadingSpaces(*lines[i].record, rtl ? line.left : blockLeft);
+        line.continuesRow = i > cut.begin && sharesRow(lines[i - 1].facts, lines[i].facts);
+        if (block.kind == BlockKind::Preformatted) {
+          const float from = line.continuesRow ? lines[i - 1].record->right : (rtl ? line.left : blockLeft);
+          line.leading = leadingSpaces(*lines[i].record, from);
+          if (line.continuesRow) line.leading = std::max(line.leading, 1);
+        }
         if (!line.runs.empty()) block.lines.push_back(std::move(line));
       }
       if (block.lines.empty()) continue;
@@ -396,7 +404,14 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
       block.lineSpacing = block.kind == BlockKind::Preformatted || count >= 2 ? median(own) : 0;
       const float height = std::max(first.facts.bottom - first.facts.top, 0.0f);
       const float oneLine = block.lineSpacing > 0 ? block.lineSpacing : height * kSingleLine;
-      if (c == 0) {
+      // A column after the first of its band follows the one before it in the document, not the
+      // band above it on the page: it starts with no space of its own.
+      const bool nextColumn = b->region > 0 && region.kind == page_regions::RegionKind::Column &&
+                              page.regions[static_cast<std::size_t>(b->region - 1)].band == region.band &&
+                              (b == blocks.get() || b->region != previousRegion);
+      if (nextColumn) {
+        block.spaceBefore = 0;
+      } else if (c == 0) {
         // The analysis measured the gap from the block above (0 at the top of the page).
         block.spaceBefore = b->spaceBefore > 0 ? static_cast<float>(b->spaceBefore) + height - oneLine : 0;
       } else {
@@ -429,9 +444,17 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
         block.indent = std::max(rest - regionLeft, 0.0f);
         block.firstLine = std::max(first.facts.left - regionLeft, 0.0f) - block.indent;
       }
+      // An indent of a third of the region or more is no paragraph's: text beside a picture or a
+      // column the regions did not split. It would squeeze the paragraph to a sliver.
+      const float width = regionRight - regionLeft;
+      if (block.indent > kMaxIndentShare * width || block.indent + block.firstLine > kMaxIndentShare * width) {
+        block.indent = 0;
+        block.firstLine = 0;
+      }
       page.blocks.push_back(std::move(block));
     }
     if (!cuts.empty()) previousBottom = lines.back().facts.bottom;
+    previousRegion = b->region;
   }
   hangListItems(page);
   return page;

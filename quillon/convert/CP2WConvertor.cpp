@@ -294,7 +294,7 @@ void CP2WConvertor::EmitBlock(const pagina::Block& block, const stPdfPage& page,
   for (std::size_t i = 0; i < block.lines.size(); ++i) {
     const pagina::Line& line = block.lines[i];
     if (keepLines) {
-      if (i >= 1) paragraph->AddLineBreak();
+      if (i >= 1 && !line.continuesRow) paragraph->AddLineBreak();
       if (line.leading > 0) {
         const stPdfText* t = page_record::nonEmptyTextOf(line.runs.front().item);
         stRunFormat format = t != nullptr ? runFormatOf(*t, page) : stRunFormat{};
