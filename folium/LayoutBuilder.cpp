@@ -12,6 +12,7 @@
 
 #include "folium/ImageEncoder.h"
 #include "folium/png/Resolution.h"
+#include "folium/text/Accents.h"
 #include "folium/text/LogicalOrder.h"
 #include "platform/utf.h"
 
@@ -87,6 +88,23 @@ void describeFont(fz_context* ctx, fz_font* font, FontInfo& info, PageLayout& la
 
 Box toBox(fz_rect r) { return Box{r.x0, r.y0, r.x1, r.y1}; }
 
+bool standsOn(const fz_rect& accent, const fz_rect& letter) {
+  return text::accentStandsOn(accent.x0, accent.x1, accent.y0, accent.y1, letter.x0, letter.x1,
+                              letter.y0, letter.y1);
+}
+
+// An accent drawn right after its letter and over it: the letter just written takes it. True
+// when it did.
+bool composeIntoLast(LayoutLine& line, char32_t accent) {
+  if (line.runs.empty() || line.runs.back().text.empty()) return false;
+  char16_t& letter = line.runs.back().text.back();
+  if (letter >= 0xD800 && letter <= 0xDFFF) return false;
+  const char32_t composed = text::composeAccent(letter, accent);
+  if (composed == 0 || composed > 0xFFFF) return false;
+  letter = static_cast<char16_t>(composed);
+  return true;
+}
+
 // Where the previous fragment ended, to decide whether the next one continues its row.
 struct Tail {
   bool valid = false;
@@ -100,13 +118,77 @@ struct Tail {
 float along(fz_point p, fz_point dir) { return p.x * dir.x + p.y * dir.y; }
 float across(fz_point p, fz_point dir) { return p.x * dir.y - p.y * dir.x; }
 
-void addChar(LayoutLine& line, const FontInfo& font, double size, int c, const Box& box) {
+// What a character shows beside its font: its colour and the link it lies in. A space folium
+// puts between fragments has neither of its own and takes those of the run it joins.
+struct CharLook {
+  std::uint32_t colour = 0;  // 0x00BBGGRR
+  int link = -1;
+  int shade = -1;  // the box filled behind it (an index into the page's paths), -1: none
+  bool inherit = false;
+};
+constexpr CharLook kJoinedSpace{0, -1, -1, true};
+
+// A box filled behind text this many times as tall as the text at most shades it (a highlighter,
+// a shaded line); larger ones are panels and table cells.
+constexpr float kShadeHeight = 2.5f;
+
+// The last box filled with straight sides that holds the middle of `box` and is not much taller.
+int shadeAt(const std::vector<stPdfPath>& paths, const fz_rect& box) {
+  const float x = (box.x0 + box.x1) / 2;
+  const float y = (box.y0 + box.y1) / 2;
+  const float height = box.y1 - box.y0;
+  for (std::size_t i = paths.size(); i-- > 0;) {
+    const stPdfPath& p = paths[i];
+    if ((p.nKind & kPdfPathFill) == 0 || (p.nKind & kPdfPathStraight) == 0) continue;
+    if (x < p.left || x > p.right || y < p.top || y > p.bottom) continue;
+    return p.bottom - p.top <= kShadeHeight * height ? static_cast<int>(i) : -1;
+  }
+  return -1;
+}
+
+// MuPDF's sRGB 0xRRGGBB as a COLORREF, 0x00BBGGRR.
+std::uint32_t colourRefOf(int rgb) {
+  const auto v = static_cast<std::uint32_t>(rgb);
+  return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
+
+// The link whose area holds the centre of `box`, or -1.
+int linkAt(const std::vector<PageLink>& links, const fz_rect& box) {
+  const float x = (box.x0 + box.x1) / 2;
+  const float y = (box.y0 + box.y1) / 2;
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    const Box& b = links[i].box;
+    if (x >= b.left && x <= b.right && y >= b.top && y <= b.bottom) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+CharLook lookOf(const fz_stext_char& ch, const fz_rect& box, const std::vector<PageLink>& links,
+                const std::vector<stPdfPath>& paths) {
+  return CharLook{colourRefOf(ch.color), links.empty() ? -1 : linkAt(links, box),
+                  paths.empty() ? -1 : shadeAt(paths, box), false};
+}
+
+void addChar(LayoutLine& line, const FontInfo& font, double size, int c, const Box& box,
+             const CharLook& look) {
+  const bool sameLook = look.inherit || line.runs.empty() ||
+                        (line.runs.back().colour == look.colour && line.runs.back().link == look.link &&
+                         line.runs.back().shade == look.shade);
   if (line.runs.empty() || line.runs.back().font != font.name ||
-      std::fabs(line.runs.back().size - size) > kSizeTolerance) {
+      std::fabs(line.runs.back().size - size) > kSizeTolerance || !sameLook) {
     LayoutRun run;
     run.font = font.name;
     run.size = size;
     run.flags = font.flags;
+    if (!look.inherit) {
+      run.colour = look.colour;
+      run.link = look.link;
+      run.shade = look.shade;
+    } else if (!line.runs.empty()) {
+      run.colour = line.runs.back().colour;
+      run.link = line.runs.back().link;
+      run.shade = line.runs.back().shade;
+    }
     line.runs.push_back(std::move(run));
   }
   LayoutRun& run = line.runs.back();
@@ -157,6 +239,9 @@ void putInReadingOrder(LayoutLine& line) {
       run.font = src.font;
       run.size = src.size;
       run.flags = src.flags;
+      run.colour = src.colour;
+      run.link = src.link;
+      run.shade = src.shade;
       run.box = src.box;
       if (order.rightToLeft && !src.box.empty()) {
         run.box.left = line.box.left + (line.box.right - src.box.right);
@@ -193,7 +278,8 @@ int shrinkFactor(double ppi) {
 }  // namespace
 
 PageLayout buildLayout(fz_context* ctx, fz_stext_page* text, fz_rect bounds, bool withImages,
-                       int* pFailedImages) {
+                       int* pFailedImages, const std::vector<PageLink>& links,
+                       const std::vector<stPdfPath>& paths) {
   PageLayout layout;
   layout.bounds = toBox(bounds);
   FontInfo font;
@@ -246,7 +332,7 @@ PageLayout buildLayout(fz_context* ctx, fz_stext_page* text, fz_rect bounds, boo
                gap < kJoinGapEm * em;
         if (join && gap > kSpaceGapEm * em && !tail.endsWithSpace && first->c != ' ') {
           describeFont(ctx, first->font, font, layout);
-          addChar(layout.lines.back(), font, first->size, ' ', Box{});
+          addChar(layout.lines.back(), font, first->size, ' ', Box{}, kJoinedSpace);
         }
       }
       if (!join) layout.lines.emplace_back();
@@ -254,9 +340,23 @@ PageLayout buildLayout(fz_context* ctx, fz_stext_page* text, fz_rect bounds, boo
       fz_stext_char* last = first;
       // Each character's box is worked out once: it serves the gap before it and its run.
       fz_rect lastBox = fz_rect_from_quad(first->quad);
+      char32_t heldAccent = 0;  // drawn before the letter it stands on, which takes it
       for (fz_stext_char* ch = first; ch != nullptr; ch = ch->next) {
         describeFont(ctx, ch->font, font, layout);
         const fz_rect b = ch == first ? lastBox : fz_rect_from_quad(ch->quad);
+        // Accents drawn as glyphs of their own ("na¨ıve") join the letter under them.
+        if (const char32_t accent = src->wmode == 0 ? text::combiningAccentOf(ch->c) : 0) {
+          if (ch != first && last->c != ' ' && standsOn(b, lastBox) &&
+              composeIntoLast(line, accent)) {
+            continue;
+          }
+          fz_stext_char* next = ch->next;
+          if (next != nullptr && text::composeAccent(next->c, accent) != 0 &&
+              standsOn(b, fz_rect_from_quad(next->quad))) {
+            heldAccent = accent;
+            continue;
+          }
+        }
         if (ch != first && src->wmode == 0 && ch->c != ' ' && last->c != ' ') {
           // A visible gap inside MuPDF's line that MuPDF left without a space.
           const fz_rect& a = lastBox;
@@ -266,10 +366,15 @@ PageLayout buildLayout(fz_context* ctx, fz_stext_page* text, fz_rect bounds, boo
                                        along(fz_point{b.x1, b.y1}, src->dir));
           const float em = std::max(last->size, ch->size);
           if (em > 0 && start - end > kInnerSpaceGapEm * em) {
-            addChar(line, font, ch->size, ' ', Box{});
+            addChar(line, font, ch->size, ' ', Box{}, kJoinedSpace);
           }
         }
-        addChar(line, font, ch->size, ch->c, toBox(b));
+        int c = ch->c;
+        if (heldAccent != 0) {
+          c = static_cast<int>(text::composeAccent(static_cast<char32_t>(ch->c), heldAccent));
+          heldAccent = 0;
+        }
+        addChar(line, font, ch->size, c, toBox(b), lookOf(*ch, b, links, paths));
         last = ch;
         lastBox = b;
       }

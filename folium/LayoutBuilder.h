@@ -21,8 +21,12 @@ namespace folium {
 // which still reads as one row.
 constexpr float kJoinGapEm = 1.5f;
 
-// Never throws MuPDF errors; may throw std::bad_alloc. `withImages` encodes image blocks.
+// Never throws MuPDF errors; may throw std::bad_alloc. `withImages` encodes image blocks. Runs
+// are cut where the text's colour changes and where a character's centre enters or leaves one of
+// `links`, so that a run lies wholly in one link or in none; likewise at the edges of a box of
+// `paths` filled behind the text and not much taller than it (a highlighter's mark).
 PageLayout buildLayout(fz_context* ctx, fz_stext_page* text, fz_rect bounds, bool withImages,
-                       int* pFailedImages);
+                       int* pFailedImages, const std::vector<PageLink>& links = {},
+                       const std::vector<stPdfPath>& paths = {});
 
 }  // namespace folium

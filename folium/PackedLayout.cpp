@@ -101,6 +101,7 @@ void writeLines(Writer& w, const std::vector<const std::string*>& fonts,
       w.put(static_cast<std::uint32_t>(font - fonts.begin()));
       w.put(r.size);
       w.put(r.flags);
+      w.put(r.colour);
       w.put(r.box);
       w.put(static_cast<std::uint32_t>(r.text.size()));
       const bool narrow = fitsOneByte(r.text);
@@ -158,6 +159,7 @@ std::vector<LayoutLine> unpackLines(const std::vector<std::byte>& packed) {
       if (font < fonts.size()) run.font = fonts[font];
       run.size = r.get<double>();
       run.flags = r.get<std::uint32_t>();
+      run.colour = r.get<std::uint32_t>();
       run.box = r.get<Box>();
       run.text.resize(r.get<std::uint32_t>());
       if (r.get<std::uint8_t>() != 0) {

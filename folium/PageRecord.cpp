@@ -62,6 +62,14 @@ PageRecord::PageRecord(const PageLayout& layout, std::int32_t warnings, bool pac
   m_head.tag = kTag;
   m_head.warnings = warnings;
   m_head.owner = this;
+  m_linkUris.reserve(layout.links.size());
+  m_links.reserve(layout.links.size());
+  for (const PageLink& link : layout.links) {
+    stPdfLink out{link.box.left, link.box.top, link.box.right, link.box.bottom, nullptr,
+                  link.page, link.y};
+    if (!link.uri.empty()) out.pszUri = m_linkUris.emplace_back(link.uri).c_str();
+    m_links.push_back(out);
+  }
   if (packed) {
     m_packed = packLines(layout.lines);
   } else {
@@ -135,6 +143,7 @@ void PageRecord::layOut(const std::vector<LayoutLine>& layoutLines) {
       std::memcpy(text->szFont, run.font.data(), std::min<std::size_t>(run.font.size(), 31));
       text->dSize = run.size;
       text->nFlags = run.flags;
+      text->nColour = run.colour;
       text->nChars = static_cast<std::int32_t>(run.text.size());
       if (!run.text.empty()) {
         std::memcpy(reinterpret_cast<std::byte*>(text) + offsetof(stPdfText, chars),

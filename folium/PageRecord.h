@@ -25,6 +25,9 @@ struct LayoutRun {
   std::string font;  // without the subset prefix, at most 31 bytes
   double size = 0;
   std::uint32_t flags = 0;
+  std::uint32_t colour = 0;  // 0x00BBGGRR
+  int link = -1;             // index into the page's links while the layout is built, -1: none
+  int shade = -1;            // index into the page's paths likewise: the box filled behind it
   std::u16string text;
   Box box;
 };
@@ -45,6 +48,14 @@ struct FontPanose {
   std::array<std::uint8_t, 10> panose{};
 };
 
+// A link annotation: out of the document (uri) or to a place inside it (page, y).
+struct PageLink {
+  Box box;
+  std::string uri;  // UTF-8; empty for a link inside the document
+  int page = 0;     // 1-based target page, 0: none
+  float y = -1;     // the target's top, -1: the page's top
+};
+
 struct PageLayout {
   Box bounds;
   std::vector<LayoutLine> lines;
@@ -52,6 +63,7 @@ struct PageLayout {
   std::vector<stPdfPath> paths;  // where the page draws (PathRecorder)
   std::vector<stPdfRule> rules;  // the straight lines and boxes of its straight paths
   stPdfInk ink{};
+  std::vector<PageLink> links;
 };
 
 class PageRecord {
@@ -78,6 +90,7 @@ class PageRecord {
   const std::vector<stPdfRule>& rules() const { return m_rules; }
   const stPdfInk& ink() const { return m_ink; }
   bool isPacked() const { return m_isPacked; }
+  const std::vector<stPdfLink>& links() const { return m_links; }
 
  private:
   struct Head {
@@ -101,6 +114,8 @@ class PageRecord {
   std::vector<stPdfPath> m_paths;
   std::vector<stPdfRule> m_rules;
   stPdfInk m_ink{};
+  std::vector<std::string> m_linkUris;  // what m_links' addresses point into; never resized
+  std::vector<stPdfLink> m_links;
 };
 
 }  // namespace folium

@@ -141,19 +141,6 @@ void pieceRect(fz_context* ctx, void* arg, float x1, float y1, float x2, float y
   closeSubpath(w);
 }
 
-std::uint32_t colourOf(fz_context* ctx, fz_colorspace* colorspace, const float* color,
-                       fz_color_params params) {
-  float rgb[3] = {0, 0, 0};
-  if (colorspace != nullptr && color != nullptr) {
-    fz_convert_color(ctx, colorspace, color, fz_device_rgb(ctx), rgb, nullptr, params);
-  }
-  std::uint32_t out = 0;
-  for (int k = 2; k >= 0; --k) {
-    out = (out << 8) | static_cast<std::uint32_t>(std::clamp(rgb[k], 0.0f, 1.0f) * 255.0f + 0.5f);
-  }
-  return out;
-}
-
 // Adds the pieces of a straight path as rules. Past kPdfMaxRules the page records no more rules.
 void addRules(fz_context* ctx, fz_device* dev, const fz_path* path, fz_matrix ctm, float width,
               std::uint32_t colour, bool stroke) {
@@ -186,11 +173,12 @@ void addRules(fz_context* ctx, fz_device* dev, const fz_path* path, fz_matrix ct
 }
 
 // Adds a mark; memory running out ends the run as a MuPDF error, outside any C++ frame.
-void addMark(fz_context* ctx, fz_device* dev, fz_rect box, std::uint32_t kind) {
+void addMark(fz_context* ctx, fz_device* dev, fz_rect box, std::uint32_t kind,
+             std::uint32_t colour = 0) {
   auto* rec = reinterpret_cast<Recorder*>(dev);
   if (fz_is_empty_rect(box) || fz_is_infinite_rect(box)) return;
   try {
-    rec->marks->paths.push_back(stPdfPath{box.x0, box.y0, box.x1, box.y1, kind});
+    rec->marks->paths.push_back(stPdfPath{box.x0, box.y0, box.x1, box.y1, kind, colour});
   } catch (const std::bad_alloc&) {
     rec->outOfMemory = true;
   }
@@ -199,22 +187,34 @@ void addMark(fz_context* ctx, fz_device* dev, fz_rect box, std::uint32_t kind) {
 
 // A white fill on the white page shows nothing by itself: the box behind a figure, a mask over
 // part of the page. Taken as a drawing it would widen the picture by its white margins.
-bool isWhite(fz_context* ctx, fz_colorspace* colorspace, const float* color, fz_color_params params) {
-  if (colorspace == nullptr || color == nullptr) return false;
-  float rgb[3] = {0, 0, 0};
+bool isWhite(const float* rgb) { return rgb[0] >= kWhite && rgb[1] >= kWhite && rgb[2] >= kWhite; }
+
+// The fill colour in RGB (0..1); black when it has none.
+void rgbOf(fz_context* ctx, fz_colorspace* colorspace, const float* color, fz_color_params params,
+           float* rgb) {
+  rgb[0] = rgb[1] = rgb[2] = 0;
+  if (colorspace == nullptr || color == nullptr) return;
   fz_convert_color(ctx, colorspace, color, fz_device_rgb(ctx), rgb, nullptr, params);
-  return rgb[0] >= kWhite && rgb[1] >= kWhite && rgb[2] >= kWhite;
+}
+
+std::uint32_t colourRefOf(const float* rgb) {
+  std::uint32_t out = 0;
+  for (int i = 0; i < 3; ++i) {
+    const float v = std::clamp(rgb[i], 0.0f, 1.0f);
+    out |= static_cast<std::uint32_t>(std::lround(v * 255)) << (8 * i);
+  }
+  return out;
 }
 
 void recordFill(fz_context* ctx, fz_device* dev, const fz_path* path, int, fz_matrix ctm,
                 fz_colorspace* colorspace, const float* color, float alpha, fz_color_params params) {
-  if (alpha <= 0 || isWhite(ctx, colorspace, color, params)) return;
+  float rgb[3];
+  rgbOf(ctx, colorspace, color, params, rgb);
+  if (alpha <= 0 || (colorspace != nullptr && color != nullptr && isWhite(rgb))) return;
   std::uint32_t kind = kPdfPathFill;
   if (isStraight(ctx, path, ctm)) kind |= kPdfPathStraight;
-  addMark(ctx, dev, fz_bound_path(ctx, path, nullptr, ctm), kind);
-  if ((kind & kPdfPathStraight) != 0) {
-    addRules(ctx, dev, path, ctm, 0, colourOf(ctx, colorspace, color, params), false);
-  }
+  addMark(ctx, dev, fz_bound_path(ctx, path, nullptr, ctm), kind, colourRefOf(rgb));
+  if ((kind & kPdfPathStraight) != 0) addRules(ctx, dev, path, ctm, 0, colourRefOf(rgb), false);
 }
 
 void recordStroke(fz_context* ctx, fz_device* dev, const fz_path* path,
@@ -229,9 +229,11 @@ void recordStroke(fz_context* ctx, fz_device* dev, const fz_path* path,
   addMark(ctx, dev, fz_expand_rect(fz_bound_path(ctx, path, nullptr, ctm), std::max(half, 0.5f)),
           kind);
   // A white stroke on the white page is no rule.
-  if ((kind & kPdfPathStraight) != 0 && !isWhite(ctx, colorspace, color, params)) {
-    addRules(ctx, dev, path, ctm, std::max(2 * half, 0.1f), colourOf(ctx, colorspace, color, params),
-             true);
+  float rgb[3];
+  rgbOf(ctx, colorspace, color, params, rgb);
+  const bool white = colorspace != nullptr && color != nullptr && isWhite(rgb);
+  if ((kind & kPdfPathStraight) != 0 && !white) {
+    addRules(ctx, dev, path, ctm, std::max(2 * half, 0.1f), colourRefOf(rgb), true);
   }
 }
 

@@ -95,9 +95,10 @@ void dropStaleFieldAppearancesC(fz_context* ctx, fz_document* doc, int index) {
 
 // Loads page `index` (0-based) as structured text; null on failure. *bounds receives its box.
 // With `paths`, the same run records where the page draws (PathRecorder) into it.
+// With `links`, *links receives the page's link annotations (the caller drops them).
 fz_stext_page* loadTextC(fz_context* ctx, fz_document* doc, int index, int flags,
                          TextMendingState* state, PageMarks* paths, fz_rect* bounds,
-                         fz_cookie* cookie) {
+                         fz_cookie* cookie, fz_link** links) {
   fz_page* page = nullptr;
   fz_stext_page* text = nullptr;
   fz_device* device = nullptr;
@@ -131,6 +132,11 @@ fz_stext_page* loadTextC(fz_context* ctx, fz_document* doc, int index, int flags
     if (cookie->abort) fz_throw(ctx, FZ_ERROR_ABORT, "aborted");
     fz_close_device(ctx, filter);
     fz_close_device(ctx, device);
+    // A page whose links cannot be read keeps its text: it simply has no links.
+    if (links != nullptr) {
+      fz_try(ctx) { *links = fz_load_links(ctx, page); }
+      fz_catch(ctx) { *links = nullptr; }
+    }
   }
   fz_always(ctx) {
     state->paths = nullptr;
@@ -295,26 +301,31 @@ int PdfDocument::LoadPage(int page, stPdfPage** ppPage) {
       TextMendingState filterState;
       // Drawings are found only for output that places pictures, in the same run as the text.
       PageMarks paths;
+      fz_link* linkList = nullptr;
       const FzStextPage text(ctx, loadTextC(ctx, m_doc.get(), page - 1, flags, &filterState,
-                                            withImages ? &paths : nullptr, &bounds, &m_cookie));
+                                            withImages ? &paths : nullptr, &bounds, &m_cookie,
+                                            m_linesMode != kFoliumLinesNone ? &linkList : nullptr));
+      const FzLink links(ctx, linkList);
       if (!text) {
         m_lastPageStatus =
             filterState.outOfMemory ? kFoliumNoMemory : failureSince(refusalsBefore);
         return 0;
       }
+      // A page whose paths could not all be recorded keeps its text and simply shows no
+      // drawings.
+      if (filterState.pathsFailed) paths = PageMarks{};
       // Without lines the page still ran through the text device above: it fails (or not)
       // exactly as a page with lines would.
       if (m_linesMode != kFoliumLinesNone) {
-        layout = buildLayout(ctx, text.get(), bounds, withImages, &failedImages);
+        std::vector<PageLink> pageLinks = readLinks(ctx, m_doc.get(), links.get());
+        layout = buildLayout(ctx, text.get(), bounds, withImages, &failedImages, pageLinks,
+                             paths.paths);
+        layout.links = std::move(pageLinks);
       } else {
         layout.bounds = Box{bounds.x0, bounds.y0, bounds.x1, bounds.y1};
       }
-      // A page whose paths could not all be recorded keeps its text and simply shows no
-      // drawings.
-      if (!filterState.pathsFailed) {
-        layout.paths = std::move(paths.paths);
-        layout.rules = std::move(paths.rules);
-      }
+      layout.paths = std::move(paths.paths);
+      layout.rules = std::move(paths.rules);
       layout.ink = inkOf(filterState, bounds);
     }
     const std::int32_t warnings = m_context.warningCount() - warningsBefore + failedImages;
@@ -334,6 +345,22 @@ int PdfDocument::LoadPage(int page, stPdfPage** ppPage) {
 }
 
 void PdfDocument::ReleasePage(stPdfPage* pPage) { m_pages.erase(pPage); }
+
+const std::vector<stPdfOutlineItem>& PdfDocument::outline() noexcept {
+  if (m_outlineRead) return m_outline;
+  m_outlineRead = true;
+  try {
+    m_outlineEntries = readOutline(m_context.get(), m_doc.get());
+    m_outline.reserve(m_outlineEntries.size());
+    for (const OutlineEntry& e : m_outlineEntries) {
+      m_outline.push_back(stPdfOutlineItem{e.title.c_str(), e.level, e.page, e.y});
+    }
+  } catch (...) {
+    m_outline.clear();
+    m_outlineEntries.clear();
+  }
+  return m_outline;
+}
 
 bool PdfDocument::adoptPages(PdfDocument& other) noexcept {
   if (&other == this) return true;

@@ -15,6 +15,7 @@
 #include "folium/DocFamily.h"
 #include "folium/FzPtr.h"
 #include "folium/MupdfContext.h"
+#include "folium/PageLinks.h"
 #include "folium/PageRecord.h"
 #include "folium/folium.h"
 
@@ -75,6 +76,9 @@ class PdfDocument final : public vel_IPdfDoc {
   // How the last LoadPage or RenderPage ended: kFoliumOk, kFoliumNoMemory (the document's memory
   // ceiling or the machine's memory ran out) or kFoliumDamaged (anything else).
   std::int32_t lastPageStatus() const { return m_lastPageStatus; }
+  // The outline, read on the first call (empty when there is none, it cannot be read, or memory
+  // ran out). Never throws.
+  const std::vector<stPdfOutlineItem>& outline() noexcept;
 
  private:
   explicit PdfDocument(std::shared_ptr<DocFamily> family);
@@ -95,6 +99,9 @@ class PdfDocument final : public vel_IPdfDoc {
   fz_cookie m_cookie{};  // MuPDF reads `abort` while it runs a page
   std::int32_t m_lastPageStatus = kFoliumOk;
   std::unordered_map<stPdfPage*, std::unique_ptr<PageRecord>> m_pages;
+  bool m_outlineRead = false;
+  std::vector<OutlineEntry> m_outlineEntries;   // what m_outline's titles point into
+  std::vector<stPdfOutlineItem> m_outline;
 };
 
 // Process-wide settings of the library.

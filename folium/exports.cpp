@@ -292,3 +292,24 @@ FOLIUM_API void SetResourceCache(std::uint64_t nBytes) {
 
 FOLIUM_API std::uint64_t GetResourceCache() { return folium::g_resourceCache.load(); }
 }
+
+extern "C" {
+
+FOLIUM_API const stPdfLink* GetPageLinks(const stPdfPage* pPage, std::int32_t* pnCount) {
+  if (pnCount != nullptr) *pnCount = 0;
+  const folium::PageRecord* record = folium::PageRecord::fromPage(pPage);
+  if (record == nullptr || record->links().empty() || pnCount == nullptr) return nullptr;
+  *pnCount = static_cast<std::int32_t>(record->links().size());
+  return record->links().data();
+}
+
+FOLIUM_API const stPdfOutlineItem* GetDocOutline(vel_IPdfDoc* pDoc, std::int32_t* pnCount) {
+  if (pnCount != nullptr) *pnCount = 0;
+  auto* doc = dynamic_cast<folium::PdfDocument*>(pDoc);
+  if (doc == nullptr || pnCount == nullptr) return nullptr;
+  const std::vector<stPdfOutlineItem>& items = doc->outline();
+  if (items.empty()) return nullptr;
+  *pnCount = static_cast<std::int32_t>(items.size());
+  return items.data();
+}
+}

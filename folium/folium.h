@@ -56,7 +56,7 @@ struct stPdfText {
   char szFont[32];       // font name without subset prefix, NUL-terminated
   double dSize;          // font size in points
   std::uint32_t nFlags;  // kPdfText* bits, as the font itself declares
-  std::uint32_t nReserved;
+  std::uint32_t nColour;  // the colour the page fills the text with, 0x00BBGGRR (0 black)
   std::int32_t nChars;
   char16_t chars[1];  // nChars UTF-16 code units; no terminator is relied on
 };
@@ -83,6 +83,7 @@ struct stPdfPath {
   float right;
   float bottom;
   std::uint32_t nKind;  // kPdfPath* bits
+  std::uint32_t nColour;  // a fill's colour, 0x00BBGGRR; 0 for strokes, shadings and text
 };
 
 enum : std::uint32_t {
@@ -318,4 +319,38 @@ FOLIUM_API std::uint64_t GetMemoryLimit();
 // needs the fonts alone, and the rest only takes memory while the pages are held.
 FOLIUM_API void SetResourceCache(std::uint64_t nBytes);
 FOLIUM_API std::uint64_t GetResourceCache();
+}
+
+// ---- Links and the outline ----------------------------------------------------------------
+
+// A link annotation of a page: the area that follows it (page units, y down, like the lines) and
+// where it leads. A run of text that lies across the edge of a link is cut there, so every text
+// item lies wholly inside one link or outside all.
+struct stPdfLink {
+  float left;
+  float top;
+  float right;
+  float bottom;
+  const char* pszUri;  // a link out of the document: its address (UTF-8); null for one inside it
+  std::int32_t nPage;  // a link inside: the page it leads to (1-based); 0 when it leads nowhere
+  float y;             // a link inside: the top of the place it shows on that page; -1: the top
+};
+
+// An entry of the document's outline (its bookmarks), in the order a reader lists them.
+struct stPdfOutlineItem {
+  const char* pszTitle;  // UTF-8, NUL-terminated, maybe empty
+  std::int32_t nLevel;   // 1 for the top level
+  std::int32_t nPage;    // 1-based; 0 when the entry leads to no page of the document
+  float y;               // as stPdfLink::y
+};
+
+extern "C" {
+// The link annotations of a page, *pnCount of them; null with 0 when it has none or the page is
+// not one of LoadPage. Read whenever a page's lines are (not with kFoliumLinesNone). Valid until
+// the page is released.
+FOLIUM_API const stPdfLink* GetPageLinks(const stPdfPage* pPage, std::int32_t* pnCount);
+// The document's outline, read once on first call, *pnCount entries; null with 0 when it has
+// none, it cannot be read, or `pDoc` is not a document of this library. Valid until FreeDoc.
+// Not at the same time as another call on the same document.
+FOLIUM_API const stPdfOutlineItem* GetDocOutline(vel_IPdfDoc* pDoc, std::int32_t* pnCount);
 }

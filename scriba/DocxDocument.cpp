@@ -71,7 +71,11 @@ void WriteRunProperties(XmlWriter& x, const stRunFormat* f, FontTable& fonts) {
   const std::string pdfName = FontField(f->szFont, sizeof f->szFont);
   const ResolvedFont font = ResolveFont(pdfName, f->nTraits);
   const bool hasColour = (f->nColour & 0xFFFFFF) != 0;
-  if (font.family.empty() && !font.bold && !font.italic && !hasColour && f->nSize <= 0) return;
+  const bool hasShade = (f->nShade & kRunShadeSet) != 0;
+  if (font.family.empty() && !font.bold && !font.italic && !hasColour && !hasShade &&
+      f->nSize <= 0) {
+    return;
+  }
   x.open("w:rPr");
   if (!font.family.empty()) {
     fonts.note(font, pdfName, f->panose);
@@ -102,6 +106,15 @@ void WriteRunProperties(XmlWriter& x, const stRunFormat* f, FontTable& fonts) {
     const std::int32_t sz = std::clamp(f->nSize, kMinHalfPoints, kMaxHalfPoints);
     x.empty("w:sz").attribute("w:val", sz);
     x.empty("w:szCs").attribute("w:val", sz);
+  }
+  if (hasShade) {
+    // §17.3.2.32 shd: a clear pattern whose fill is the colour behind the text.
+    const auto c = f->nShade;
+    const std::uint8_t rgb[3] = {static_cast<std::uint8_t>(c & 0xFF),
+                                 static_cast<std::uint8_t>((c >> 8) & 0xFF),
+                                 static_cast<std::uint8_t>((c >> 16) & 0xFF)};
+    x.empty("w:shd").attribute("w:val", "clear").attribute("w:color", "auto")
+        .attribute("w:fill", HexBytes(rgb, 3));
   }
   x.close();
 }
@@ -198,7 +211,8 @@ int DocxParagraph::AddLineBreak() {
 }
 
 int DocxParagraph::AddElement(void* pElement) {
-  if (m_written || !pElement) return 0;
+  // A picture's relationship belongs to the document part: headers and footers take none.
+  if (m_written || !pElement || m_part != DocxPart::Body) return 0;
   try {
     m_runs += static_cast<DocxElement*>(pElement)->runXml;
     return 1;
@@ -243,6 +257,7 @@ std::string DocxParagraph::xml() const {
   }
   x.close();
   out += m_runs;
+  if (m_linkOpen) out += "</w:hyperlink>";
   x.close();
   return out;
 }
@@ -381,6 +396,10 @@ vel_IDocxPicture* DocxDocument::AddPicture(const void* pBytes, std::int32_t nByt
 }
 
 void DocxDocument::releaseParagraph(DocxParagraph* p) {
+  if (p->part() != DocxPart::Body) {
+    p->m_released = true;  // written with its part at Save
+    return;
+  }
   for (auto it = m_detached.begin(); it != m_detached.end(); ++it) {
     if (it->get() == p) {
       m_detached.erase(it);
@@ -429,6 +448,7 @@ std::string DocxDocument::documentTail() const {
   if (m_paragraphCount == 0) out += "<w:p/>";  // Word wants a paragraph before the section
   XmlWriter x(out);
   x.open("w:sectPr");
+  writeHeaderFooterReferences(x);
   x.empty("w:pgSz").attribute("w:w", kPageWidth).attribute("w:h", kPageHeight);
   x.empty("w:pgMar")
       .attribute("w:top", kMarginTop)
@@ -466,6 +486,7 @@ std::string DocxDocument::contentTypesXml() const {
   for (const auto& [part, type] : overrides) {
     x.empty("Override").attribute("PartName", part).attribute("ContentType", type);
   }
+  writeHeaderFooterContentTypes(x);
   if (!m_numbering.empty()) {
     x.empty("Override").attribute("PartName", "/word/numbering.xml").attribute("ContentType", kCtNumbering);
   }
@@ -492,6 +513,8 @@ std::string DocxDocument::documentRelsXml() const {
     x.empty("Relationship").attribute("Id", m.relId).attribute("Type", kRelImage)
         .attribute("Target", "media/" + m.name);
   }
+  writeHeaderFooterRelationships(x);
+  writeLinkRelationships(x);
   x.close();
   return out;
 }
@@ -623,7 +646,8 @@ PartPiece Range(const Spool& spool, std::uint64_t offset, std::uint64_t length) 
 const std::string& DocxDocument::runProperties(const stRunFormat& f) {
   std::string key = FontField(f.szFont, sizeof f.szFont);
   key += '\0';
-  for (const std::int32_t v : {f.nSize, f.nColour, static_cast<std::int32_t>(f.nTraits)}) {
+  for (const std::int32_t v : {f.nSize, f.nColour, static_cast<std::int32_t>(f.nTraits),
+                               static_cast<std::int32_t>(f.nShade)}) {
     key.append(reinterpret_cast<const char*>(&v), sizeof v);
   }
   key.append(reinterpret_cast<const char*>(f.panose), sizeof f.panose);
@@ -673,7 +697,7 @@ int DocxDocument::Save() {
     if (!zip.open(m_path)) return 0;
     bool ok = zip.addPart(kContentTypesPart, {Text(contentTypesXml())}, Compression::Deflate) &&
               zip.addPart(kRootRelsPart, {Text(RootRelsXml())}, Compression::Deflate) &&
-              addDocumentPart(zip) &&
+              addDocumentPart(zip) && addHeaderFooterParts(zip) &&
               zip.addPart(kDocumentRelsPart, {Text(documentRelsXml())}, Compression::Deflate) &&
               zip.addPart(kStylesPart, {Text(StylesXml(m_headingStyles.xml()))}, Compression::Deflate) &&
               (m_numbering.empty() ||

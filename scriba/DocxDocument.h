@@ -22,14 +22,19 @@
 namespace scriba {
 
 class ZipPackage;
+class XmlWriter;
 
 class DocxDocument;
 class DocxTable;
 struct ImageKind;
 
+// Where a paragraph goes: the body, or the header or footer part (HeaderFooter.cpp).
+enum class DocxPart { Body, Header, Footer };
+
 class DocxParagraph final : public vel_IDocxParagraph {
  public:
-  explicit DocxParagraph(DocxDocument& doc) : m_doc(doc) {}
+  explicit DocxParagraph(DocxDocument& doc, DocxPart part = DocxPart::Body)
+      : m_doc(doc), m_part(part) {}
 
   void Release() override;
   int SetIndent(const stParaIndent* pIndent) override;
@@ -39,10 +44,17 @@ class DocxParagraph final : public vel_IDocxParagraph {
   int AddLineBreak() override;
   int AddElement(void* pElement) override;
   int SetRightToLeft(int bRightToLeft) override;
+  // Hyperlinks.cpp
+  int BeginLink(const char* pszTarget, std::int32_t nKind) override;
+  int EndLink() override;
+  int AddBookmark(const char* pszName) override;
+  int AddField(const char* pszInstruction, const char16_t* pChars, std::int32_t nChars,
+               const stRunFormat* pFormat) override;
   int SetLayout(const stParaLayout* pLayout) override;
   int SetStyle(const char* pszStyleId) override;
   int SetNumbering(std::int32_t nListId, std::int32_t nLevel) override;
 
+  DocxPart part() const { return m_part; }
   void appendRaw(std::string_view xml) { m_runs += xml; }
   // The whole w:p element.
   std::string xml() const;
@@ -59,6 +71,8 @@ class DocxParagraph final : public vel_IDocxParagraph {
   std::int32_t m_before = 0;
   const char* m_jc = "both";
   bool m_rightToLeft = false;
+  DocxPart m_part;
+  bool m_linkOpen = false;  // m_runs ends inside a w:hyperlink
   std::string m_runs;  // the paragraph's runs, already XML
   // SetLayout, SetStyle and SetNumbering (ParagraphStyle.cpp).
   bool m_hasLayout = false;
@@ -105,6 +119,10 @@ class DocxDocument final : public vel_IDocx {
   int AddPageBreak() override;
   vel_IDocxPicture* AddPicture(const void* pBytes, std::int32_t nBytes, std::int32_t nWidth,
                                std::int32_t nHeight) override;
+  // HeaderFooter.cpp
+  vel_IDocxParagraph* AddHeaderParagraph(std::int32_t nPart, const stParaIndent* pIndent,
+                                         const stParaSpacing* pSpacing,
+                                         const char* pszAlign) override;
   int DefineHeadingStyle(std::int32_t nLevel, const stRunFormat* pFormat) override;
   std::int32_t AddList(const stListFormat* pFormat) override;
   HeadingStyles& headingStyles() { return m_headingStyles; }
@@ -122,6 +140,10 @@ class DocxDocument final : public vel_IDocx {
   // The w:rPr element of runs in format `f` (empty when it sets nothing). May throw bad_alloc.
   const std::string& runProperties(const stRunFormat& f);
   bool closed() const { return m_saved; }
+  // Hyperlinks.cpp: the relationship of an external link to `uri` (made once per address), and
+  // the id of a new bookmark (0 when `name` is taken). May throw bad_alloc.
+  const std::string& linkRelationship(const std::string& uri, DocxPart part = DocxPart::Body);
+  std::uint32_t claimBookmark(const std::string& name);
   // With 2 or more, the paragraphs are compressed on a thread beside the caller's.
   void useThreads(int threads);
 
@@ -135,6 +157,15 @@ class DocxDocument final : public vel_IDocx {
   };
 
   void writeReleasedParagraphs(bool all);
+  // HeaderFooter.cpp: the header and footer parts, their relationships and references.
+  bool hasPart(DocxPart part) const;
+  bool addHeaderFooterParts(ZipPackage& zip) const;
+  void writeHeaderFooterReferences(XmlWriter& x) const;
+  void writeHeaderFooterRelationships(XmlWriter& x) const;
+  void writeHeaderFooterContentTypes(XmlWriter& x) const;
+  // Hyperlinks.cpp
+  void writeLinkRelationships(XmlWriter& x, DocxPart part = DocxPart::Body) const;
+  bool hasLinks(DocxPart part) const { return !m_linkRels[static_cast<int>(part)].empty(); }
   bool addDocumentPart(ZipPackage& zip) const;
   std::string documentHead() const;
   std::string documentTail() const;
@@ -156,6 +187,13 @@ class DocxDocument final : public vel_IDocx {
   std::unordered_map<std::string, std::string> m_runProperties;  // by the format's bytes
   std::uint32_t m_paragraphCount = 0;
   std::uint32_t m_drawingIds = 0;
+  // Per part (DocxPart): each external address and its relationship id, and where it is.
+  std::vector<std::pair<std::string, std::string>> m_linkRels[3];
+  std::unordered_map<std::string, std::size_t> m_linkRelIndex[3];
+  std::unordered_map<std::string, std::uint32_t> m_bookmarks;   // name, id
+  // Header and footer paragraphs, kept until Save (a page's worth at most).
+  std::vector<std::unique_ptr<DocxParagraph>> m_headerParagraphs;
+  std::vector<std::unique_ptr<DocxParagraph>> m_footerParagraphs;
   bool m_saved = false;
   bool m_failed = false;  // an allocation failed while building: Save must not present the file
 };

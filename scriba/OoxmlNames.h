@@ -18,6 +18,10 @@ inline constexpr char kNumberingPart[] = "word/numbering.xml";
 inline constexpr char kCorePart[] = "docProps/core.xml";
 inline constexpr char kAppPart[] = "docProps/app.xml";
 inline constexpr char kMediaFolder[] = "word/media/";
+inline constexpr char kHeaderPart[] = "word/header1.xml";
+inline constexpr char kFooterPart[] = "word/footer1.xml";
+inline constexpr char kHeaderRelsPart[] = "word/_rels/header1.xml.rels";
+inline constexpr char kFooterRelsPart[] = "word/_rels/footer1.xml.rels";
 
 // Namespaces.
 inline constexpr char kNsContentTypes[] =
@@ -50,6 +54,10 @@ inline constexpr char kCtSettings[] =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml";
 inline constexpr char kCtFontTable[] =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.fontTable+xml";
+inline constexpr char kCtHeader[] =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml";
+inline constexpr char kCtFooter[] =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml";
 inline constexpr char kCtNumbering[] =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml";
 inline constexpr char kCtCore[] = "application/vnd.openxmlformats-package.core-properties+xml";
@@ -73,6 +81,12 @@ inline constexpr char kRelNumbering[] =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering";
 inline constexpr char kRelImage[] =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+inline constexpr char kRelHyperlink[] =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
+inline constexpr char kRelHeader[] =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/header";
+inline constexpr char kRelFooter[] =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer";
 inline constexpr char kUriPicture[] = "http://schemas.openxmlformats.org/drawingml/2006/picture";
 
 // Page layout in twips: A4 portrait (210 x 297 mm) with Word's "narrow" margins, 1.27 cm all

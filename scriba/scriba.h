@@ -68,8 +68,12 @@ struct stRunFormat {
   std::uint32_t nTraits;
   // The font's PANOSE number (its OS/2 table), all zero when unknown.
   std::uint8_t panose[10];
+  // The colour behind the run, as a highlighter or a filled box on the page shows it (w:shd):
+  // 0 none, else kRunShadeSet | 0x00BBGGRR.
+  std::uint32_t nShade;
 };
 
+enum : std::uint32_t { kRunShadeSet = 0x01000000 };
 // A paragraph's layout in full (SetLayout), twips: what stParaIndent and stParaSpacing hold and
 // what they cannot (space after, a hanging first line, an exact line distance).
 struct stParaLayout {
@@ -130,6 +134,22 @@ class vel_IDocxParagraph {
   // Makes the paragraph an item of list `nListId` (AddList) at nesting `nLevel` (0-8); the
   // numbering draws its label. 0 as the list takes it out. Nonzero on success.
   virtual int SetNumbering(std::int32_t nListId, std::int32_t nLevel) = 0;
+
+  // Links and bookmarks. The runs, breaks and pictures added from BeginLink to EndLink follow
+  // the link: to the web address `pszTarget` (UTF-8) with kDocxLinkExternal, to the bookmark of
+  // this document named `pszTarget` with kDocxLinkBookmark. A BeginLink while a link is open ends
+  // that one first; a link still open when the paragraph is written ends there. Zero for an
+  // empty target or an unknown kind.
+  virtual int BeginLink(const char* pszTarget, std::int32_t nKind) = 0;
+  virtual int EndLink() = 0;
+  // Marks this place of the paragraph with a bookmark named `pszName`: at most 40 characters,
+  // ASCII letters, digits and '_', not starting with a digit (what Word accepts; a leading '_'
+  // hides it from Word's list of bookmarks). Zero for another name or one used already.
+  virtual int AddBookmark(const char* pszName) = 0;
+  // Appends a field Word computes when it lays the page out, such as "PAGE" (the page's number),
+  // showing `nChars` characters of `pChars` in `pFormat` until then. Nonzero on success.
+  virtual int AddField(const char* pszInstruction, const char16_t* pChars, std::int32_t nChars,
+                       const stRunFormat* pFormat) = 0;
 
  protected:
   ~vel_IDocxParagraph() = default;
@@ -251,9 +271,19 @@ class vel_IDocx {
   virtual vel_IDocxTable* AddTable(const std::int32_t* pColumnWidths, std::int32_t nColumns,
                                    std::int32_t nStyle) = 0;
 
+  // Appends a paragraph to the header (kDocxHeader) or the footer (kDocxFooter) that every page
+  // of the document shows, as AddParagraph does to the body. Pictures are not taken in these
+  // paragraphs. Null on failure or for another part.
+  virtual vel_IDocxParagraph* AddHeaderParagraph(std::int32_t nPart, const stParaIndent* pIndent,
+                                                 const stParaSpacing* pSpacing,
+                                                 const char* pszAlign) = 0;
+
  protected:
   ~vel_IDocx() = default;
 };
+
+enum : std::int32_t { kDocxLinkExternal = 0, kDocxLinkBookmark = 1 };
+enum : std::int32_t { kDocxHeader = 0, kDocxFooter = 1 };
 
 extern "C" {
 // Process-wide set-up and tear-down; documents may be made between them. Docx_Init returns 1.

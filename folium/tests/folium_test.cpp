@@ -1405,3 +1405,127 @@ TEST(FoliumPackedPages, APackedPageOpensToTheSameRecordsAsAKeptOne) {
   EXPECT_EQ(OpenPageLines(nullptr), 0);
 }
 
+
+// ---- links, outline, colour ----------------------------------------------------------------
+
+namespace {
+
+const fs::path kLinkedGuide = kCorpus.parent_path() / "fixtures" / "linked-guide.pdf";
+
+// The text of the items of `page` whose boxes lie in `link`, in page order.
+std::u16string textInLink(stPdfPage* page, const stPdfLink& link) {
+  std::u16string out;
+  for (int i = 0; i < page->nLines; ++i) {
+    const stPdfLine* line = page->ppLines[i];
+    for (int k = 0; line != nullptr && k < line->nItems; ++k) {
+      const stPdfItem* item = line->ppItems[k];
+      if (item == nullptr || item->type != kPdfItemText) continue;
+      const float x = (item->left + item->right) / 2;
+      const float y = (item->top + item->bottom) / 2;
+      if (x >= link.left && x <= link.right && y >= link.top && y <= link.bottom) {
+        out += itemText(item);
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(FoliumLinks, LinksLeadOutOrToAPlaceAndTheirTextIsARunOfItsOwn) {
+  Doc doc(kLinkedGuide);
+  ASSERT_NE(doc.doc, nullptr);
+  stPdfPage* page = nullptr;
+  ASSERT_NE(doc->LoadPage(1, &page), 0);
+  std::int32_t n = 0;
+  const stPdfLink* links = GetPageLinks(page, &n);
+  ASSERT_EQ(n, 4);
+  std::map<std::string, std::u16string> out;
+  std::vector<std::u16string> inside;
+  for (int i = 0; i < n; ++i) {
+    const stPdfLink& link = links[i];
+    EXPECT_LT(link.top, link.bottom);
+    EXPECT_LT(link.bottom, 200.0f);  // y grows downwards: the links sit near the page's top
+    if (link.pszUri != nullptr) {
+      out[link.pszUri] = textInLink(page, link);
+    } else {
+      EXPECT_EQ(link.nPage, 5);  // "Details" starts page 5
+      EXPECT_GE(link.y, 0.0f);
+      EXPECT_LT(link.y, 100.0f);
+      inside.push_back(textInLink(page, link));
+    }
+  }
+  // Runs are cut at the links' edges: the items inside hold exactly the linked words.
+  EXPECT_EQ(out["https://example.org/guide"], u"the project site");
+  EXPECT_EQ(out["https://example.com/download"], u"the download page");
+  ASSERT_EQ(inside.size(), 2u);
+  doc->ReleasePage(page);
+  EXPECT_EQ(GetPageLinks(nullptr, &n), nullptr);
+  EXPECT_EQ(n, 0);
+}
+
+TEST(FoliumLinks, TheOutlineListsTitlesLevelsAndTargets) {
+  Doc doc(kLinkedGuide);
+  ASSERT_NE(doc.doc, nullptr);
+  std::int32_t n = 0;
+  const stPdfOutlineItem* items = GetDocOutline(doc.doc, &n);
+  ASSERT_EQ(n, 4);
+  const struct {
+    const char* title;
+    int level;
+    int page;
+  } expected[] = {{"Introduction", 1, 1}, {"Background", 1, 3}, {"Earlier work", 2, 4},
+                  {"Details", 1, 5}};
+  for (int i = 0; i < n; ++i) {
+    EXPECT_STREQ(items[i].pszTitle, expected[i].title);
+    EXPECT_EQ(items[i].nLevel, expected[i].level);
+    EXPECT_EQ(items[i].nPage, expected[i].page);
+  }
+  EXPECT_LT(items[0].y, items[2].y);  // "Earlier work" stands lower on its page
+  // A second call gives the same entries; a file without an outline gives none.
+  EXPECT_EQ(GetDocOutline(doc.doc, &n), items);
+  Doc plain(kCorpus / "tracemonkey.pdf");
+  EXPECT_EQ(GetDocOutline(plain.doc, &n), nullptr);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(GetDocOutline(nullptr, &n), nullptr);
+}
+
+TEST(FoliumPage, RunsCarryTheColourTheirTextIsFilledWith) {
+  Doc doc(kLinkedGuide);
+  ASSERT_NE(doc.doc, nullptr);
+  stPdfPage* page = nullptr;
+  ASSERT_NE(doc->LoadPage(1, &page), 0);
+  std::map<std::u16string, std::uint32_t> colours;
+  for (int i = 0; i < page->nLines; ++i) {
+    const stPdfLine* line = page->ppLines[i];
+    for (int k = 0; line != nullptr && k < line->nItems; ++k) {
+      const stPdfItem* item = line->ppItems[k];
+      if (item == nullptr || item->type != kPdfItemText) continue;
+      colours[itemText(item)] = static_cast<const stPdfText*>(item->pData)->nColour;
+    }
+  }
+  EXPECT_EQ(colours[u"red warning"], 0x0000C0u);  // #c00000 as 0x00BBGGRR
+  EXPECT_EQ(colours[u"Introduction"], 0u);
+  doc->ReleasePage(page);
+}
+
+TEST(FoliumPage, AnAccentDrawnOverItsLetterIsComposedWithIt) {
+  // pdfTeX sets "naïve" as n, a, a spacing diaeresis and a dotless i under it.
+  Doc doc(kCorpus / "tracemonkey.pdf");
+  ASSERT_NE(doc.doc, nullptr);
+  std::u16string text;
+  for (int p = 1; p <= doc->GetPageCount(); ++p) {
+    stPdfPage* page = nullptr;
+    ASSERT_NE(doc->LoadPage(p, &page), 0);
+    for (const auto& line : pageLines(page)) text += line + u"\n";
+    doc->ReleasePage(page);
+  }
+  std::size_t composed = 0;
+  for (std::size_t at = text.find(u"na\u00EFve"); at != std::u16string::npos;
+       at = text.find(u"na\u00EFve", at + 1)) {
+    ++composed;
+  }
+  EXPECT_EQ(composed, 3u);
+  EXPECT_EQ(text.find(u'\u00A8'), std::u16string::npos);
+  EXPECT_EQ(text.find(u'\u0131'), std::u16string::npos);
+}

@@ -61,7 +61,7 @@ stRunFormat runFormatOf(const stPdfText& text, const stPdfPage& page) {
   std::memcpy(format.szFont, text.szFont, std::min(n, sizeof format.szFont - 1));
   const double size = 2.0 * text.dSize;  // truncated toward zero; NaN and huge sizes clamped
   format.nSize = size > 0 && size < 1e6 ? static_cast<std::int32_t>(size) : 0;
-  format.nColour = 0;
+  format.nColour = static_cast<std::int32_t>(text.nColour & 0xFFFFFF);
   describeFontOf(text, page, format);
   return format;
 }
@@ -156,10 +156,21 @@ void CP2WConvertor::PlanPages(const std::vector<std::int32_t>& numbers,
   }
   m_fonts.finish();
   m_planned = true;
+  if (m_pDocx == nullptr) return;
+  // Without memory for them the document is written without links, bookmarks and header.
+  try {
+    auto marks = std::make_unique<DocumentMarks>();
+    marks->plan(m_pDoc, numbers, pages);
+    marks->writeHeaderFooter(*m_pDocx);
+    m_marks = std::move(marks);
+  } catch (const std::bad_alloc&) {
+    m_marks.reset();
+  }
 }
 
 void CP2WConvertor::EndDoc() {
   m_pDoc = nullptr;
+  m_marks.reset();
   if (m_pDocx == nullptr) return;
   m_pendingBreak = false;  // nothing follows the last page
   closeTable();
@@ -174,6 +185,12 @@ int CP2WConvertor::ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) {
   m_nPageNumber = 0;
   if (m_pDocx == nullptr) return 0;
   if (pPage != nullptr) {
+    // Running heads and page numbers are in the header and footer: not in the body as well.
+    if (m_marks != nullptr) {
+      for (const std::int32_t i : m_marks->runningLines(number)) {
+        if (i >= 0 && i < page_record::lineCount(*pPage)) pPage->ppLines[i] = nullptr;
+      }
+    }
     // Drawings become pictures standing where they stood, their text inside the picture. Without
     // memory for them the page is laid out as it is.
     std::unique_ptr<FigurePictures> figures;
@@ -195,7 +212,23 @@ int CP2WConvertor::ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) {
       m_fonts.finish();
     }
     const pagina::Page model = pagina::buildPage(page, m_fonts);
-    emitBlocks(model, *page, tables.get());
+    std::vector<std::vector<std::string>> bookmarks;
+    if (m_marks != nullptr) {
+      try {
+        std::vector<std::pair<float, float>> spans;
+        for (const pagina::Block& block : model.blocks) {
+          spans.emplace_back(block.lines.empty() ? 0.0f : block.lines.front().top,
+                             block.lines.empty() ? 0.0f : block.lines.back().bottom);
+        }
+        bookmarks = m_marks->bookmarksFor(number, spans);
+      } catch (const std::bad_alloc&) {
+        bookmarks.clear();
+      }
+    }
+    std::int32_t pathCount = 0;
+    const stPdfPath* paths = GetPagePaths(pPage, &pathCount);
+    emitBlocks(model, *page, tables.get(), bookmarks,
+               BlockMarks{nullptr, m_marks.get(), number, paths, pathCount});
   }
   if (bIsLast == 0) {
     if (m_openTable) {
@@ -207,7 +240,8 @@ int CP2WConvertor::ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) {
   return 0;
 }
 
-void CP2WConvertor::EmitBlock(const pagina::Block& block, const stPdfPage& page, vel_IDocx* pDocx) {
+void CP2WConvertor::EmitBlock(const pagina::Block& block, const stPdfPage& page, vel_IDocx* pDocx,
+                              const BlockMarks& marks) {
   const char* align = nullptr;  // justified
   switch (block.alignment) {
     case pagina::Alignment::Left: align = "left"; break;
@@ -232,6 +266,27 @@ void CP2WConvertor::EmitBlock(const pagina::Block& block, const stPdfPage& page,
   layout.nFirstLine = twips(block.firstLine);
   paragraph->SetLayout(&layout);
   if (block.rightToLeft) paragraph->SetRightToLeft(1);
+  if (marks.bookmarks != nullptr) {
+    for (const std::string& name : *marks.bookmarks) paragraph->AddBookmark(name.c_str());
+  }
+  // The link the runs written last lie in: a run in another (or none) ends it.
+  const DocumentMarks::Link* openLink = nullptr;
+  auto followLink = [&](const stPdfItem& item) {
+    const DocumentMarks::Link* link =
+        marks.marks != nullptr ? marks.marks->linkAt(marks.number, item) : nullptr;
+    if (link == openLink) return;
+    if (openLink != nullptr && link != nullptr && link->target == openLink->target &&
+        link->external == openLink->external) {
+      return;  // one link drawn as a box per line
+    }
+    if (openLink != nullptr) paragraph->EndLink();
+    openLink = link;
+    if (link != nullptr &&
+        paragraph->BeginLink(link->target.c_str(),
+                             link->external ? kDocxLinkExternal : kDocxLinkBookmark) == 0) {
+      openLink = nullptr;
+    }
+  };
 
   const stPdfText* firstText = nullptr;
   for (const pagina::Line& line : block.lines) {
@@ -275,10 +330,12 @@ void CP2WConvertor::EmitBlock(const pagina::Block& block, const stPdfPage& page,
     for (const pagina::Run& run : line.runs) {
       const stPdfItem* item = run.item;
       if (item->pData == nullptr) continue;
+      followLink(*item);
       if (const stPdfText* text = page_record::textOf(item)) {
         const std::int32_t skip = std::clamp(run.skip, 0, std::max(text->nChars, 0));
         if (text->nChars - skip <= 0) continue;
-        const stRunFormat format = runFormatOf(*text, page);
+        stRunFormat format = runFormatOf(*text, page);
+        format.nShade = DocumentMarks::shadeBehind(*item, marks.paths, marks.pathCount);
         paragraph->AddRun(text->chars + skip, text->nChars - skip, &format);
         lastText = text;
         lastTextLine = line.record;

@@ -9,15 +9,28 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "pagina/PageRegions.h"
 #include "quillon/convert/Convertor.h"
+#include "quillon/convert/DocumentMarks.h"
 #include "pagina/DocumentFonts.h"
 #include "pagina/Page.h"
 #include "quillon/convert/TempOutput.h"
 #include "quillon/convert/WordLists.h"
 #include "scriba/scriba.h"
+
+// What a paragraph carries beyond its lines: the bookmarks at its start, and the document's links
+// (those of page `number`).
+struct BlockMarks {
+  const std::vector<std::string>* bookmarks = nullptr;
+  const DocumentMarks* marks = nullptr;
+  std::int32_t number = 0;
+  // The page's paths: a light box filled behind a run shades it, as a highlighter does.
+  const stPdfPath* paths = nullptr;
+  std::int32_t pathCount = 0;
+};
 
 class CP2WConvertor : public CConvertor {
  public:
@@ -43,7 +56,8 @@ class CP2WConvertor : public CConvertor {
                  int threads) override;
 
   // Emits one block of the model as one paragraph of `pDocx`.
-  void EmitBlock(const pagina::Block& block, const stPdfPage& page, vel_IDocx* pDocx);
+  void EmitBlock(const pagina::Block& block, const stPdfPage& page, vel_IDocx* pDocx,
+                 const BlockMarks& marks = {});
   // A line that is one picture standing beside text on the page (`lines`: LineBoxesOf the page)
   // becomes a paragraph holding it as a floating picture that the text flows around
   // (CP2WFloating.cpp). EmitFloating is false when it wrote nothing: the line is then EmitBlock's.
@@ -61,7 +75,12 @@ class CP2WConvertor : public CConvertor {
   struct OpenTable;
   // Emits the page's blocks, tables as Word tables and pictures beside text floating (`tables`
   // may be null: none).
-  void emitBlocks(const pagina::Page& model, const stPdfPage& page, const class PageTables* tables);
+  // Writes the page's blocks, its tables and floating pictures in their places. `bookmarks`: the
+  // bookmarks that stand at each block (may be shorter than the blocks); `pageMarks`: the
+  // page's links, colours and shades, as EmitBlock takes them.
+  void emitBlocks(const pagina::Page& model, const stPdfPage& page, const class PageTables* tables,
+                  const std::vector<std::vector<std::string>>& bookmarks,
+                  const BlockMarks& pageMarks);
   void emitTable(const struct PageTable& table, const stPdfPage& page, bool firstOnPage);
   // Releases the open table, and writes the page break held back for it.
   void closeTable();
@@ -71,6 +90,7 @@ class CP2WConvertor : public CConvertor {
   bool m_pendingBreak = false;
   vel_IPdfDoc* m_pDoc = nullptr;  // borrowed from BeginDoc to EndDoc: renders the drawings
   int m_nPageNumber = 0;          // 0: none given for the next page
+  std::unique_ptr<DocumentMarks> m_marks;  // from PlanPages; null without it
   quillon::convert::TempOutput m_output;  // the name scriba writes to
   OutputResult m_result = OutputResult::CreateFailed;
   pagina::DocumentFonts m_fonts;

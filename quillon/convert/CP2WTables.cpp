@@ -187,10 +187,16 @@ void CP2WConvertor::emitTable(const PageTable& table, const stPdfPage& page, boo
 }
 
 void CP2WConvertor::emitBlocks(const pagina::Page& model, const stPdfPage& page,
-                               const PageTables* tables) {
+                               const PageTables* tables,
+                               const std::vector<std::vector<std::string>>& bookmarks,
+                               const BlockMarks& pageMarks) {
   bool first = true;
   const std::vector<page_regions::LineBox> boxes = LineBoxesOf(page);
-  for (const pagina::Block& block : model.blocks) {
+  for (std::size_t k = 0; k < model.blocks.size(); ++k) {
+    const pagina::Block& block = model.blocks[k];
+    // The block's bookmarks stand at its first paragraph.
+    BlockMarks marks = pageMarks;
+    if (k < bookmarks.size()) marks.bookmarks = &bookmarks[k];
     // A table's line, or a floating picture's, may share its block with the lines just above or
     // below it: the lines on either side are paragraphs of their own.
     std::size_t from = 0;
@@ -198,14 +204,15 @@ void CP2WConvertor::emitBlocks(const pagina::Page& model, const stPdfPage& page,
       if (end <= from) return;
       closeTable();
       if (from == 0 && end == block.lines.size()) {
-        EmitBlock(block, page, m_pDocx);
+        EmitBlock(block, page, m_pDocx, marks);
       } else {
         pagina::Block part = block;
         part.lines.assign(block.lines.begin() + static_cast<std::ptrdiff_t>(from),
                           block.lines.begin() + static_cast<std::ptrdiff_t>(end));
         if (from > 0) part.spaceBefore = 0;
-        EmitBlock(part, page, m_pDocx);
+        EmitBlock(part, page, m_pDocx, marks);
       }
+      marks.bookmarks = nullptr;
       first = false;
     };
     for (std::size_t i = 0; i < block.lines.size(); ++i) {

@@ -467,3 +467,104 @@ TEST_F(ScribaTest, LargeDocumentStreamsEveryParagraph) {
 }
 
 }  // namespace
+
+namespace {
+
+// What read_docx_links.py says of a document (its JSON), or empty when it failed.
+std::string ReadLinks(const std::string& path) {
+  std::string out;
+  const std::string script = std::string(QUILLON_SOURCE_DIR) + "/scriba/tests/read_docx_links.py";
+  if (RunProcess({"timeout", "300", "/usr/bin/python3", script, path}, &out) != 0) return {};
+  return out;
+}
+
+}  // namespace
+
+TEST_F(ScribaTest, LinksBookmarksHeaderFooterAndShadingReachTheClients) {
+  vel_IDocx* doc = nullptr;
+  ASSERT_EQ(Docx_Create(&doc, pathOf("links.docx").c_str()), 1);
+  const stRunFormat plain = Format("Arial", 21);
+  stRunFormat marked = plain;
+  marked.nShade = kRunShadeSet | 0x00FFFF;  // yellow, 0x00BBGGRR
+
+  vel_IDocxParagraph* p = doc->AddParagraph(nullptr, nullptr, nullptr);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->AddRun(u"See ", 4, &plain), 1);
+  EXPECT_EQ(p->BeginLink("https://example.org/a?b=1&c=2", kDocxLinkExternal), 1);
+  EXPECT_EQ(p->AddRun(u"the site", 8, &plain), 1);
+  EXPECT_EQ(p->EndLink(), 1);
+  EXPECT_EQ(p->EndLink(), 0);  // none open
+  EXPECT_EQ(p->AddRun(u" and ", 5, &plain), 1);
+  EXPECT_EQ(p->BeginLink("_Target1", kDocxLinkBookmark), 1);
+  EXPECT_EQ(p->AddRun(u"below", 5, &marked), 1);
+  // Left open: it ends with the paragraph. The same address again shares one relationship.
+  EXPECT_EQ(p->BeginLink("https://example.org/a?b=1&c=2", kDocxLinkExternal), 1);
+  EXPECT_EQ(p->AddRun(u"again", 5, &plain), 1);
+  EXPECT_EQ(p->BeginLink("", kDocxLinkExternal), 0);
+  EXPECT_EQ(p->BeginLink("x", 7), 0);
+  p->Release();
+
+  EXPECT_EQ(doc->AddPageBreak(), 1);
+  p = doc->AddParagraph(nullptr, nullptr, nullptr);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->AddBookmark("_Target1"), 1);
+  EXPECT_EQ(p->AddBookmark("_Target1"), 0);  // taken
+  EXPECT_EQ(p->AddBookmark("Chapter_2"), 1);
+  for (const char* bad : {"", "2nd", "has space", "a-b", "x1234567890123456789012345678901234567890"}) {
+    EXPECT_EQ(p->AddBookmark(bad), 0) << bad;
+  }
+  EXPECT_EQ(p->AddRun(u"Target", 6, &plain), 1);
+  p->Release();
+
+  vel_IDocxParagraph* head = doc->AddHeaderParagraph(kDocxHeader, nullptr, nullptr, "center");
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->AddRun(u"Running head", 12, &plain), 1);
+  head->Release();
+  vel_IDocxParagraph* foot = doc->AddHeaderParagraph(kDocxFooter, nullptr, nullptr, "right");
+  ASSERT_NE(foot, nullptr);
+  EXPECT_EQ(foot->AddRun(u"Page ", 5, &plain), 1);
+  EXPECT_EQ(foot->AddField("PAGE", u"1", 1, &plain), 1);
+  // A link in the footer is named by the footer part's own relationships.
+  EXPECT_EQ(foot->BeginLink("https://example.org/foot", kDocxLinkExternal), 1);
+  EXPECT_EQ(foot->AddRun(u" home", 5, &plain), 1);
+  foot->Release();
+  EXPECT_EQ(doc->AddHeaderParagraph(2, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(doc->Save(), 1);
+  Docx_Delete(doc);
+
+  const std::string path = (m_dir / "links.docx").string();
+  const std::string read = ReadLinks(path);
+  ASSERT_FALSE(read.empty());
+  EXPECT_NE(read.find(R"({"text": "the site", "url": "https://example.org/a?b=1&c=2"})"),
+            std::string::npos) << read;
+  EXPECT_NE(read.find(R"({"text": "below", "anchor": "_Target1"})"), std::string::npos) << read;
+  EXPECT_NE(read.find(R"({"text": "again", "url": "https://example.org/a?b=1&c=2"})"),
+            std::string::npos) << read;
+  EXPECT_NE(read.find(R"("bookmarks": ["_Target1", "Chapter_2"])"), std::string::npos) << read;
+  EXPECT_NE(read.find(R"("header": ["Running head"])"), std::string::npos) << read;
+  EXPECT_NE(read.find(R"("footer": ["Page 1"])"), std::string::npos) << read;
+  EXPECT_NE(read.find(R"("footer_links": ["https://example.org/foot"])"), std::string::npos) << read;
+  EXPECT_NE(read.find(R"("fields": ["PAGE"])"), std::string::npos) << read;
+  EXPECT_NE(read.find(R"(["below", "FFFF00"])"), std::string::npos) << read;
+  const std::string rels = *ReadZipEntry(path, "word/_rels/document.xml.rels");
+  EXPECT_EQ(CountOf(rels, "TargetMode=\"External\""), 1u);
+  EXPECT_EQ(CountOf(ReadZipEntry(path, "word/_rels/footer1.xml.rels").value_or(""),
+                    "https://example.org/foot"), 1u);
+  // A document without header paragraphs has no header part.
+  EXPECT_EQ(ReadWithPythonDocx(path).paragraphs.size(), 3u);
+  EXPECT_EQ(LibreOfficePageCount(path, m_dir), 2);
+}
+
+TEST_F(ScribaTest, ADocumentWithoutHeaderOrFooterWritesNeitherPart) {
+  vel_IDocx* doc = nullptr;
+  ASSERT_EQ(Docx_Create(&doc, pathOf("plain.docx").c_str()), 1);
+  AddText(doc, u"body");
+  EXPECT_EQ(doc->Save(), 1);
+  Docx_Delete(doc);
+  const std::string path = (m_dir / "plain.docx").string();
+  for (const std::string& name : ZipEntryNames(path)) {
+    EXPECT_EQ(name.find("header"), std::string::npos);
+    EXPECT_EQ(name.find("footer"), std::string::npos);
+  }
+  EXPECT_EQ(CountOf(*ReadZipEntry(path, "word/document.xml"), "Reference"), 0u);
+}
