@@ -31,7 +31,7 @@
 #include "quillon/app/settings/vel_PathDlg.h"
 #include "quillon/services/ConfigFile.h"
 #include "quillon/services/ResourceClient.h"
-#include "quillon/skin/gallery/QueueListDemo.h"
+#include "quillon/app/gallery/QueueListDemo.h"
 #include "quillon/skin/SkinToolTip.h"
 #include "quillon/skin/vel_SkinBtn.h"
 #include "quillon/skin/vel_SkinCheckBox.h"

@@ -1,5 +1,5 @@
 // The gallery's queue list; see QueueListDemo.h.
-#include "quillon/skin/gallery/QueueListDemo.h"
+#include "quillon/app/gallery/QueueListDemo.h"
 
 #include <QFont>
 #include <QStringList>
