@@ -10,6 +10,7 @@
 #include "common/paths.h"
 #include "platform/message_box.h"
 #include "quillon/app/ResText.h"
+#include "quillon/app/res/ResourceIds.h"
 #include "quillon/services/ResourceClient.h"
 
 namespace {
@@ -51,7 +52,7 @@ QString CAboutDlg::LicenceFolder() {
 }
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-  const QString title = ResQText(0x0000000c, 260);
+  const QString title = ResQText(res::kTextProductName, kMaxPath);
   setWindowTitle(title);
   const _stKernelHead* kernel = ResourceClient::KernelData();
   const QString version = kernel ? VersionText(kernel->stVerInfo.nAppVer) : QStringLiteral("?");

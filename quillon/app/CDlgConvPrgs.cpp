@@ -4,7 +4,9 @@
 #include "quillon/app/CDlgConvPrgs.h"
 
 #include "quillon/app/EnterKey.h"
+#include "common/paths.h"
 #include "quillon/app/ResText.h"
+#include "quillon/app/res/ResourceIds.h"
 #include "quillon/skin/DlgTemplate.h"
 #include "quillon/skin/SkinAccessible.h"
 #include "quillon/skin/SkinToolTip.h"
@@ -13,7 +15,7 @@
 namespace {
 
 void addTip(QWidget* dlg, int ctrlId, std::int32_t textId) {
-  const std::u16string text = ResText(textId, 260);
+  const std::u16string text = ResText(textId, kMaxPath);
   skin::AddToolTip(dlg, text.c_str(), ctrlId);
 }
 
@@ -24,12 +26,12 @@ CDlgConvPrgs::CDlgConvPrgs(QWidget* pParent) : vel_SkinDlg(0, pParent) {
   m_nTitleY = 13;
   m_crCtlText = RGB(64, 64, 64);
   m_hCtlBrush = QBrush(QColor(241, 241, 241));
-  BindControl(1013, &m_btnClose);
-  BindControl(1022, &m_progress);
-  BindControl(1027, &m_stcStatus);
+  BindControl(res::kCtlClose, &m_btnClose);
+  BindControl(res::kCtlProgressBar, &m_progress);
+  BindControl(res::kCtlStatus, &m_stcStatus);
   BindControl(IDCANCEL, &m_btnCancel);
-  BindControl(1025, &m_stcProgressLabel);
-  BindControl(1026, &m_stcStatusLabel);
+  BindControl(res::kCtlProgressLabel, &m_stcProgressLabel);
+  BindControl(res::kCtlStatusLabel, &m_stcStatusLabel);
 }
 
 CDlgConvPrgs::~CDlgConvPrgs() { DestroyWindow(); }
@@ -60,9 +62,9 @@ void CDlgConvPrgs::ShowProgress(bool show) {
 }
 
 int CDlgConvPrgs::LoadSkin() {
-  m_imgBack.Attach(LoadSkinBitmap(0x1000000d));
-  AttachButtonStrip(m_btnClose, 0x10000004);
-  AttachButtonStrip(m_btnCancel, 0x10000010);
+  m_imgBack.Attach(LoadSkinBitmap(res::kBmpDialog500x230));
+  AttachButtonStrip(m_btnClose, res::kBmpClose);
+  AttachButtonStrip(m_btnCancel, res::kBmpCancel);
   return 0;
 }
 
@@ -95,14 +97,14 @@ bool CDlgConvPrgs::OnInitDialog() {
   }
   skin::LabelControl(&m_stcProgressLabel, &m_progress);
   skin::LabelControl(&m_stcStatusLabel, &m_stcStatus);
-  addTip(this, 1013, 0x20000003);
-  addTip(this, IDCANCEL, 0x20000005);
-  m_strTitle = ResQText(0x30000003, 1024);
+  addTip(this, res::kCtlClose, res::kTipClose);
+  addTip(this, IDCANCEL, res::kTipStop);
+  m_strTitle = ResQText(res::kTextProgressTitle, 1024);
   return true;
 }
 
 bool CDlgConvPrgs::OnCommand(int id, int code, QWidget* sender) {
-  if (id == 1013 || id == IDCANCEL) {
+  if (id == res::kCtlClose || id == IDCANCEL) {
     emit commandReceived(id, code);
     onStop();
     return true;

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "common/paths.h"
 #include "quillon/app/ItemPasswords.h"
 #include "quillon/app/ResText.h"
 #include "quillon/app/TextFormat.h"
@@ -16,11 +17,6 @@ namespace {
 
 using namespace settings;
 
-constexpr std::int32_t kBmpDialog500x230 = 0x1000000d;  // ndlg_w500h230.bmp
-constexpr std::int32_t kTextPrompt = 0x10000021;        // "...%s...": the file's name
-constexpr std::int32_t kTextWrong = 0x10000022;
-constexpr std::int32_t kTextTitle = 0x30000021;
-constexpr std::int32_t kTextLabel = 0x30000022;
 constexpr COLORREF kWarningText = RGB(200, 30, 30);
 
 constexpr std::uint32_t kChild = WS_VISIBLE;
@@ -80,10 +76,10 @@ CDlgPassword::~CDlgPassword() {
 }
 
 int CDlgPassword::LoadSkin() {
-  m_imgBack.Attach(LoadSkinBitmap(kBmpDialog500x230));
-  AttachButtonStrip(m_btnClose, kBmpClose);
-  AttachButtonStrip(m_btnOK, kBmpOK);
-  AttachButtonStrip(m_btnCancel, kBmpCancel);
+  m_imgBack.Attach(LoadSkinBitmap(res::kBmpDialog500x230));
+  AttachButtonStrip(m_btnClose, res::kBmpClose);
+  AttachButtonStrip(m_btnOK, res::kBmpOK);
+  AttachButtonStrip(m_btnCancel, res::kBmpCancel);
   return 0;
 }
 
@@ -120,14 +116,15 @@ bool CDlgPassword::OnInitDialog() {
 
   const std::u16string name = m_strFileName.toStdU16String();
   m_stcPrompt.setText(QString::fromStdU16String(
-      FormatText(ResText(kTextPrompt), {std::u16string_view(name)}, 1024)));
-  m_stcLabel.setText(ResQText(kTextLabel, 260));
-  m_stcWrong.setText(m_ask == PasswordAsk::AfterWrongPassword ? ResQText(kTextWrong, 260)
-                                                              : QString());
-  AddResToolTip(this, IDC_BTN_PWCLOSE, kTipClose);
-  AddResToolTip(this, IDOK, kTipOK);
-  AddResToolTip(this, IDCANCEL, kTipCancel);
-  m_strTitle = ResQText(kTextTitle, 260);
+      FormatText(ResText(res::kTextPasswordPrompt), {std::u16string_view(name)}, 1024)));
+  m_stcLabel.setText(ResQText(res::kTextPasswordLabel, kMaxPath));
+  m_stcWrong.setText(m_ask == PasswordAsk::AfterWrongPassword
+                         ? ResQText(res::kTextPasswordWrong, kMaxPath)
+                         : QString());
+  AddResToolTip(this, IDC_BTN_PWCLOSE, res::kTipClose);
+  AddResToolTip(this, IDOK, res::kTipOK);
+  AddResToolTip(this, IDCANCEL, res::kTipCancel);
+  m_strTitle = ResQText(res::kTextPasswordTitle, kMaxPath);
   // A screen reader reads the box by its label, and after a wrong password says so with it.
   skin::LabelControl(&m_stcLabel, &m_edtPassword);
   m_edtPassword.setAccessibleDescription(m_stcWrong.text());

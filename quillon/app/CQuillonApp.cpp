@@ -22,6 +22,7 @@
 #include "quillon/app/QtMessageBox.h"
 #include "quillon/app/QtTranslation.h"
 #include "quillon/app/ResText.h"
+#include "quillon/app/res/ResourceIds.h"
 #include "quillon/services/ConfigFile.h"
 #include "quillon/services/ResourceClient.h"
 #include "quillon/skin/SkinToolTip.h"
@@ -65,7 +66,7 @@ int CQuillonApp::Run() {
 }
 
 void CQuillonApp::OpenFirstRunPage() {
-  const std::u16string address = ResourceClient::BuildWebAddress(0x00000007);
+  const std::u16string address = ResourceClient::BuildWebAddress(res::kAddrFirstRun);
   if (!address.empty()) platform::ShellOpen(address);
 }
 
@@ -109,7 +110,7 @@ bool CQuillonApp::InitInstance() {
   }
 
   // The application name: every message box's caption.
-  ResourceClient::QueryText(0x0000000c, m_szAppName, 260);
+  ResourceClient::QueryText(res::kTextProductName, m_szAppName, kMaxPath);
   QGuiApplication::setApplicationDisplayName(QString::fromUtf16(m_szAppName));
   LoadQtTranslation(QLocale::system());
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/paths.h"
 #include "quillon/app/vel_InstWnd.h"
 #include "quillon/services/InstanceChannel.h"
 
@@ -41,7 +42,7 @@ class CQuillonApp : public QObject, public vel_InstWnd {
 
   std::int32_t OnInstWndMessage(QWindow*, int, std::intptr_t, std::intptr_t) override { return 0; }
 
-  char16_t m_szAppName[260] = {};
+  char16_t m_szAppName[kMaxPath] = {};
   // 0 after a normal run; 2 when the resource pack could not be loaded.
   int m_nExitCode = 0;
 

@@ -35,6 +35,7 @@
 #include "quillon/app/QtMessageBox.h"
 #include "quillon/app/ResText.h"
 #include "quillon/app/TextFormat.h"
+#include "quillon/app/res/ResourceIds.h"
 #include "quillon/app/settings/CDlgSetting.h"
 #include "quillon/services/ConfigFile.h"
 #include "quillon/services/ConfigFileFormat.h"
@@ -48,9 +49,6 @@ namespace {
 
 constexpr std::size_t kPathUnits = kMaxPath;  // a queued path, terminator included
 constexpr int kRangeColumn = 3;
-constexpr std::int32_t kTextBusy = 0x10000004;
-constexpr std::int32_t kTextBadRange = 0x10000023;
-constexpr std::int32_t kTextOpening = 0x10000024;
 // The item data of a row whose file is still opening: the file's id with this bit, never a queue
 // index.
 constexpr std::uintptr_t kOpeningRowTag = std::uintptr_t{1} << (sizeof(std::uintptr_t) * 8 - 1);
@@ -107,16 +105,16 @@ CQuillonDlg::CQuillonDlg(QWidget* pParent)
   m_fontList = QFont(QStringLiteral("Tahoma"));
   m_fontList.setPixelSize(11);
   m_fontList.setWeight(QFont::Normal);
-  BindControl(1007, &m_list);
-  BindControl(1018, &m_btnHelp);
-  BindControl(1015, &m_btnMin);
-  BindControl(1013, &m_btnClose);
-  BindControl(1000, &m_btnAdd);
-  BindControl(1001, &m_btnConvert);
-  BindControl(1005, &m_btnRemove);
-  BindControl(1008, &m_btnEmpty);
-  BindControl(1006, &m_btnSetting);
-  BindControl(1002, &m_btnService);
+  BindControl(res::kCtlQueue, &m_list);
+  BindControl(res::kCtlHelp, &m_btnHelp);
+  BindControl(res::kCtlMinimize, &m_btnMin);
+  BindControl(res::kCtlClose, &m_btnClose);
+  BindControl(res::kCtlAdd, &m_btnAdd);
+  BindControl(res::kCtlConvert, &m_btnConvert);
+  BindControl(res::kCtlRemove, &m_btnRemove);
+  BindControl(res::kCtlEmpty, &m_btnEmpty);
+  BindControl(res::kCtlSetting, &m_btnSetting);
+  BindControl(res::kCtlService, &m_btnService);
   m_pPasswords = std::make_shared<ItemPasswords>();
   m_job.SetDocumentOpener(DocumentOpenerFor(m_pPasswords));
   setAcceptDrops(true);
@@ -145,17 +143,17 @@ CQuillonDlg::~CQuillonDlg() {
 }
 
 int CQuillonDlg::LoadSkin() {
-  ResourceClient::QueryText(0x10000002, m_szFilter, 260);
-  m_imgBack.Attach(LoadSkinBitmap(0x10000001));
-  AttachButtonStrip(m_btnHelp, 0x10000002);
-  AttachButtonStrip(m_btnMin, 0x10000003);
-  AttachButtonStrip(m_btnClose, 0x10000004);
-  AttachButtonStrip(m_btnAdd, 0x10000005);
-  AttachButtonStrip(m_btnConvert, 0x10000006);
-  AttachButtonStrip(m_btnRemove, 0x10000007);
-  AttachButtonStrip(m_btnEmpty, 0x10000008);
-  AttachButtonStrip(m_btnSetting, 0x10000009);
-  AttachButtonStrip(m_btnService, 0x1000000a);
+  ResourceClient::QueryText(res::kTextFileFilter, m_szFilter, kMaxPath);
+  m_imgBack.Attach(LoadSkinBitmap(res::kBmpMainWindow));
+  AttachButtonStrip(m_btnHelp, res::kBmpHelp);
+  AttachButtonStrip(m_btnMin, res::kBmpMinimize);
+  AttachButtonStrip(m_btnClose, res::kBmpClose);
+  AttachButtonStrip(m_btnAdd, res::kBmpAdd);
+  AttachButtonStrip(m_btnConvert, res::kBmpConvert);
+  AttachButtonStrip(m_btnRemove, res::kBmpRemove);
+  AttachButtonStrip(m_btnEmpty, res::kBmpEmpty);
+  AttachButtonStrip(m_btnSetting, res::kBmpSetting);
+  AttachButtonStrip(m_btnService, res::kBmpService);
   return 0;
 }
 
@@ -192,22 +190,23 @@ bool CQuillonDlg::OnInitDialog() {
   // The frameless window has no system menu of the window system: the about entry lives in the
   // menu that the caption band's right click and Alt+Space open (showSystemMenu).
   setWindowIcon(m_hIcon);
-  setWindowTitle(ResQText(0x0000000d, 260));
+  setWindowTitle(ResQText(res::kTextMainTitle, kMaxPath));
   initList();
-  const std::pair<int, std::int32_t> tips[] = {{1018, 0x20000001}, {1015, 0x20000002},
-                                               {1013, 0x20000003}, {1000, 0x20000004},
-                                               {1001, 0x20000007}, {1005, 0x20000008},
-                                               {1008, 0x20000006}, {1006, 0x2000000c},
-                                               {1002, 0x20000009}};
+  const std::pair<int, std::int32_t> tips[] = {
+      {res::kCtlHelp, res::kTipHelp},       {res::kCtlMinimize, res::kTipMinimize},
+      {res::kCtlClose, res::kTipClose},     {res::kCtlAdd, res::kTipAdd},
+      {res::kCtlConvert, res::kTipConvert}, {res::kCtlRemove, res::kTipRemove},
+      {res::kCtlEmpty, res::kTipEmpty},     {res::kCtlSetting, res::kTipSetting},
+      {res::kCtlService, res::kTipService}};
   for (auto [id, textId] : tips) {
-    const std::u16string text = ResText(textId, 260);
+    const std::u16string text = ResText(textId, kMaxPath);
     skin::AddToolTip(this, text.c_str(), id);
   }
   // The background version check, once the window is complete: a newer major version is fetched
   // at once, a newer minor one after the question (asked on this thread).
   const _stKernelHead* kernel = ResourceClient::KernelData();
   m_verChecker = std::make_unique<UpdateCheck>(this);
-  m_verChecker->start(ResourceClient::BuildWebAddress(0x00000002),
+  m_verChecker->start(ResourceClient::BuildWebAddress(res::kAddrVersionCheck),
                       kernel != nullptr ? kernel->stVerInfo.nAppVer : 0);
   // Files named on the command line are queued once the window runs, so that a password question
   // stands over a window that is already shown.
@@ -224,7 +223,7 @@ void CQuillonDlg::initList() {
   m_list.m_pHeader->m_hFont = m_fontList;
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
   m_list.setAccessibleName(QStringLiteral("转换队列"));
-  const std::u16string titles = ResText(0x10000001, 1024);
+  const std::u16string titles = ResText(res::kTextColumnTitles, 1024);
   const int widths[] = {300, 80, 80, 80, 160};
   int column = 0;
   std::size_t start = 0;
@@ -237,15 +236,15 @@ void CQuillonDlg::initList() {
 
 bool CQuillonDlg::OnCommand(int id, int code, QWidget* sender) {
   switch (id) {
-    case 1000: OnAddFiles(); break;
-    case 1001: OnStartConvert(); break;
-    case 1005: OnRemove(); break;
-    case 1008: OnEmpty(); break;
-    case 1006: OnSetting(); break;
-    case 1002: OpenServicePage(); break;
-    case 1018: OpenHelpPage(); break;
-    case 1015: OnMinimize(); break;
-    case 1013: OnClose(); break;
+    case res::kCtlAdd: OnAddFiles(); break;
+    case res::kCtlConvert: OnStartConvert(); break;
+    case res::kCtlRemove: OnRemove(); break;
+    case res::kCtlEmpty: OnEmpty(); break;
+    case res::kCtlSetting: OnSetting(); break;
+    case res::kCtlService: OpenServicePage(); break;
+    case res::kCtlHelp: OpenHelpPage(); break;
+    case res::kCtlMinimize: OnMinimize(); break;
+    case res::kCtlClose: OnClose(); break;
     default: return vel_SkinDlg::OnCommand(id, code, sender);
   }
   emit commandReceived(id, code);
@@ -256,7 +255,7 @@ bool CQuillonDlg::OnCommand(int id, int code, QWidget* sender) {
 
 void CQuillonDlg::OnAddFiles() {
   if (m_job.IsRunning()) {
-    AppMessageBox(ResText(0x10000004), mb::kOk);
+    AppMessageBox(ResText(res::kTextBusy), mb::kOk);
     return;
   }
   const QString filter = QString::fromStdU16String(QtFilterFromPipeFilter(m_szFilter));
@@ -377,7 +376,7 @@ void CQuillonDlg::showOpeningRows() {
   const auto due = m_opening.TakeDueToShow(std::chrono::steady_clock::now(), kOpeningShownAfter);
   if (due.empty()) return;
   m_pRangeEditor->Close();
-  const QString opening = ResQText(kTextOpening, 260);
+  const QString opening = ResQText(res::kTextOpening, kMaxPath);
   for (std::uint64_t id : due) {
     const OpeningFiles::File* f = m_opening.Find(id);
     const int row = m_list.InsertItem(0, fileNameOf(f->path));
@@ -429,7 +428,7 @@ void CQuillonDlg::QueueHandedOver(const QStringList& paths) {
 
 void CQuillonDlg::AddDroppedPaths(const QStringList& paths, FolderScan scan) {
   if (m_job.IsRunning()) {
-    AppMessageBox(ResText(kTextBusy), mb::kOk);
+    AppMessageBox(ResText(res::kTextBusy), mb::kOk);
     return;
   }
   std::vector<std::filesystem::path> dropped;
@@ -444,7 +443,7 @@ void CQuillonDlg::AddDroppedPaths(const QStringList& paths, FolderScan scan) {
 void CQuillonDlg::EditRowRange(int row) {
   if (row < 0 || row >= m_list.GetItemCount() || isOpeningRow(m_list.GetItemData(row))) return;
   if (m_job.IsRunning()) {
-    AppMessageBox(ResText(kTextBusy), mb::kOk);
+    AppMessageBox(ResText(res::kTextBusy), mb::kOk);
     return;
   }
   m_pRangeEditor->Open(row);
@@ -455,7 +454,7 @@ bool CQuillonDlg::SetRowRange(int row, const QString& text) {
     return true;
   }
   if (m_job.IsRunning()) {
-    AppMessageBox(ResText(kTextBusy), mb::kOk);
+    AppMessageBox(ResText(res::kTextBusy), mb::kOk);
     return true;
   }
   const auto index = static_cast<std::int32_t>(m_list.GetItemData(row));
@@ -463,7 +462,7 @@ bool CQuillonDlg::SetRowRange(int row, const QString& text) {
   PageRange range;
   if (!ParsePageRange(text.toStdU16String(), pageCount, range) ||
       m_job.SetItemRange(index, range.first, range.last) == 0) {
-    AppMessageBox(FormatText(ResText(kTextBadRange), {static_cast<int>(pageCount)}, 1024),
+    AppMessageBox(FormatText(ResText(res::kTextBadRange), {static_cast<int>(pageCount)}, 1024),
                   mb::kOk | mb::kIconWarning);
     return false;
   }
@@ -475,11 +474,11 @@ bool CQuillonDlg::SetRowRange(int row, const QString& text) {
 void CQuillonDlg::OnRemove() {
   const int row = m_list.GetNextSelectedItem(-1);
   if (m_job.IsRunning()) {
-    AppMessageBox(ResText(0x10000004), mb::kOk);
+    AppMessageBox(ResText(res::kTextBusy), mb::kOk);
     return;
   }
   if (row < 0) {
-    AppMessageBox(ResText(0x10000011), mb::kOk);
+    AppMessageBox(ResText(res::kTextNoSelection), mb::kOk);
     return;
   }
   m_pRangeEditor->Close();
@@ -502,7 +501,7 @@ void CQuillonDlg::OnRemove() {
 
 void CQuillonDlg::OnEmpty() {
   if (m_job.IsRunning()) {
-    AppMessageBox(ResText(0x10000004), mb::kOk);
+    AppMessageBox(ResText(res::kTextBusy), mb::kOk);
     return;
   }
   m_pRangeEditor->Close();
@@ -518,12 +517,13 @@ void CQuillonDlg::OnEmpty() {
 int CQuillonDlg::ConfirmConvertSettings() {
   if (readSetting(ConfigFile::kRecPrompt, 1) == 0) return 1;
   const std::int32_t type = readSetting(ConfigFile::kRecOutputType, 0);
-  const std::u16string typeName = type >= 0 ? ResListItem(0x1000000d, type) : std::u16string();
+  const std::u16string typeName =
+      type >= 0 ? ResListItem(res::kTextOutputTypes, type) : std::u16string();
   char16_t folder[512] = {};
   ConfigFile::ReadOutputFolder(ConfigFile::ProcessPath(), folder, 1024);
   const std::u16string text =
-      FormatText(ResText(0x1000000f), {std::u16string_view(typeName), std::u16string_view(folder)},
-                 1024);
+      FormatText(ResText(res::kTextConfirmConvert),
+                 {std::u16string_view(typeName), std::u16string_view(folder)}, 1024);
   QApplication::beep();
   return AppMessageBox(text, mb::kYesNo) == mb::kIdYes ? 1 : 0;
 }
@@ -538,7 +538,7 @@ void CQuillonDlg::OnStartConvert() {
   const std::int32_t type = readSetting(ConfigFile::kRecOutputType, 0);
   if (ConfirmConvertSettings() == 0) return;
   if (m_job.Count() == 0) {
-    AppMessageBox(ResText(0x10000006), mb::kOk);
+    AppMessageBox(ResText(res::kTextQueueEmpty), mb::kOk);
     return;
   }
   if (m_pDlgPrgs || m_job.IsRunning()) return;
@@ -561,7 +561,8 @@ int CQuillonDlg::ConfirmStop() {
   const bool nested = m_bInConfirmStop;
   m_bInConfirmStop = true;
   QApplication::beep();
-  const int answer = AppMessageBox(ResText(0x10000008), mb::kYesNo | mb::kIconQuestion);
+  const int answer =
+      AppMessageBox(ResText(res::kTextConfirmStop), mb::kYesNo | mb::kIconQuestion);
   if (answer == mb::kIdYes) m_job.RequestStop();
   m_bInConfirmStop = nested;
   if (!m_bInConfirmStop && m_nPendingEnd >= 0) {
@@ -631,7 +632,7 @@ void CQuillonDlg::showStep(std::int32_t item, std::int32_t phase, std::int32_t v
   if (row < 0) return;
   const std::u16string name = CutToBuffer(m_list.GetItemText(row, 0).toStdU16String(), kPathUnits);
   if (phase == 2) {
-    const QString done = QString::fromStdU16String(ResListItem(0x10000003, 2));
+    const QString done = QString::fromStdU16String(ResListItem(res::kTextItemState, 2));
     if (m_pDlgPrgs) m_pDlgPrgs->m_stcStatus.setText(done);
     m_list.SetItemText(row, 4, done);
   } else if (phase == 0 || phase == 1) {
@@ -642,7 +643,8 @@ void CQuillonDlg::showStep(std::int32_t item, std::int32_t phase, std::int32_t v
     }
     const double share = static_cast<double>(value) / static_cast<double>(n) * 100.0;
     const QString text = QString::fromStdU16String(
-        FormatText(ResListItem(0x10000003, phase), {std::u16string_view(name), share}, 260));
+        FormatText(ResListItem(res::kTextItemState, phase), {std::u16string_view(name), share},
+                   kMaxPath));
     if (m_pDlgPrgs) m_pDlgPrgs->m_stcStatus.setText(text);
   }
 }
@@ -693,11 +695,12 @@ void CQuillonDlg::onJobEndMessage(int stopped) {
   if (!m_lstWaitingFiles.isEmpty()) AddFiles(std::exchange(m_lstWaitingFiles, {}));
   if (stopped == 0) {
     QApplication::beep();
-    if (AppMessageBox(ResListItem(0x10000007, 0), mb::kYesNo | mb::kIconQuestion) == mb::kIdYes) {
+    if (AppMessageBox(ResListItem(res::kTextRunEnded, 0), mb::kYesNo | mb::kIconQuestion) ==
+        mb::kIdYes) {
       OpenOutputFolder();
     }
   } else if (stopped == 1) {
-    AppMessageBox(ResListItem(0x10000007, 1), mb::kOk);
+    AppMessageBox(ResListItem(res::kTextRunEnded, 1), mb::kOk);
   }
 }
 
@@ -716,12 +719,12 @@ void CQuillonDlg::OnSetting() {
 }
 
 void CQuillonDlg::OpenServicePage() {
-  const std::u16string address = ResourceClient::BuildWebAddress(0x00000008);
+  const std::u16string address = ResourceClient::BuildWebAddress(res::kAddrService);
   if (!address.empty()) platform::ShellOpen(address);
 }
 
 void CQuillonDlg::OpenHelpPage() {
-  const std::u16string address = ResourceClient::BuildWebAddress(0x00000003);
+  const std::u16string address = ResourceClient::BuildWebAddress(res::kAddrHelp);
   if (!address.empty()) platform::ShellOpen(address);
 }
 

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 
+#include "common/paths.h"
 #include "quillon/app/CDlgConvPrgs.h"
 #include "quillon/app/DroppedPaths.h"
 #include "quillon/app/ItemPasswords.h"
@@ -116,7 +117,7 @@ class CQuillonDlg : public vel_SkinDlg, public IP2DMsgSink {
 
   // Members, in the window's order.
   QFont m_fontList;
-  char16_t m_szFilter[260] = {};
+  char16_t m_szFilter[kMaxPath] = {};
   ConvertJob m_job;
   std::unique_ptr<CDlgConvPrgs> m_pDlgPrgs;
   // The run's one version check. Its thread is never waited for: destroying the window cancels

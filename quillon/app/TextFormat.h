@@ -12,12 +12,14 @@
 #include <string_view>
 #include <variant>
 
+#include "common/paths.h"
+
 using TextArg = std::variant<std::u16string_view, int, double>;
 
-// capacity: code units of the destination buffer, terminator included (260 for the program's
+// capacity: code units of the destination buffer, terminator included (kMaxPath for the program's
 // short texts); 0 means no limit.
 std::u16string FormatText(std::u16string_view format, std::initializer_list<TextArg> args,
-                          std::size_t capacity = 260);
+                          std::size_t capacity = kMaxPath);
 
 // Cuts `text` to at most capacity - 1 code units without splitting a surrogate pair.
 std::u16string CutToBuffer(std::u16string text, std::size_t capacity);

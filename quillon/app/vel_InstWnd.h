@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/paths.h"
 #include "quillon/services/InstanceMarker.h"
 
 class vel_InstWnd {
@@ -30,9 +31,9 @@ class vel_InstWnd {
   bool CreateHiddenWindow();
   void DestroyHiddenWindow();
 
-  char16_t m_szClassName[260] = {};  // 32 to 62 letters and digits, random per process
-  char16_t m_szTitle[260] = {};      // set by the application before CreateHiddenWindow
-  char16_t m_szEventName[260] = {};
+  char16_t m_szClassName[kMaxPath] = {};  // 32 to 62 letters and digits, random per process
+  char16_t m_szTitle[kMaxPath] = {};      // set by the application before CreateHiddenWindow
+  char16_t m_szEventName[kMaxPath] = {};
   std::unique_ptr<QWindow> m_hWnd;
   std::unique_ptr<quillon::InstanceMarker> m_hEvent;
 };

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -112,125 +113,139 @@ void drawProgress(const BatchProgress& p, double elapsed, bool final) {
   std::fflush(stderr);
 }
 
-}  // namespace
+// Each step of main either lets it go on (no value) or ends the program with the status it holds.
+using Exit = std::optional<int>;
 
-int main(int argc, char** argv) {
-  // The recognition engine's OpenMP runtime reads its thread limit as it loads, before main: with
-  // its own threads it spins on busy cores and reads a page 4 to 8 times slower. Pages run in
-  // parallel instead, each read by one thread.
-  platform::RestartWithVariable("OMP_THREAD_LIMIT", "1", argv);
-  platform::TuneHeapForConversion();
-  // A file grown past the file-size limit is a write that failed, reported as such, not a death.
-  ::signal(SIGXFSZ, SIG_IGN);
-  CliOptions options;
+// The command line read: --help, --version and --dump-layout end here, and the password comes from
+// its file or the terminal.
+Exit readOptions(int argc, char** argv, CliOptions* options) {
   std::string error;
-  if (!ParseCliOptions(argc, argv, &options, &error)) {
+  if (!ParseCliOptions(argc, argv, options, &error)) {
     std::fprintf(stderr, "quillon-cli: %s\nTry 'quillon-cli --help'.\n", error.c_str());
     return kExitUsage;
   }
-  if (options.help) {
+  if (options->help) {
     std::fputs(CliUsage().c_str(), stdout);
     return kExitOk;
   }
-  if (options.version) {
+  if (options->version) {
     std::printf("quillon-cli %s\n", QUILLON_VERSION);
     return kExitOk;
   }
-  if ((options.passwordFile && !ReadPasswordFile(*options.passwordFile, &options.password, &error)) ||
-      (options.askPassword && !AskPassword(&options.password, &error))) {
+  if ((options->passwordFile &&
+       !ReadPasswordFile(*options->passwordFile, &options->password, &error)) ||
+      (options->askPassword && !AskPassword(&options->password, &error))) {
     std::fprintf(stderr, "quillon-cli: %s\n", error.c_str());
     return kExitUsage;
   }
-  if (options.dumpLayout) {
-    return DumpLayouts(options.files, *options.dumpLayout, options.password) ? kExitOk : kExitFailed;
+  if (options->dumpLayout) {
+    return DumpLayouts(options->files, *options->dumpLayout, options->password) ? kExitOk
+                                                                                : kExitFailed;
   }
+  return std::nullopt;
+}
 
-  cli::RunReport report;
-  if (options.report && !report.open(*options.report, &error)) {
-    std::fprintf(stderr, "quillon-cli: %s\n", error.c_str());
-    return kExitFailed;
+// Before any file could be tried: the report still has a line for each.
+int noneConverted(const CliOptions& options, cli::RunReport& report, const std::string& reason) {
+  for (const std::string& file : options.files) {
+    FileOutcome outcome;
+    outcome.path = absolutePath(file);
+    outcome.reason = reason;
+    report.write(cli::ReportLine(outcome, {}, false));
   }
-  // Before any file could be tried: the report still has a line for each.
-  auto noneConverted = [&](const std::string& reason) {
-    for (const std::string& file : options.files) {
-      FileOutcome outcome;
-      outcome.path = absolutePath(file);
-      outcome.reason = reason;
-      report.write(cli::ReportLine(outcome, {}, false));
-    }
-    return kExitFailed;
-  };
-  BatchSettings settings;
-  if (!options.type || !options.outputFolder) {
-    // Without -t or -o the settings decide, exactly as in the window.
-    const std::u16string cfg = ConfigFile::DefaultPath();
-    if (cfg.empty()) {
-      std::fprintf(stderr, "quillon-cli: cannot create the settings folder; give -t and -o\n");
-      return noneConverted("not converted: cannot create the settings folder");
-    }
-    ConfigFile::ApplyFirstRunDefaults(cfg);
-    ConfigFile::SetProcessPath(cfg);
-    if (!options.outputFolder) {
-      char16_t folder[kMaxPath] = {};
-      ConfigFile::ReadOutputFolder(cfg, folder, sizeof folder);
-      options.outputFolder = platform::ToUtf8(folder);
-      if (options.outputFolder->empty()) {
-        std::fprintf(stderr, "quillon-cli: the settings hold no output folder; give -o\n");
-        return noneConverted("not converted: the settings hold no output folder");
-      }
-    }
-    if (!options.type) {
-      std::int32_t type = kOutputDocx;
-      ConfigFile::ReadRecord(cfg, ConfigFile::kRecOutputType, &type, sizeof type);
-      if (type != kOutputDocx && type != kOutputText && type != kOutputJpeg) {
-        std::fprintf(stderr, "quillon-cli: the settings hold an unknown output type %d; give -t\n",
-                     static_cast<int>(type));
-        return noneConverted("not converted: the settings hold an unknown output type");
-      }
-      options.type = type;
+  return kExitFailed;
+}
+
+// Without -t or -o the settings decide, exactly as in the window.
+Exit fillFromSettingsFile(CliOptions* options, cli::RunReport& report) {
+  if (options->type && options->outputFolder) return std::nullopt;
+  const std::u16string cfg = ConfigFile::DefaultPath();
+  if (cfg.empty()) {
+    std::fprintf(stderr, "quillon-cli: cannot create the settings folder; give -t and -o\n");
+    return noneConverted(*options, report, "not converted: cannot create the settings folder");
+  }
+  ConfigFile::ApplyFirstRunDefaults(cfg);
+  ConfigFile::SetProcessPath(cfg);
+  if (!options->outputFolder) {
+    char16_t folder[kMaxPath] = {};
+    ConfigFile::ReadOutputFolder(cfg, folder, sizeof folder);
+    options->outputFolder = platform::ToUtf8(folder);
+    if (options->outputFolder->empty()) {
+      std::fprintf(stderr, "quillon-cli: the settings hold no output folder; give -o\n");
+      return noneConverted(*options, report, "not converted: the settings hold no output folder");
     }
   }
-  settings.type = *options.type;
+  if (!options->type) {
+    std::int32_t type = kOutputDocx;
+    ConfigFile::ReadRecord(cfg, ConfigFile::kRecOutputType, &type, sizeof type);
+    if (type != kOutputDocx && type != kOutputText && type != kOutputJpeg) {
+      std::fprintf(stderr, "quillon-cli: the settings hold an unknown output type %d; give -t\n",
+                   static_cast<int>(type));
+      return noneConverted(*options, report,
+                           "not converted: the settings hold an unknown output type");
+    }
+    options->type = type;
+  }
+  return std::nullopt;
+}
+
+// The output folder made absolute and tidy, refused when it is too long, not a folder or not
+// writable: nothing is converted then.
+Exit checkOutputFolder(const CliOptions& options, cli::RunReport& report,
+                       BatchSettings* settings) {
   const std::string folder = tidyFolder(absolutePath(*options.outputFolder));
-  settings.outputFolder = platform::ToUtf16(folder);
-  if (settings.outputFolder.size() >= static_cast<std::size_t>(kMaxPath - 1) ||
-      CheckFolderPath(settings.outputFolder.c_str(), true) != kPathOk || !folderWritable(folder)) {
+  settings->outputFolder = platform::ToUtf16(folder);
+  if (settings->outputFolder.size() >= static_cast<std::size_t>(kMaxPath - 1) ||
+      CheckFolderPath(settings->outputFolder.c_str(), true) != kPathOk ||
+      !folderWritable(folder)) {
     std::fprintf(stderr, "quillon-cli: cannot write the output folder %s\n", folder.c_str());
     for (const std::string& file : options.files) {
       std::fprintf(stderr, "quillon-cli: %s: not converted: cannot write the output folder\n",
                    file.c_str());
     }
-    return noneConverted("not converted: cannot write the output folder");
+    return noneConverted(options, report, "not converted: cannot write the output folder");
   }
+  return std::nullopt;
+}
+
+// The rest of the options turned into the batch's settings and the process-wide limits.
+Exit fillBatchSettings(const CliOptions& options, BatchSettings* settings) {
+  settings->type = *options.type;
   if (options.dpi) SetRenderResolution(*options.dpi);
-  settings.password = options.password;
-  settings.keepPageImages = options.keepPageImages;
-  settings.ocr.mode = options.ocr;
-  settings.ocr.languages = options.ocrLanguages;
+  settings->password = options.password;
+  settings->keepPageImages = options.keepPageImages;
+  settings->ocr.mode = options.ocr;
+  settings->ocr.languages = options.ocrLanguages;
   if (options.ocr != OcrMode::Off &&
-      !lector::LanguagesInstalled(quillon::convert::OcrLanguages(settings.ocr))) {
+      !lector::LanguagesInstalled(quillon::convert::OcrLanguages(settings->ocr))) {
     std::fprintf(stderr, "quillon-cli: no recognition models '%s' installed (eng, chi_sim, "
                  "chi_tra come with the program); give --ocr-lang or --ocr off\n",
-                 quillon::convert::OcrLanguages(settings.ocr).c_str());
+                 quillon::convert::OcrLanguages(settings->ocr).c_str());
     return kExitUsage;
   }
-  settings.timeoutSeconds = options.timeoutSeconds;
+  settings->timeoutSeconds = options.timeoutSeconds;
   if (options.pages) {
-    settings.firstPage = options.pages->first;
-    settings.lastPage = options.pages->last;
+    settings->firstPage = options.pages->first;
+    settings->lastPage = options.pages->last;
   }
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   // Files and their pages share one pool of threads no larger than the cores: the files at once
   // each get an equal share for their pages.
   const int threads = std::min(options.threads > 0 ? options.threads : static_cast<int>(cores),
                                static_cast<int>(cores));
-  settings.workers = options.jobs > 0 ? options.jobs : threads;
+  settings->workers = options.jobs > 0 ? options.jobs : threads;
   const int filesAtOnce =
-      std::max(1, std::min(settings.workers, static_cast<int>(options.files.size())));
-  settings.pageThreads = std::max(1, threads / filesAtOnce);
+      std::max(1, std::min(settings->workers, static_cast<int>(options.files.size())));
+  settings->pageThreads = std::max(1, threads / filesAtOnce);
   SetMemoryLimit(options.memoryLimitMiB ? static_cast<std::uint64_t>(*options.memoryLimitMiB) << 20
-                                        : defaultMemoryLimit(settings.workers));
+                                        : defaultMemoryLimit(settings->workers));
+  return std::nullopt;
+}
 
+// Converts the files, writing each one's report line and message as it ends and the progress bar
+// on a terminal while they run.
+std::vector<FileOutcome> runBatch(const CliOptions& options, const BatchSettings& settings,
+                                  cli::RunReport& report, bool* interrupted) {
   std::vector<std::string> files;
   files.reserve(options.files.size());
   for (const std::string& file : options.files) files.push_back(absolutePath(file));
@@ -241,7 +256,7 @@ int main(int argc, char** argv) {
   auto elapsed = [&start] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
-  const std::vector<FileOutcome> outcomes = batch.run(
+  std::vector<FileOutcome> outcomes = batch.run(
       files,
       [&](const FileOutcome& outcome) {
         if (report.isOpen()) {
@@ -265,10 +280,16 @@ int main(int argc, char** argv) {
         if (showBar) drawProgress(batch.progress(), elapsed(), false);
       });
   if (showBar) drawProgress(batch.progress(), elapsed(), true);
+  *interrupted = batch.interrupted();
+  return outcomes;
+}
 
+// The exit status of a finished run, with the count of failed files.
+int reportRun(const CliOptions& options, const std::vector<FileOutcome>& outcomes,
+              bool interrupted, const cli::RunReport& report) {
   int failed = 0;
   for (const FileOutcome& outcome : outcomes) failed += outcome.ok ? 0 : 1;
-  if (batch.interrupted()) return kExitInterrupted;
+  if (interrupted) return kExitInterrupted;
   if (report.writeFailed()) {
     std::fprintf(stderr, "quillon-cli: cannot write the report %s\n", options.report->c_str());
     return kExitFailed;
@@ -280,4 +301,33 @@ int main(int argc, char** argv) {
     return kExitFailed;
   }
   return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The recognition engine's OpenMP runtime reads its thread limit as it loads, before main: with
+  // its own threads it spins on busy cores and reads a page 4 to 8 times slower. Pages run in
+  // parallel instead, each read by one thread.
+  platform::RestartWithVariable("OMP_THREAD_LIMIT", "1", argv);
+  platform::TuneHeapForConversion();
+  // A file grown past the file-size limit is a write that failed, reported as such, not a death.
+  ::signal(SIGXFSZ, SIG_IGN);
+  CliOptions options;
+  if (const Exit exit = readOptions(argc, argv, &options)) return *exit;
+
+  cli::RunReport report;
+  std::string error;
+  if (options.report && !report.open(*options.report, &error)) {
+    std::fprintf(stderr, "quillon-cli: %s\n", error.c_str());
+    return kExitFailed;
+  }
+  BatchSettings settings;
+  if (const Exit exit = fillFromSettingsFile(&options, report)) return *exit;
+  if (const Exit exit = checkOutputFolder(options, report, &settings)) return *exit;
+  if (const Exit exit = fillBatchSettings(options, &settings)) return *exit;
+
+  bool interrupted = false;
+  const std::vector<FileOutcome> outcomes = runBatch(options, settings, report, &interrupted);
+  return reportRun(options, outcomes, interrupted, report);
 }

@@ -43,9 +43,46 @@ constexpr std::uint64_t kTextCacheBytes = std::uint64_t{1} << 20;
 constexpr std::uint64_t kWordCacheBytes = std::uint64_t{4} << 20;
 constexpr std::uint64_t kRenderCacheBytes = std::uint64_t{4} << 20;
 
+// Text recognition of the pages as they load, on the loading threads: scans are the slow pages,
+// and they are read side by side like any other.
+struct OcrStep {
+  OcrSettings settings;
+  std::function<bool()> stopping;
+};
+
+// One page loaded by one of the item's documents, released by it unless handed on.
+class LoadedPage {
+ public:
+  LoadedPage(vel_IPdfDoc* doc, std::int32_t number, const OcrStep* ocr) : m_doc(doc) {
+    if (doc->LoadPage(number, &m_page) == 0) {
+      m_page = nullptr;
+      return;
+    }
+    if (ocr != nullptr) m_ocr = RecognizePage(doc, number, &m_page, ocr->settings, ocr->stopping);
+  }
+  LoadedPage(LoadedPage&& other) noexcept
+      : m_doc(other.m_doc), m_page(std::exchange(other.m_page, nullptr)),
+        m_ocr(std::move(other.m_ocr)) {}
+  LoadedPage& operator=(LoadedPage&&) = delete;
+  ~LoadedPage() {
+    if (m_page != nullptr) m_doc->ReleasePage(m_page);
+  }
+  vel_IPdfDoc* doc() const { return m_doc; }
+  stPdfPage* page() const { return m_page; }
+  stPdfPage* handOn() { return std::exchange(m_page, nullptr); }
+  const std::optional<OcrPage>& ocr() const { return m_ocr; }
+
+ private:
+  vel_IPdfDoc* m_doc;
+  stPdfPage* m_page = nullptr;
+  std::optional<OcrPage> m_ocr;
+};
+
+}  // namespace
+
 // Copies of the item's document for the threads that help loading its pages (a document is read
 // by one thread at a time). Declared before the pages they load, so that they close after them.
-class DocCopies {
+class ItemConversion::DocCopies {
  public:
   explicit DocCopies(vel_IPdfDoc* doc) : m_doc(doc) {}
   ~DocCopies() {
@@ -88,43 +125,8 @@ class DocCopies {
   std::vector<vel_IPdfDoc*> m_copies;
 };
 
-// Text recognition of the pages as they load, on the loading threads: scans are the slow pages,
-// and they are read side by side like any other.
-struct OcrStep {
-  OcrSettings settings;
-  std::function<bool()> stopping;
-};
-
-// One page loaded by one of the item's documents, released by it unless handed on.
-class LoadedPage {
- public:
-  LoadedPage(vel_IPdfDoc* doc, std::int32_t number, const OcrStep* ocr) : m_doc(doc) {
-    if (doc->LoadPage(number, &m_page) == 0) {
-      m_page = nullptr;
-      return;
-    }
-    if (ocr != nullptr) m_ocr = RecognizePage(doc, number, &m_page, ocr->settings, ocr->stopping);
-  }
-  LoadedPage(LoadedPage&& other) noexcept
-      : m_doc(other.m_doc), m_page(std::exchange(other.m_page, nullptr)),
-        m_ocr(std::move(other.m_ocr)) {}
-  LoadedPage& operator=(LoadedPage&&) = delete;
-  ~LoadedPage() {
-    if (m_page != nullptr) m_doc->ReleasePage(m_page);
-  }
-  vel_IPdfDoc* doc() const { return m_doc; }
-  stPdfPage* page() const { return m_page; }
-  stPdfPage* handOn() { return std::exchange(m_page, nullptr); }
-  const std::optional<OcrPage>& ocr() const { return m_ocr; }
-
- private:
-  vel_IPdfDoc* m_doc;
-  stPdfPage* m_page = nullptr;
-  std::optional<OcrPage> m_ocr;
-};
-
 // Releases every page still held (each by the document that loaded it), however the item ends.
-class LoadedPages {
+class ItemConversion::LoadedPages {
  public:
   LoadedPages() = default;
   ~LoadedPages() { release(); }
@@ -145,8 +147,6 @@ class LoadedPages {
     owners = {};
   }
 };
-
-}  // namespace
 
 // Forgets the document for abortLocked, then closes it, however the item ends.
 class ItemConversion::OpenDocument {
@@ -208,6 +208,37 @@ void ItemConversion::run() noexcept {
 }
 
 void ItemConversion::convert() {
+  vel_IPdfDoc* doc = openDocument();
+  if (doc == nullptr) {
+    m_outcome.result = ItemResult::OpenFailed;
+    return;
+  }
+  JobPhase lastPhase = kPhaseConvert;  // kPhaseItemDone once the item reached the convertor
+  m_outcome.result = ItemResult::NoOutput;
+  {
+    OpenDocument open(*this, doc);
+    DocCopies copies(doc);
+    LoadedPages loaded;
+    bool cutShort = false;
+    if (loadPages(doc, copies, loaded, &cutShort)) {
+      lastPhase = kPhaseItemDone;
+      // Declared after the pages, so that an item ended by an exception drops its convertor first.
+      std::unique_ptr<CConvertor> convertor = makeConvertor(doc, loaded);
+      if (convertor != nullptr) {
+        if (convertPages(*convertor, loaded)) cutShort = true;
+        finish(convertor, cutShort);
+      }
+      loaded.release();
+    }
+  }
+  m_control->step(m_index, lastPhase, 0, m_abandoned);
+}
+
+bool ItemConversion::boxOnly() const {
+  return m_settings.type == kOutputJpeg && !m_settings.keepPageImages;
+}
+
+vel_IPdfDoc* ItemConversion::openDocument() {
   SetResourceCache(m_settings.type == kOutputJpeg   ? kRenderCacheBytes
                    : m_settings.type == kOutputDocx ? kWordCacheBytes
                                                     : kTextCacheBytes);
@@ -217,10 +248,7 @@ void ItemConversion::convert() {
   } else if (LoadDoc(m_item.path, &doc) == 0) {
     doc = nullptr;
   }
-  if (doc == nullptr) {
-    m_outcome.result = ItemResult::OpenFailed;
-    return;
-  }
+  if (doc == nullptr) return nullptr;
   // Only the Word output reads the images of a page; the text and JPEG outputs would pay for
   // decoding and re-encoding every picture of every page for nothing (7x the time of a text run
   // over the shared corpus, 1 GB at peak instead of 130 MB).
@@ -231,8 +259,7 @@ void ItemConversion::convert() {
   // The JPEG output reads only the box of a page and renders the page in its convertor: loading
   // leaves the contents unread, so each page is read once (a text pass at load time cost the
   // JPEG output a fifth of its time), and takes no helpers or copies of the document.
-  const bool boxOnly = m_settings.type == kOutputJpeg && !m_settings.keepPageImages;
-  if (boxOnly) {
+  if (boxOnly()) {
     SetDocPageLines(doc, kFoliumLinesBox);
   } else {
     // The other outputs read one page at a time: the held pages keep their lines packed, each
@@ -240,143 +267,138 @@ void ItemConversion::convert() {
     // records, 4.5 KB packed: its text peaked at 21 MB, and at 17 MB packed).
     SetDocPageLines(doc, kFoliumLinesPacked);
   }
-  JobPhase lastPhase = kPhaseConvert;  // kPhaseItemDone once the item reached the convertor
-  m_outcome.result = ItemResult::NoOutput;
-  {
-    OpenDocument open(*this, doc);
-    DocCopies copies(doc);
-    LoadedPages loaded;
-    // The range as queued may be stale or absurd (a last page far past the end would allocate for
-    // it and try every number): only pages the document has are read. Pages of the range that
-    // were counted when the item was queued but are gone now count as failed.
-    const std::int32_t count = doc->GetPageCount();
-    const std::int32_t first = std::max(m_item.firstPage, 1);
-    const std::int32_t last = std::min(m_item.lastPage, count);
-    const std::int64_t missingTo =
-        std::min<std::int64_t>(std::min(m_item.lastPage, m_item.pageCount), count + kMaxMissing);
-    for (std::int64_t p = std::max<std::int64_t>(last, first - 1) + 1; p <= missingTo; ++p) {
-      m_outcome.failedPages.push_back({static_cast<std::int32_t>(p), PageFault::Load});
-    }
-    bool allocated = false;
-    if (last >= first) {
-      try {
-        loaded.pages.reserve(static_cast<std::size_t>(last - first + 1));
-        loaded.numbers.reserve(static_cast<std::size_t>(last - first + 1));
-        loaded.owners.reserve(static_cast<std::size_t>(last - first + 1));
-        allocated = true;
-      } catch (const std::bad_alloc&) {
-        allocated = false;
-      }
-    }
-    if (allocated) {
-      bool cutShort = false;
-      {
-        // Pages are loaded by this thread and by helpers on copies of the document, and taken
-        // here in page order, so the steps and the page list are those of a load one by one.
-        const auto count = static_cast<std::size_t>(last - first + 1);
-        const int threads = boxOnly ? 1 : std::max(1, m_settings.threads);
-        // The JPEG output draws pages, it reads no text.
-        OcrStep ocrStep{m_settings.ocr, [this] { return stopping(); }};
-        const OcrStep* ocr =
-            m_settings.type != kOutputJpeg && m_settings.ocr.mode != OcrMode::Off ? &ocrStep
-                                                                                  : nullptr;
-        OrderedWork<LoadedPage> work(
-            count, kLoadAheadPerThread * static_cast<std::size_t>(threads), threads - 1,
-            [doc, first, ocr](std::size_t t) {
-              return LoadedPage(doc, first + static_cast<std::int32_t>(t), ocr);
-            },
-            [&copies, first, ocr]() -> OrderedWork<LoadedPage>::Worker {
-              vel_IPdfDoc* copy = copies.make();
-              if (copy == nullptr) return {};
-              return [copy, first, ocr](std::size_t t) {
-                return LoadedPage(copy, first + static_cast<std::int32_t>(t), ocr);
-              };
-            });
-        for (std::int32_t p = first; p <= last; ++p) {
-          if (stopping()) {
-            cutShort = true;
-            break;
-          }
-          LoadedPage page = work.take(static_cast<std::size_t>(p - first));
-          if (page.ocr()) m_outcome.ocrPages.push_back(*page.ocr());
-          if (page.page() != nullptr) {
-            loaded.owners.push_back(page.doc());
-            loaded.numbers.push_back(p);
-            loaded.pages.push_back(page.handOn());
-          } else {
-            m_outcome.failedPages.push_back({p, PageFault::Load});
-          }
-          m_control->step(m_index, kPhaseLoad, static_cast<std::int32_t>(loaded.pages.size()),
-                          m_abandoned);
-        }
-      }
+  return doc;
+}
 
-      // The Word and JPEG outputs build their pictures and pages on the threads that remain, and
-      // memory freed by the loading threads would not serve them: it goes back to the system
-      // (a two-thread Word run of the 1056-page manual peaked at 34 MB instead of 39). The text
-      // output needs little more once the pages are loaded, so its peak is behind it already.
-      if (copies.closeInto(doc, loaded.owners) && m_settings.type != kOutputText) {
-        platform::ReturnFreeMemory();
+bool ItemConversion::loadPages(vel_IPdfDoc* doc, DocCopies& copies, LoadedPages& loaded,
+                               bool* cutShort) {
+  // The range as queued may be stale or absurd (a last page far past the end would allocate for
+  // it and try every number): only pages the document has are read. Pages of the range that
+  // were counted when the item was queued but are gone now count as failed.
+  const std::int32_t pageCount = doc->GetPageCount();
+  const std::int32_t first = std::max(m_item.firstPage, 1);
+  const std::int32_t last = std::min(m_item.lastPage, pageCount);
+  const std::int64_t missingTo =
+      std::min<std::int64_t>(std::min(m_item.lastPage, m_item.pageCount), pageCount + kMaxMissing);
+  for (std::int64_t p = std::max<std::int64_t>(last, first - 1) + 1; p <= missingTo; ++p) {
+    m_outcome.failedPages.push_back({static_cast<std::int32_t>(p), PageFault::Load});
+  }
+  if (last < first) return false;
+  try {
+    loaded.pages.reserve(static_cast<std::size_t>(last - first + 1));
+    loaded.numbers.reserve(static_cast<std::size_t>(last - first + 1));
+    loaded.owners.reserve(static_cast<std::size_t>(last - first + 1));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  {
+    // Pages are loaded by this thread and by helpers on copies of the document, and taken
+    // here in page order, so the steps and the page list are those of a load one by one.
+    const auto count = static_cast<std::size_t>(last - first + 1);
+    const int threads = boxOnly() ? 1 : std::max(1, m_settings.threads);
+    // The JPEG output draws pages, it reads no text.
+    OcrStep ocrStep{m_settings.ocr, [this] { return stopping(); }};
+    const OcrStep* ocr =
+        m_settings.type != kOutputJpeg && m_settings.ocr.mode != OcrMode::Off ? &ocrStep : nullptr;
+    OrderedWork<LoadedPage> work(
+        count, kLoadAheadPerThread * static_cast<std::size_t>(threads), threads - 1,
+        [doc, first, ocr](std::size_t t) {
+          return LoadedPage(doc, first + static_cast<std::int32_t>(t), ocr);
+        },
+        [&copies, first, ocr]() -> OrderedWork<LoadedPage>::Worker {
+          vel_IPdfDoc* copy = copies.make();
+          if (copy == nullptr) return {};
+          return [copy, first, ocr](std::size_t t) {
+            return LoadedPage(copy, first + static_cast<std::int32_t>(t), ocr);
+          };
+        });
+    for (std::int32_t p = first; p <= last; ++p) {
+      if (stopping()) {
+        *cutShort = true;
+        break;
       }
-      lastPhase = kPhaseItemDone;
-      std::unique_ptr<CConvertor> convertor;
-      if (!m_abandoned.load()) {
-        convertor = m_settings.factory ? m_settings.factory(m_settings.type)
-                                       : CreateConvertor(m_settings.type);
+      LoadedPage page = work.take(static_cast<std::size_t>(p - first));
+      if (page.ocr()) m_outcome.ocrPages.push_back(*page.ocr());
+      if (page.page() != nullptr) {
+        loaded.owners.push_back(page.doc());
+        loaded.numbers.push_back(p);
+        loaded.pages.push_back(page.handOn());
+      } else {
+        m_outcome.failedPages.push_back({p, PageFault::Load});
       }
-      if (convertor != nullptr) {
-        char16_t folder[kMaxPath] = {};
-        FillOutputFolder(m_settings.outputFolder, folder);
-        CheckFolderPath(folder, true);
-        convertor->BeginDoc(doc, &m_item, folder);
-        convertor->PlanPages(loaded.numbers, loaded.pages, m_settings.threads);
-        const auto n = static_cast<std::int32_t>(loaded.pages.size());
-        for (std::int32_t j = 0; j < n; ++j) {
-          if (stopping()) {
-            cutShort = true;
-            break;
-          }
-          const std::int32_t number = loaded.numbers[static_cast<std::size_t>(j)];
-          convertor->SetPageNumber(number);
-          stPdfPage* page = loaded.pages[static_cast<std::size_t>(j)];
-          // No memory even for one page's lines: the item ends as any allocation failure does.
-          if (OpenPageLines(page) == 0) throw std::bad_alloc();
-          convertor->ConvertPage(j, page, j == n - 1 ? 1 : 0);
-          ClosePageLines(page);
-          PageFault fault = PageFault::Convert;
-          if (convertor->LastPageFailed(&fault)) {
-            m_outcome.failedPages.push_back({number, fault});
-          } else {
-            ++m_outcome.pagesConverted;
-          }
-          m_control->step(m_index, kPhaseConvert, j, m_abandoned);
-        }
-        if (m_abandoned.load()) {
-          // Nobody waits for this result any more: the convertor is dropped without EndDoc, which
-          // leaves nothing under the output's name.
-          convertor.reset();
-          m_outcome.pagesConverted = 0;
-        } else {
-          convertor->EndDoc();
-          const bool written = convertor->Result() == OutputResult::Written;
-          if (!written) m_outcome.pagesConverted = 0;
-          std::sort(m_outcome.failedPages.begin(), m_outcome.failedPages.end(),
-                    [](const PageFailure& a, const PageFailure& b) { return a.page < b.page; });
-          if (!written) {
-            m_outcome.result = ItemResult::WriteFailed;
-          } else if (cutShort) {
-            m_outcome.result = ItemResult::Stopped;
-          } else if (!m_outcome.failedPages.empty()) {
-            m_outcome.result = ItemResult::PagesFailed;
-          } else {
-            m_outcome.result = ItemResult::Converted;
-          }
-        }
-      }
-      loaded.release();
+      m_control->step(m_index, kPhaseLoad, static_cast<std::int32_t>(loaded.pages.size()),
+                      m_abandoned);
     }
   }
-  m_control->step(m_index, lastPhase, 0, m_abandoned);
+
+  // The Word and JPEG outputs build their pictures and pages on the threads that remain, and
+  // memory freed by the loading threads would not serve them: it goes back to the system
+  // (a two-thread Word run of the 1056-page manual peaked at 34 MB instead of 39). The text
+  // output needs little more once the pages are loaded, so its peak is behind it already.
+  if (copies.closeInto(doc, loaded.owners) && m_settings.type != kOutputText) {
+    platform::ReturnFreeMemory();
+  }
+  return true;
+}
+
+std::unique_ptr<CConvertor> ItemConversion::makeConvertor(vel_IPdfDoc* doc,
+                                                          const LoadedPages& loaded) {
+  if (m_abandoned.load()) return nullptr;
+  std::unique_ptr<CConvertor> convertor =
+      m_settings.factory ? m_settings.factory(m_settings.type) : CreateConvertor(m_settings.type);
+  if (convertor == nullptr) return nullptr;
+  char16_t folder[kMaxPath] = {};
+  FillOutputFolder(m_settings.outputFolder, folder);
+  CheckFolderPath(folder, true);
+  convertor->BeginDoc(doc, &m_item, folder);
+  convertor->PlanPages(loaded.numbers, loaded.pages, m_settings.threads);
+  return convertor;
+}
+
+bool ItemConversion::convertPages(CConvertor& convertor, const LoadedPages& loaded) {
+  const auto n = static_cast<std::int32_t>(loaded.pages.size());
+  for (std::int32_t j = 0; j < n; ++j) {
+    if (stopping()) return true;
+    const std::int32_t number = loaded.numbers[static_cast<std::size_t>(j)];
+    convertor.SetPageNumber(number);
+    stPdfPage* page = loaded.pages[static_cast<std::size_t>(j)];
+    // No memory even for one page's lines: the item ends as any allocation failure does.
+    if (OpenPageLines(page) == 0) throw std::bad_alloc();
+    convertor.ConvertPage(j, page, j == n - 1 ? 1 : 0);
+    ClosePageLines(page);
+    PageFault fault = PageFault::Convert;
+    if (convertor.LastPageFailed(&fault)) {
+      m_outcome.failedPages.push_back({number, fault});
+    } else {
+      ++m_outcome.pagesConverted;
+    }
+    m_control->step(m_index, kPhaseConvert, j, m_abandoned);
+  }
+  return false;
+}
+
+void ItemConversion::finish(std::unique_ptr<CConvertor>& convertor, bool cutShort) {
+  if (m_abandoned.load()) {
+    // Nobody waits for this result any more: the convertor is dropped without EndDoc, which
+    // leaves nothing under the output's name.
+    convertor.reset();
+    m_outcome.pagesConverted = 0;
+    return;
+  }
+  convertor->EndDoc();
+  const bool written = convertor->Result() == OutputResult::Written;
+  if (!written) m_outcome.pagesConverted = 0;
+  std::sort(m_outcome.failedPages.begin(), m_outcome.failedPages.end(),
+            [](const PageFailure& a, const PageFailure& b) { return a.page < b.page; });
+  if (!written) {
+    m_outcome.result = ItemResult::WriteFailed;
+  } else if (cutShort) {
+    m_outcome.result = ItemResult::Stopped;
+  } else if (!m_outcome.failedPages.empty()) {
+    m_outcome.result = ItemResult::PagesFailed;
+  } else {
+    m_outcome.result = ItemResult::Converted;
+  }
 }
 
 }  // namespace quillon::convert

@@ -79,7 +79,25 @@ class ItemConversion {
 
  private:
   class OpenDocument;
+  class DocCopies;
+  class LoadedPages;
+
+  // The steps of convert, in order. Each records in m_outcome what it finds.
   void convert();
+  bool boxOnly() const;  // pages load as their box alone, contents unread (the JPEG output)
+  // Opens the item and sets how its pages load; null when it cannot be opened.
+  vel_IPdfDoc* openDocument();
+  // Loads the pages of the item's range that the document has, in order, with helpers on copies.
+  // False when there is nothing to convert (an empty range, no memory for the page list); sets
+  // `cutShort` when a stop ended the load.
+  bool loadPages(vel_IPdfDoc* doc, DocCopies& copies, LoadedPages& loaded, bool* cutShort);
+  // The convertor begun on the output folder with the loaded pages planned; null when the item
+  // was abandoned or no convertor is made.
+  std::unique_ptr<CConvertor> makeConvertor(vel_IPdfDoc* doc, const LoadedPages& loaded);
+  // Converts the loaded pages one by one; true when a stop cut it short.
+  bool convertPages(CConvertor& convertor, const LoadedPages& loaded);
+  // Ends the output (or drops it when the item was abandoned) and records the item's result.
+  void finish(std::unique_ptr<CConvertor>& convertor, bool cutShort);
   bool stopping() const { return m_control->stopRequested.load() != 0 || m_abandoned.load(); }
   void setDocument(vel_IPdfDoc* doc);
 

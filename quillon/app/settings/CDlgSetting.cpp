@@ -20,14 +20,6 @@ namespace {
 
 using namespace settings;
 
-constexpr std::int32_t kBmpOpenFolder = 0x1000000c;  // ibtn_openfolder.bmp
-
-constexpr std::int32_t kTextProductTitle = 0x0000000c;
-constexpr std::int32_t kTextOutputTypes = 0x1000000d;
-constexpr std::int32_t kTextChooserPrompt = 0x10000010;
-constexpr std::int32_t kTextTitle = 0x30000004;
-constexpr std::int32_t kTipOutDir = 0x2000000f;
-
 QBrush brushOf(COLORREF c) { return QBrush(skin::ToQColor(c)); }
 
 }  // namespace
@@ -51,11 +43,11 @@ CDlgSetting::CDlgSetting(QWidget* pParent) : vel_SkinDlg(skin::IDD_DLG_SETTING, 
 CDlgSetting::~CDlgSetting() { DestroyWindow(); }
 
 int CDlgSetting::LoadSkin() {
-  m_imgBack.Attach(LoadSkinBitmap(kBmpDialog500x350));
-  AttachButtonStrip(m_btnClose, kBmpClose);
-  AttachButtonStrip(m_btnOutDir, kBmpOpenFolder);
-  AttachButtonStrip(m_btnOK, kBmpOK);
-  AttachButtonStrip(m_btnCancel, kBmpCancel);
+  m_imgBack.Attach(LoadSkinBitmap(res::kBmpDialog500x350));
+  AttachButtonStrip(m_btnClose, res::kBmpClose);
+  AttachButtonStrip(m_btnOutDir, res::kBmpOpenFolder);
+  AttachButtonStrip(m_btnOK, res::kBmpOK);
+  AttachButtonStrip(m_btnCancel, res::kBmpCancel);
   return 0;
 }
 
@@ -98,7 +90,7 @@ bool CDlgSetting::OnInitDialog() {
 
   // The list text's items in order, so that an item's index is its output type.
   char16_t types[1024] = {};
-  ResourceClient::QueryText(kTextOutputTypes, types, 1024);
+  ResourceClient::QueryText(res::kTextOutputTypes, types, 1024);
   TextList list{};
   const int count = SplitTextList(types, list);
   for (int i = 0; i < count; ++i) {
@@ -120,12 +112,12 @@ bool CDlgSetting::OnInitDialog() {
   m_chkPrompt.m_crBack = kLightBack;
   m_chkPrompt.m_crText = kDarkText;
 
-  AddResToolTip(this, IDC_BTN_CLOSE, kTipClose);
-  AddResToolTip(this, IDOK, kTipOK);
-  AddResToolTip(this, IDCANCEL, kTipCancel);
-  AddResToolTip(this, IDC_BTN_OUTDIR, kTipOutDir);
+  AddResToolTip(this, IDC_BTN_CLOSE, res::kTipClose);
+  AddResToolTip(this, IDOK, res::kTipOK);
+  AddResToolTip(this, IDCANCEL, res::kTipCancel);
+  AddResToolTip(this, IDC_BTN_OUTDIR, res::kTipOutDir);
 
-  m_strTitle = ResQText(kTextTitle);
+  m_strTitle = ResQText(res::kTextSettingTitle);
   UpdateData(false);
   return true;
 }
@@ -170,8 +162,8 @@ bool CDlgSetting::OnCommand(int id, int code, QWidget* sender) {
 }
 
 void CDlgSetting::OnBtnOutDir() {
-  const std::u16string caption = ResText(kTextProductTitle, kMaxPath);
-  const std::u16string prompt = ResText(kTextChooserPrompt, kMaxPath);
+  const std::u16string caption = ResText(res::kTextProductName, kMaxPath);
+  const std::u16string prompt = ResText(res::kTextChooserPrompt, kMaxPath);
   const std::u16string initial = m_strOutDir.left(kMaxPath - 1).toStdU16String();
   vel_PathDlg chooser(caption.c_str(), prompt.c_str(), initial.c_str());
   if (chooser.DoModal() != 1) return;

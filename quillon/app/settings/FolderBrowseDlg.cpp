@@ -103,10 +103,10 @@ FolderBrowseDlg::FolderBrowseDlg(const char16_t* prompt, Callback callback)
 FolderBrowseDlg::~FolderBrowseDlg() { DestroyWindow(); }
 
 int FolderBrowseDlg::LoadSkin() {
-  m_imgBack.Attach(LoadSkinBitmap(kBmpDialog500x350));
-  AttachButtonStrip(m_btnClose, kBmpClose);
-  AttachButtonStrip(m_btnOK, kBmpOK);
-  AttachButtonStrip(m_btnCancel, kBmpCancel);
+  m_imgBack.Attach(LoadSkinBitmap(res::kBmpDialog500x350));
+  AttachButtonStrip(m_btnClose, res::kBmpClose);
+  AttachButtonStrip(m_btnOK, res::kBmpOK);
+  AttachButtonStrip(m_btnCancel, res::kBmpCancel);
   return 0;
 }
 
@@ -135,9 +135,9 @@ bool FolderBrowseDlg::OnInitDialog() {
   m_stcPrompt.m_nFormat = DT_SINGLELINE | DT_VCENTER;
   m_stcPrompt.setText(m_pszPrompt != nullptr ? QString::fromUtf16(m_pszPrompt) : QString());
   skin::LabelControl(&m_stcPrompt, &m_tree);
-  AddResToolTip(this, IDC_BROWSE_CLOSE, kTipClose);
-  AddResToolTip(this, IDOK, kTipOK);
-  AddResToolTip(this, IDCANCEL, kTipCancel);
+  AddResToolTip(this, IDC_BROWSE_CLOSE, res::kTipClose);
+  AddResToolTip(this, IDOK, res::kTipOK);
+  AddResToolTip(this, IDCANCEL, res::kTipCancel);
   if (m_callback) m_callback(*this, Event::Initialized, {});
   // A callback that put the focus somewhere keeps it; otherwise the first control takes it.
   return focusWidget() == nullptr;

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "common/paths.h"
 #include "quillon/services/ResourceClient.h"
 #include "quillon/skin/SkinToolTip.h"
 #include "quillon/skin/vel_SkinBtn.h"
@@ -43,7 +44,7 @@ QString ResQText(std::int32_t id, std::int32_t capacity) {
 }
 
 void AddResToolTip(QWidget* dlg, int ctrlId, std::int32_t textId) {
-  skin::AddToolTip(dlg, ResText(textId, 260).c_str(), ctrlId);
+  skin::AddToolTip(dlg, ResText(textId, kMaxPath).c_str(), ctrlId);
 }
 
 }  // namespace settings

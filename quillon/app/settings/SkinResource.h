@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/bitmap.h"
+#include "quillon/app/res/ResourceIds.h"
 #include "quillon/skin/SkinTypes.h"
 
 class QWidget;
@@ -16,14 +17,6 @@ class vel_SkinImg;
 
 namespace settings {
 
-// Resource IDs both dialogs of this folder use.
-constexpr std::int32_t kBmpDialog500x350 = 0x1000000e;  // ndlg_w500h350.bmp
-constexpr std::int32_t kBmpClose = 0x10000004;          // sbtn_close.bmp
-constexpr std::int32_t kBmpOK = 0x1000000f;             // btn_ok.bmp
-constexpr std::int32_t kBmpCancel = 0x10000010;         // btn_cancel.bmp
-constexpr std::int32_t kTipClose = 0x20000003;          // "关闭"
-constexpr std::int32_t kTipOK = 0x20000011;             // "确定"
-constexpr std::int32_t kTipCancel = 0x20000012;         // "取消"
 // The light body of the 500 x 350 frame and the dark text the dialogs write on it.
 constexpr COLORREF kLightBack = RGB(241, 241, 241);
 constexpr COLORREF kDarkText = RGB(64, 64, 64);

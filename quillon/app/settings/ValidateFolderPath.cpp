@@ -5,11 +5,11 @@
 #include "common/paths.h"
 #include "platform/message_box.h"
 #include "platform/utf.h"
+#include "quillon/app/res/ResourceIds.h"
 #include "quillon/services/ResourceClient.h"
 
 namespace {
 
-constexpr std::int32_t kProductTitleText = 0x0000000c;
 constexpr int kNeedsCreating = 1;
 
 // A path whose names are valid but which names no folder yet is "to be created"; one that names
@@ -41,7 +41,7 @@ std::u16string InvalidPathMessage(const std::u16string& path) {
 
 std::u16string AppMessageCaption() {
   char16_t title[kMaxPath] = {};
-  ResourceClient::QueryText(kProductTitleText, title, kMaxPath);
+  ResourceClient::QueryText(res::kTextProductName, title, kMaxPath);
   return title;
 }
 

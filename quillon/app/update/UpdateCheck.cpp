@@ -16,14 +16,13 @@
 #include <optional>
 
 #include "platform/message_box.h"
+#include "quillon/app/res/ResourceIds.h"
 #include "quillon/services/ResourceClient.h"
 #include "quillon/services/UpdateDownload.h"
 #include "quillon/services/VersionChecker.h"
 
 namespace {
 
-constexpr std::int32_t kUpdateQuestionText = 0x1000000e;
-constexpr std::int32_t kApplicationName = 0x0000000c;
 
 std::u16string resourceText(std::int32_t id) {
   char16_t buffer[1024] = {};
@@ -123,7 +122,8 @@ void UpdateCheck::start(std::u16string_view address, std::int32_t localVersion, 
 
 bool UpdateCheck::askUpdate() {
   QApplication::beep();
-  return platform::ShowMessageBox(resourceText(kUpdateQuestionText), resourceText(kApplicationName),
+  return platform::ShowMessageBox(resourceText(res::kTextUpdateQuestion),
+                                  resourceText(res::kTextProductName),
                                   platform::mb::kYesNo | platform::mb::kIconQuestion) ==
          platform::mb::kIdYes;
 }

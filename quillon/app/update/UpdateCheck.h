@@ -4,7 +4,8 @@
 //
 // Use: the main window owns one (as a child or a member), and as the last step of its
 // initialisation calls
-//     start(ResourceClient::BuildWebAddress(0x00000002), ResourceClient::KernelData()->stVerInfo.nAppVer);
+//     start(ResourceClient::BuildWebAddress(res::kAddrVersionCheck),
+//           ResourceClient::KernelData()->stVerInfo.nAppVer);
 //
 // Threads and lifetime. The check runs on a detached thread of its own; the window's part of the
 // result (the question) is brought to the user-interface thread by a queued call the check thread
@@ -53,10 +54,10 @@ class UpdateCheck : public QObject {
 
  protected:
   // On the user-interface thread: asks whether to download the newer version; true for Yes.
-  // The default sounds the beep and shows text 0x1000000e with the application name as caption,
-  // Yes/No and the question icon, through the platform's message-box seam. The owner may be
-  // destroyed while the box is open (and this object with it): an override must touch no member
-  // after its box returns.
+  // The default sounds the beep and shows text res::kTextUpdateQuestion with the application
+  // name as caption, Yes/No and the question icon, through the platform's message-box seam. The
+  // owner may be destroyed while the box is open (and this object with it): an override must
+  // touch no member after its box returns.
   virtual bool askUpdate();
 
  private:

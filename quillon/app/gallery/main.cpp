@@ -28,10 +28,11 @@
 #include "quillon/app/CDlgConvPrgs.h"
 #include "quillon/app/settings/CDlgSetting.h"
 #include "quillon/app/settings/SkinResource.h"
+#include "quillon/app/res/ResourceIds.h"
 #include "quillon/app/settings/vel_PathDlg.h"
 #include "quillon/services/ConfigFile.h"
 #include "quillon/services/ResourceClient.h"
-#include "quillon/skin/gallery/QueueListDemo.h"
+#include "quillon/app/gallery/QueueListDemo.h"
 #include "quillon/skin/SkinToolTip.h"
 #include "quillon/skin/vel_SkinBtn.h"
 #include "quillon/skin/vel_SkinCheckBox.h"
@@ -61,21 +62,21 @@ class MainGallery : public vel_SkinDlg {
  public:
   MainGallery() : vel_SkinDlg(skin::IDD_QUILLON_DIALOG) {
     for (auto& [id, button] : buttons()) BindControl(id, button);
-    BindControl(1007, &m_note);
+    BindControl(res::kCtlQueue, &m_note);
   }
   ~MainGallery() override { DestroyWindow(); }
 
   int LoadSkin() override {
-    m_imgBack.Attach(LoadSkinBitmap(0x10000001));
-    AttachButtonStrip(m_btnHelp, 0x10000002);
-    AttachButtonStrip(m_btnMin, 0x10000003);
-    AttachButtonStrip(m_btnClose, 0x10000004);
-    AttachButtonStrip(m_btnAdd, 0x10000005);
-    AttachButtonStrip(m_btnConvert, 0x10000006);
-    AttachButtonStrip(m_btnRemove, 0x10000007);
-    AttachButtonStrip(m_btnEmpty, 0x10000008);
-    AttachButtonStrip(m_btnSetting, 0x10000009);
-    AttachButtonStrip(m_btnService, 0x1000000a);
+    m_imgBack.Attach(LoadSkinBitmap(res::kBmpMainWindow));
+    AttachButtonStrip(m_btnHelp, res::kBmpHelp);
+    AttachButtonStrip(m_btnMin, res::kBmpMinimize);
+    AttachButtonStrip(m_btnClose, res::kBmpClose);
+    AttachButtonStrip(m_btnAdd, res::kBmpAdd);
+    AttachButtonStrip(m_btnConvert, res::kBmpConvert);
+    AttachButtonStrip(m_btnRemove, res::kBmpRemove);
+    AttachButtonStrip(m_btnEmpty, res::kBmpEmpty);
+    AttachButtonStrip(m_btnSetting, res::kBmpSetting);
+    AttachButtonStrip(m_btnService, res::kBmpService);
     return 0;
   }
   int FreeSkin() override {
@@ -132,17 +133,18 @@ class MainGallery : public vel_SkinDlg {
                                                       &m_status}) {
       w->show();
     }
-    const std::pair<int, std::int32_t> tips[] = {{1018, 0x20000001}, {1015, 0x20000002},
-                                                 {1013, 0x20000003}, {1000, 0x20000004},
-                                                 {1001, 0x20000007}, {1005, 0x20000008},
-                                                 {1008, 0x20000006}, {1006, 0x2000000c},
-                                                 {1002, 0x20000009}};
+    const std::pair<int, std::int32_t> tips[] = {
+        {res::kCtlHelp, res::kTipHelp},       {res::kCtlMinimize, res::kTipMinimize},
+        {res::kCtlClose, res::kTipClose},     {res::kCtlAdd, res::kTipAdd},
+        {res::kCtlConvert, res::kTipConvert}, {res::kCtlRemove, res::kTipRemove},
+        {res::kCtlEmpty, res::kTipEmpty},     {res::kCtlSetting, res::kTipSetting},
+        {res::kCtlService, res::kTipService}};
     for (auto [id, textId] : tips) addTip(this, id, textId);
     return true;
   }
   bool OnCommand(int id, int code, QWidget* sender) override {
-    if (id == 1013) QCoreApplication::exit(0);
-    if (id == 1015) showMinimized();
+    if (id == res::kCtlClose) QCoreApplication::exit(0);
+    if (id == res::kCtlMinimize) showMinimized();
     return vel_SkinDlg::OnCommand(id, code, sender);
   }
 
@@ -157,9 +159,11 @@ class MainGallery : public vel_SkinDlg {
 
  private:
   std::vector<std::pair<int, vel_SkinBtn*>> buttons() {
-    return {{1018, &m_btnHelp},   {1015, &m_btnMin},     {1013, &m_btnClose},
-            {1000, &m_btnAdd},    {1001, &m_btnConvert}, {1005, &m_btnRemove},
-            {1008, &m_btnEmpty},  {1006, &m_btnSetting}, {1002, &m_btnService}};
+    return {{res::kCtlHelp, &m_btnHelp},       {res::kCtlMinimize, &m_btnMin},
+            {res::kCtlClose, &m_btnClose},     {res::kCtlAdd, &m_btnAdd},
+            {res::kCtlConvert, &m_btnConvert}, {res::kCtlRemove, &m_btnRemove},
+            {res::kCtlEmpty, &m_btnEmpty},     {res::kCtlSetting, &m_btnSetting},
+            {res::kCtlService, &m_btnService}};
   }
 };
 

@@ -1,10 +1,11 @@
 // The gallery's queue list; see QueueListDemo.h.
-#include "quillon/skin/gallery/QueueListDemo.h"
+#include "quillon/app/gallery/QueueListDemo.h"
 
 #include <QFont>
 #include <QStringList>
 #include <QWidget>
 
+#include "quillon/app/res/ResourceIds.h"
 #include "quillon/services/ResourceClient.h"
 #include "quillon/skin/DlgTemplate.h"
 #include "quillon/skin/vel_SkinList.h"
@@ -25,7 +26,7 @@ void AddQueueListDemo(QWidget* dialog, int rows, int steps, int select) {
   list->m_pHeader->m_hFont = font;
 
   char16_t titles[1024] = {};
-  ResourceClient::QueryText(0x10000001, titles, 1024);
+  ResourceClient::QueryText(res::kTextColumnTitles, titles, 1024);
   QStringList names = QString::fromUtf16(titles).split(u'\n', Qt::SkipEmptyParts);
   while (names.size() < 5) names << QStringLiteral("Column %1").arg(names.size());
   // Wider than the queue's own columns, so that the horizontal bar shows.

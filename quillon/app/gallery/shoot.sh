@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Screenshots of skin-gallery under Xvfb: one run of the gallery per scene, the whole screen taken
 # with ImageMagick's import once the scene has settled.
-#   quillon/skin/gallery/shoot.sh <build dir> [output dir, default docs/screenshots] [name prefix]
+#   quillon/app/gallery/shoot.sh <build dir> [output dir, default docs/screenshots] [name prefix]
 # With a name prefix only the scenes whose file names start with it are taken. The gallery runs in
 # a home of its own (documents folder 文档, as on a Chinese desktop), so the settings dialog shows
 # a first run's settings and the account's own settings are never touched.
