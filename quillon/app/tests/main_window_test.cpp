@@ -866,11 +866,11 @@ TEST_F(MainWindowTest, StopQuestionDuringLoading) {
     };
     bool asked = false;
     m_onEvent = [&](int m) {
+      // The click comes as the step is handled: with the worker no longer waiting on the window,
+      // a click queued behind the step could find the whole run over on a busy machine.
       if (m == WM_JOB_STEP && !asked && m_dlg->ProgressDlg()) {
         asked = true;
-        QTimer::singleShot(1, m_dlg.get(), [this] {
-          m_dlg->ProgressDlg()->OnCommand(IDCANCEL, BN_CLICKED, nullptr);
-        });
+        m_dlg->ProgressDlg()->OnCommand(IDCANCEL, BN_CLICKED, nullptr);
       }
     };
     m_dlg->OnCommand(1001, BN_CLICKED, nullptr);
@@ -939,11 +939,10 @@ TEST_F(MainWindowTest, JobEndWhileTheStopQuestionIsOpenWaitsForTheAnswer) {
   };
   bool asked = false;
   m_onEvent = [&](int m) {
-    if (m == WM_JOB_STEP && !asked) {
+    // As the first step is handled, not queued behind it (the run could be over by then).
+    if (m == WM_JOB_STEP && !asked && m_dlg->ProgressDlg()) {
       asked = true;
-      QTimer::singleShot(1, m_dlg.get(), [this] {
-        m_dlg->ProgressDlg()->OnCommand(IDCANCEL, BN_CLICKED, nullptr);
-      });
+      m_dlg->ProgressDlg()->OnCommand(IDCANCEL, BN_CLICKED, nullptr);
     }
   };
   m_dlg->OnCommand(1001, BN_CLICKED, nullptr);
