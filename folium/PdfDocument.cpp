@@ -417,6 +417,10 @@ int PdfDocument::renderGray(int page, int dpi, const GraySink& sink) {
     fz_context* ctx = m_context.get();
     if (m_cookie.abort) return 0;
     dropStaleFieldAppearancesC(ctx, m_doc.get(), page - 1);
+    // Pages read for their text alone leave one-pixel stand-ins of their pictures in the store
+    // (ImageStandIns.h): drawn, a scan would be one grey pixel. Emptying the store makes the
+    // render load the real pictures; what else it held is read again as needed.
+    if (!pageImagesWanted()) fz_empty_store(ctx);
     const FzPixmap pix(ctx, renderPixmapC(ctx, m_doc.get(), page - 1, fz_infinite_rect,
                                           static_cast<float>(dpi), &m_cookie, true));
     if (!pix) {

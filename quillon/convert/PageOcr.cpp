@@ -93,7 +93,10 @@ std::optional<OcrPage> RecognizePage(vel_IPdfDoc* doc, std::int32_t number, stPd
   outcome.result = OcrResult::Failed;
   lector::Recognizer* recognizer = recognizerFor(OcrLanguages(settings));
   if (recognizer == nullptr) return outcome;
-  const int dpi = std::clamp(static_cast<int>(std::lround(ink.fImageDpi)), kMinOcrDpi, kMaxOcrDpi);
+  // A page read for its text alone drew one-pixel stand-ins of its pictures, whose resolution
+  // says nothing of the scan's: it is read at the most the reader takes.
+  const float ownDpi = ink.fImageDpi >= 1.0f ? ink.fImageDpi : static_cast<float>(kMaxOcrDpi);
+  const int dpi = std::clamp(static_cast<int>(std::lround(ownDpi)), kMinOcrDpi, kMaxOcrDpi);
   Reading reading{recognizer, &stopping, dpi, {}};
   const int rendered = RenderPageGray(doc, number, dpi, readRows, &reading);
   if (reading.result == lector::RecognizeResult::Cancelled) return std::nullopt;
