@@ -93,6 +93,7 @@ class DocCopies {
 struct OcrStep {
   OcrSettings settings;
   std::function<bool()> stopping;
+  std::function<void(std::int32_t)> reading;  // a page's recognition begins
 };
 
 // One page loaded by one of the item's documents, released by it unless handed on.
@@ -103,7 +104,10 @@ class LoadedPage {
       m_page = nullptr;
       return;
     }
-    if (ocr != nullptr) m_ocr = RecognizePage(doc, number, &m_page, ocr->settings, ocr->stopping);
+    if (ocr != nullptr) {
+      m_ocr = RecognizePage(doc, number, &m_page, ocr->settings, ocr->stopping,
+                            [ocr, number] { ocr->reading(number); });
+    }
   }
   LoadedPage(LoadedPage&& other) noexcept
       : m_doc(other.m_doc), m_page(std::exchange(other.m_page, nullptr)),
@@ -180,6 +184,12 @@ void RunControl::step(std::int32_t index, std::int32_t phase, std::int32_t value
                       const std::atomic<bool>& dropped) {
   std::lock_guard lock(m_eventMutex);
   if (!dropped.load() && m_sink != nullptr) m_sink->OnJobStep(index, phase, value);
+}
+
+void RunControl::ocrPage(std::int32_t index, std::int32_t page,
+                         const std::atomic<bool>& dropped) {
+  std::lock_guard lock(m_eventMutex);
+  if (!dropped.load() && m_sink != nullptr) m_sink->OnJobOcrPage(index, page);
 }
 
 ItemConversion::ItemConversion(std::shared_ptr<RunControl> control, ConversionSettings settings,
@@ -276,7 +286,10 @@ void ItemConversion::convert() {
         const auto count = static_cast<std::size_t>(last - first + 1);
         const int threads = boxOnly ? 1 : std::max(1, m_settings.threads);
         // The JPEG output draws pages, it reads no text.
-        OcrStep ocrStep{m_settings.ocr, [this] { return stopping(); }};
+        OcrStep ocrStep{m_settings.ocr, [this] { return stopping(); },
+                        [this](std::int32_t page) {
+                          m_control->ocrPage(m_index, page, m_abandoned);
+                        }};
         const OcrStep* ocr =
             m_settings.type != kOutputJpeg && m_settings.ocr.mode != OcrMode::Off ? &ocrStep
                                                                                   : nullptr;
