@@ -1,7 +1,7 @@
 // The job's events as they reach the main window's thread: posted events of three types whose
 // numbers are the window message numbers the window has always used (WM_USER + 101..103), each
-// with the message's two parameters, and a fourth for a scanned page whose text is being read. Posted events are delivered in the order of posting, so every
-// step arrives before the end.
+// with the message's two parameters, and a fourth for a scanned page whose text is being read.
+// Posted events are delivered in the order of posting, so every step arrives before the end.
 #pragma once
 
 #include <QEvent>

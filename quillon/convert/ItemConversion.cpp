@@ -186,8 +186,7 @@ void RunControl::step(std::int32_t index, std::int32_t phase, std::int32_t value
   if (!dropped.load() && m_sink != nullptr) m_sink->OnJobStep(index, phase, value);
 }
 
-void RunControl::ocrPage(std::int32_t index, std::int32_t page,
-                         const std::atomic<bool>& dropped) {
+void RunControl::ocrPage(std::int32_t index, std::int32_t page, const std::atomic<bool>& dropped) {
   std::lock_guard lock(m_eventMutex);
   if (!dropped.load() && m_sink != nullptr) m_sink->OnJobOcrPage(index, page);
 }
