@@ -30,6 +30,7 @@
 #include "quillon/app/EnterKey.h"
 #include "quillon/app/FileFilter.h"
 #include "quillon/app/JobEvent.h"
+#include "quillon/app/OcrText.h"
 #include "quillon/app/OpenFileDialog.h"
 #include "quillon/app/PageRangeText.h"
 #include "quillon/app/QtMessageBox.h"
@@ -602,6 +603,7 @@ void CQuillonDlg::WaitForJobEnd() {
   QCoreApplication::removePostedEvents(this, WM_JOB_BEGIN);
   QCoreApplication::removePostedEvents(this, WM_JOB_STEP);
   QCoreApplication::removePostedEvents(this, WM_JOB_END);
+  QCoreApplication::removePostedEvents(this, WM_JOB_OCR);
 }
 
 // --- the job's events, on the worker thread ---
@@ -621,14 +623,36 @@ void CQuillonDlg::OnJobStep(std::int32_t item, std::int32_t phase, std::int32_t 
   QCoreApplication::postEvent(this, new JobEvent(WM_JOB_STEP, phase, value, item));
 }
 
-void CQuillonDlg::showStep(std::int32_t item, std::int32_t phase, std::int32_t value) {
-  int row = -1;
+void CQuillonDlg::OnJobOcrPage(std::int32_t item, std::int32_t page) {
+  QCoreApplication::postEvent(this, new JobEvent(WM_JOB_OCR, page, 0, item));
+}
+
+int CQuillonDlg::rowOfItem(std::int32_t item) const {
   for (int r = 0; r < m_list.GetItemCount(); ++r) {
-    if (m_list.GetItemData(r) == static_cast<std::uintptr_t>(item)) {
-      row = r;
-      break;
-    }
+    if (m_list.GetItemData(r) == static_cast<std::uintptr_t>(item)) return r;
   }
+  return -1;
+}
+
+void CQuillonDlg::showOcrPage(std::int32_t item, std::int32_t page) {
+  const int row = rowOfItem(item);
+  if (row < 0 || !m_pDlgPrgs) return;
+  const std::u16string name = CutToBuffer(m_list.GetItemText(row, 0).toStdU16String(), kPathUnits);
+  m_pDlgPrgs->m_stcStatus.setText(QString::fromStdU16String(OcrStateText(name, page)));
+}
+
+void CQuillonDlg::showOcrOutcomes() {
+  const std::u16string done = ResListItem(0x10000003, 2);
+  for (std::int32_t i = 0; i < m_job.Count(); ++i) {
+    const std::u16string note = OcrOutcomeText(m_job.Outcome(i).ocrPages);
+    const int row = rowOfItem(i);
+    if (note.empty() || row < 0) continue;
+    m_list.SetItemText(row, 4, QString::fromStdU16String(done + u", " + note));
+  }
+}
+
+void CQuillonDlg::showStep(std::int32_t item, std::int32_t phase, std::int32_t value) {
+  const int row = rowOfItem(item);
   if (row < 0) return;
   const std::u16string name = CutToBuffer(m_list.GetItemText(row, 0).toStdU16String(), kPathUnits);
   if (phase == 2) {
@@ -653,7 +677,7 @@ void CQuillonDlg::showStep(std::int32_t item, std::int32_t phase, std::int32_t v
 
 void CQuillonDlg::customEvent(QEvent* e) {
   const int type = static_cast<int>(e->type());
-  if (type != WM_JOB_BEGIN && type != WM_JOB_STEP && type != WM_JOB_END) {
+  if (type != WM_JOB_BEGIN && type != WM_JOB_STEP && type != WM_JOB_END && type != WM_JOB_OCR) {
     vel_SkinDlg::customEvent(e);
     return;
   }
@@ -665,6 +689,7 @@ void CQuillonDlg::customEvent(QEvent* e) {
     showStep(job->Item(), static_cast<std::int32_t>(w), static_cast<std::int32_t>(l));
     onJobStepMessage();
   }
+  if (type == WM_JOB_OCR) showOcrPage(job->Item(), static_cast<std::int32_t>(w));
   emit jobEventHandled(type, w, l);
   if (type == WM_JOB_END) onJobEndMessage(static_cast<int>(w));
 }
@@ -691,6 +716,7 @@ void CQuillonDlg::onJobEndMessage(int stopped) {
     EndDialog(IDCANCEL);
     return;
   }
+  showOcrOutcomes();
   // Files another start handed over meanwhile: queued now, opening while the question is open.
   if (!m_lstWaitingFiles.isEmpty()) AddFiles(std::exchange(m_lstWaitingFiles, {}));
   if (stopped == 0) {

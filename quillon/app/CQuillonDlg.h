@@ -111,6 +111,7 @@ class CQuillonDlg : public vel_SkinDlg, public IP2DMsgSink {
   void OnJobBegin(std::int32_t total) override;
   void OnJobEnd(std::int32_t stopped) override;
   void OnJobStep(std::int32_t item, std::int32_t phase, std::int32_t value) override;
+  void OnJobOcrPage(std::int32_t item, std::int32_t page) override;
 
   ConvertJob& Job() { return m_job; }
   CDlgConvPrgs* ProgressDlg() const { return m_pDlgPrgs.get(); }
@@ -154,6 +155,12 @@ class CQuillonDlg : public vel_SkinDlg, public IP2DMsgSink {
   void onJobStepMessage();
   // A step's row and state-line texts, on the window's thread.
   void showStep(std::int32_t item, std::int32_t phase, std::int32_t value);
+  // The row of queue index `item`, or -1.
+  int rowOfItem(std::int32_t item) const;
+  // The state line while a scanned page is read.
+  void showOcrPage(std::int32_t item, std::int32_t page);
+  // At the run's end: finished rows name the pages read as text and those kept as pictures.
+  void showOcrOutcomes();
   void onJobEndMessage(int stopped);
   void destroyProgressDialog();
   void showSystemMenu(const QPoint& globalPos);

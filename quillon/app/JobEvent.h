@@ -1,7 +1,7 @@
 // The job's events as they reach the main window's thread: posted events of three types whose
 // numbers are the window message numbers the window has always used (WM_USER + 101..103), each
-// with the message's two parameters. Posted events are delivered in the order of posting, so every
-// step arrives before the end.
+// with the message's two parameters, and a fourth for a scanned page whose text is being read.
+// Posted events are delivered in the order of posting, so every step arrives before the end.
 #pragma once
 
 #include <QEvent>
@@ -11,7 +11,8 @@ constexpr int WM_USER = 0x400;
 constexpr int WM_JOB_BEGIN = WM_USER + 101;  // wParam: total number of steps
 constexpr int WM_JOB_STEP = WM_USER + 102;   // wParam: phase, lParam: value
 constexpr int WM_JOB_END = WM_USER + 103;    // wParam: stopped (1 or 0)
-static_assert(WM_JOB_BEGIN >= QEvent::User && WM_JOB_END <= QEvent::MaxUser);
+constexpr int WM_JOB_OCR = WM_USER + 104;    // wParam: page number; not a step of the bar
+static_assert(WM_JOB_BEGIN >= QEvent::User && WM_JOB_OCR <= QEvent::MaxUser);
 
 class JobEvent : public QEvent {
  public:

@@ -20,6 +20,13 @@ class IP2DMsgSink {
   // its position among the loaded pages; or 0 as the last event of an item that never reached the
   // convertor. Phase 2, value 0: the item went through the convertor stage.
   virtual void OnJobStep(std::int32_t item, std::int32_t phase, std::int32_t value) = 0;
+  // Text recognition of page `page` (1-based) of the item begins: a scan takes seconds where
+  // other pages take milliseconds, and the user should see why. Not a step (the total does not
+  // count it); it comes before the item's last step, from whichever thread loads the page.
+  virtual void OnJobOcrPage(std::int32_t item, std::int32_t page) {
+    static_cast<void>(item);
+    static_cast<void>(page);
+  }
 
  protected:
   ~IP2DMsgSink() = default;  // not owned by the job; never deleted through this interface

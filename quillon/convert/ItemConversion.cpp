@@ -48,6 +48,7 @@ constexpr std::uint64_t kRenderCacheBytes = std::uint64_t{4} << 20;
 struct OcrStep {
   OcrSettings settings;
   std::function<bool()> stopping;
+  std::function<void(std::int32_t)> reading;  // a page's recognition begins
 };
 
 // One page loaded by one of the item's documents, released by it unless handed on.
@@ -58,7 +59,10 @@ class LoadedPage {
       m_page = nullptr;
       return;
     }
-    if (ocr != nullptr) m_ocr = RecognizePage(doc, number, &m_page, ocr->settings, ocr->stopping);
+    if (ocr != nullptr) {
+      m_ocr = RecognizePage(doc, number, &m_page, ocr->settings, ocr->stopping,
+                            [ocr, number] { ocr->reading(number); });
+    }
   }
   LoadedPage(LoadedPage&& other) noexcept
       : m_doc(other.m_doc), m_page(std::exchange(other.m_page, nullptr)),
@@ -182,6 +186,11 @@ void RunControl::step(std::int32_t index, std::int32_t phase, std::int32_t value
   if (!dropped.load() && m_sink != nullptr) m_sink->OnJobStep(index, phase, value);
 }
 
+void RunControl::ocrPage(std::int32_t index, std::int32_t page, const std::atomic<bool>& dropped) {
+  std::lock_guard lock(m_eventMutex);
+  if (!dropped.load() && m_sink != nullptr) m_sink->OnJobOcrPage(index, page);
+}
+
 ItemConversion::ItemConversion(std::shared_ptr<RunControl> control, ConversionSettings settings,
                                std::int32_t index, const ConvertItem& item)
     : m_control(std::move(control)), m_settings(std::move(settings)), m_index(index),
@@ -297,7 +306,8 @@ bool ItemConversion::loadPages(vel_IPdfDoc* doc, DocCopies& copies, LoadedPages&
     const auto count = static_cast<std::size_t>(last - first + 1);
     const int threads = boxOnly() ? 1 : std::max(1, m_settings.threads);
     // The JPEG output draws pages, it reads no text.
-    OcrStep ocrStep{m_settings.ocr, [this] { return stopping(); }};
+    OcrStep ocrStep{m_settings.ocr, [this] { return stopping(); },
+                    [this](std::int32_t page) { m_control->ocrPage(m_index, page, m_abandoned); }};
     const OcrStep* ocr =
         m_settings.type != kOutputJpeg && m_settings.ocr.mode != OcrMode::Off ? &ocrStep : nullptr;
     OrderedWork<LoadedPage> work(

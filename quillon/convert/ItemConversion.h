@@ -31,6 +31,8 @@ class RunControl {
   // Reports a step unless `dropped` is set.
   void step(std::int32_t index, std::int32_t phase, std::int32_t value,
             const std::atomic<bool>& dropped);
+  // Reports that text recognition of a page begins, unless `dropped` is set.
+  void ocrPage(std::int32_t index, std::int32_t page, const std::atomic<bool>& dropped);
   // Sets `dropped`; once this returns no report of its item is made any more (one under way has
   // finished).
   void drop(std::atomic<bool>& dropped);

@@ -80,13 +80,15 @@ std::string OcrLanguages(const OcrSettings& settings) {
 
 std::optional<OcrPage> RecognizePage(vel_IPdfDoc* doc, std::int32_t number, stPdfPage** page,
                                      const OcrSettings& settings,
-                                     const std::function<bool()>& stopping) {
+                                     const std::function<bool()>& stopping,
+                                     const std::function<void()>& starting) {
   if (settings.mode == OcrMode::Off || *page == nullptr) return std::nullopt;
   stPdfInk ink{};
   if (GetPageInk(*page, &ink) == 0) return std::nullopt;
   const std::int32_t kind =
       PdfPageKindOf(&ink, (*page)->right - (*page)->left, (*page)->bottom - (*page)->top);
   if (!wanted(kind, settings.mode)) return std::nullopt;
+  if (starting) starting();
 
   OcrPage outcome;
   outcome.page = number;

@@ -31,9 +31,11 @@ std::string OcrLanguages(const OcrSettings& settings);
 
 // Reads page `number` of `doc` (which loaded *page) when it looks scanned; *page may change to
 // the page's new record. Nothing when the page is not one to read or the mode is off.
-// `stopping` is asked while the engine works. Never throws except std::bad_alloc.
+// `stopping` is asked while the engine works; `starting`, when set, is called once the page is
+// found to be one to read, before the engine starts. Never throws except std::bad_alloc.
 std::optional<OcrPage> RecognizePage(vel_IPdfDoc* doc, std::int32_t number, stPdfPage** page,
                                      const OcrSettings& settings,
-                                     const std::function<bool()>& stopping);
+                                     const std::function<bool()>& stopping,
+                                     const std::function<void()>& starting = {});
 
 }  // namespace quillon::convert

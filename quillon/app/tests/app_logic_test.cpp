@@ -11,6 +11,7 @@
 
 #include "quillon/app/DroppedPaths.h"
 #include "quillon/app/FileFilter.h"
+#include "quillon/app/OcrText.h"
 #include "quillon/app/OpenWithPaths.h"
 #include "quillon/app/PageRangeText.h"
 #include "quillon/app/TextFormat.h"
@@ -50,6 +51,25 @@ TEST(TextFormatTest, CutsToTheBufferWithoutSplittingAPair) {
   EXPECT_EQ(CutToBuffer(pairs, 260), std::u16string(258, u'a'));
   EXPECT_EQ(CutToBuffer(u"short", 260), u"short");
   EXPECT_EQ(CutToBuffer(std::u16string(500, u'a'), 0).size(), 500u);
+}
+
+TEST(OcrTextTest, TheRowNamesThePagesReadAndThePagesKeptAsPictures) {
+  using R = OcrResult;
+  const struct {
+    std::vector<OcrPage> pages;
+    std::u16string text;
+  } cases[] = {
+      {{}, u""},
+      {{{1, R::Recognised, 90.4f, 200}, {2, R::Recognised, 93.0f, 180}},
+       u"第1, 2页已识别为文字(平均置信度92)"},
+      // A dropped reading and a failed one both leave the page a picture: both are named, and
+      // their confidence does not pull the mean of the pages read down.
+      {{{1, R::Recognised, 91.0f, 200}, {3, R::Dropped, 38.0f, 40}, {7, R::Failed, 0, 0}},
+       u"第1页已识别为文字(平均置信度91); 第3, 7页未能识别,保留为图片"},
+      {{{12, R::Dropped, 94.0f, 16}}, u"第12页未能识别,保留为图片"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OcrOutcomeText(c.pages), c.text);
+  EXPECT_EQ(OcrStateText(u"letter.pdf", 2), u"正在识别文件letter.pdf第2页的文字...");
 }
 
 TEST(FileFilterTest, PipeFiltersBecomeQtFilters) {

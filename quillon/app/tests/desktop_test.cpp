@@ -930,4 +930,79 @@ TEST_F(DesktopTest, AStuckFileOnTheCommandLineHoldsUpNeitherTheWindowNorItsEnd) 
                                          .count()));
 }
 
+// A scanned two-page letter (pictures of the pages, no text) queued from the command line and
+// converted to Word: the progress dialog says which page is being read, the .docx holds the
+// letter's words as editable text and no page pictures, and the row names the pages read.
+TEST_F(DesktopTest, AScannedLetterBecomesEditableWordText) {
+  Xvfb x;
+  ASSERT_FALSE(x.Display().empty());
+  writeSettings(0);
+  const fs::path letter = m_dir / "scanned-letter.pdf";
+  const fs::path fixtures = fs::path(QUILLON_SOURCE_DIR) / "testdata/fixtures";
+  fs::copy_file(fixtures / "scanned-letter.pdf", letter);
+  Process p({(kBin / "quillon").string(), letter.string()}, env(x.Display()), m_dir / "run.log");
+  const std::string main = x.FindWindow("wrenfield", 30s);
+  ASSERT_FALSE(main.empty()) << readFile(m_dir / "run.log");
+  const auto [mx, my] = x.Position(main);
+  std::this_thread::sleep_for(1s);  // the file opens in a helper; its row comes with the answer
+
+  auto before = x.Visible();
+  x.Click(mx + 205, my + 90);
+  x.Sh("xdotool mousemove 5 790");
+  const std::string box = x.FindNew(before);
+  ASSERT_FALSE(box.empty());
+  x.Sh("xdotool windowfocus --sync " + box + " key Return");
+  ASSERT_TRUE(x.Gone(box));
+  before.insert(box);
+  // The progress dialog (500 pixels wide) while the pages are read (seconds each), then the
+  // completion question.
+  const std::string progress = x.FindNew(before, 30s);
+  ASSERT_FALSE(progress.empty());
+  ASSERT_NE(x.Sh("xdotool getwindowgeometry --shell " + progress).find("WIDTH=500\n"),
+            std::string::npos);
+  before.insert(progress);
+  std::this_thread::sleep_for(1500ms);
+  x.Shot("ocr-progress.png");
+  const std::string completion = x.FindNew(before, 180s);
+  ASSERT_FALSE(completion.empty());
+  std::this_thread::sleep_for(300ms);
+  x.Sh("xdotool windowfocus --sync " + completion + " key Return");
+  ASSERT_TRUE(x.Gone(completion));
+  std::this_thread::sleep_for(500ms);
+  // The state column is narrow: for the shot the file name column gives up 220 pixels and the
+  // state column takes 190 (dragging their headers' right edges), as a person would to read it.
+  auto drag = [&](int from, int by) {
+    x.Sh("xdotool mousemove " + std::to_string(mx + from) + " " + std::to_string(my + 162) +
+         " sleep 0.2 mousedown 1 sleep 0.2 mousemove_relative --sync -- " + std::to_string(by / 2) +
+         " 0 sleep 0.2 mousemove_relative --sync -- " + std::to_string(by - by / 2) +
+         " 0 sleep 0.2 mouseup 1");
+  };
+  drag(314, -220);
+  drag(491, 190);
+  x.Sh("xdotool mousemove 5 790");
+  std::this_thread::sleep_for(300ms);
+  x.Shot("ocr-main-done.png");
+
+  const fs::path out = outDir() / "scanned-letter.docx";
+  ASSERT_TRUE(fs::exists(out)) << readFile(m_dir / "run.log");
+  // The letter's words in the document's paragraphs, in order (word similarity, as the OCR
+  // benchmark counts it), and no picture left.
+  const std::string reading = x.Sh(
+      "/usr/bin/python3 -c \"import docx,sys,difflib; d=docx.Document(sys.argv[1]); "
+      "got=' '.join(p.text for p in d.paragraphs).split(); "
+      "want=open(sys.argv[2]).read().split(); "
+      "print(round(difflib.SequenceMatcher(None,got,want,autojunk=False).ratio(),3), "
+      "len(d.inline_shapes))\" '" +
+      out.string() + "' '" + (fixtures / "scanned-letter.txt").string() + "'");
+  std::istringstream in(reading);
+  double similarity = 0;
+  int pictures = -1;
+  in >> similarity >> pictures;
+  EXPECT_GE(similarity, 0.95) << reading;
+  EXPECT_EQ(pictures, 0) << reading;
+  std::printf("scanned letter in Word: word similarity %.3f\n", similarity);
+  kill(p.Pid(), SIGTERM);
+  EXPECT_EQ(p.Wait(20s), 0);
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -823,6 +824,49 @@ TEST_F(MainWindowTest, ThreePagesGiveSevenStepsAndTheStatusShares) {
   EXPECT_EQ(m_dlg->ProgressDlg(), nullptr);
   EXPECT_TRUE(m_dlg->isEnabled());
   EXPECT_TRUE(fs::exists(m_settings->OutDir() / "three.txt"));
+}
+
+// Scanned pages: the state line says which page is being read while its recognition runs (not a
+// step: the bar still ends full), and at the end the rows name the pages read and the page that
+// stayed a picture (a Russian scan read with the English models).
+TEST_F(MainWindowTest, ScannedPagesShowWhileReadAndTheRowsNameWhatBecameOfThem) {
+  close();
+  open(0, 0);  // Word
+  const fs::path letter = fs::path(QUILLON_SOURCE_DIR) / "testdata/fixtures/scanned-letter.pdf";
+  const fs::path russian = fs::path(QUILLON_CORPUS_DIR) / "issue7229.pdf";
+  add({russian, letter});
+  ASSERT_EQ(m_dlg->m_list.GetItemCount(), 2);
+  ASSERT_TRUE(m_dlg->SetRowRange(1, "1"));  // the Russian file, queued first
+  qputenv("LC_ALL", "C");
+  std::vector<QString> reading;
+  int posAtEnd = -1, rangeAtEnd = -1;
+  m_onEvent = [&](int m) {
+    if (m == WM_JOB_OCR && m_dlg->ProgressDlg()) {
+      reading.push_back(m_dlg->ProgressDlg()->m_stcStatus.text());
+    }
+    if (m == WM_JOB_END && m_dlg->ProgressDlg()) {
+      posAtEnd = m_dlg->ProgressDlg()->m_progress.m_nPos;
+      rangeAtEnd = m_dlg->ProgressDlg()->m_progress.m_nRange;
+    }
+  };
+  m_seams.answer = [](const Box&) { return mb::kIdNo; };
+  m_dlg->OnCommand(1001, BN_CLICKED, nullptr);
+  ASSERT_TRUE(waitForEnd(180000));
+  qunsetenv("LC_ALL");
+  std::sort(reading.begin(), reading.end());
+  const std::vector<QString> expected = {"正在识别文件issue7229.pdf第1页的文字...",
+                                         "正在识别文件scanned-letter.pdf第1页的文字...",
+                                         "正在识别文件scanned-letter.pdf第2页的文字..."};
+  EXPECT_EQ(reading, expected);
+  EXPECT_EQ(posAtEnd, 2 + 2 * 3);
+  EXPECT_EQ(rangeAtEnd, 2 + 2 * 3);
+  const QString read = cell(0, 4);
+  EXPECT_TRUE(QRegularExpression("^已完成转换, 第1, 2页已识别为文字\\(平均置信度(8|9)[0-9]\\)$")
+                  .match(read)
+                  .hasMatch())
+      << read.toStdString();
+  EXPECT_EQ(cell(1, 4), "已完成转换, 第1页未能识别,保留为图片");
+  EXPECT_TRUE(fs::exists(m_settings->OutDir() / "scanned-letter.docx"));
 }
 
 TEST_F(MainWindowTest, CompletionAnsweredYesOpensTheOutputFolder) {
