@@ -33,6 +33,9 @@ packages=(
   # the Debian package: dependencies from the shared libraries, and its check
   dpkg-dev lintian
   libreoffice-writer-nogui python3-docx
+  # faces as wide as the ones our documents name (Times New Roman, Arial, Courier New): without
+  # them LibreOffice sets the text in wider substitutes and reflowed pages run over
+  fonts-liberation2
   # the structure corpus of the benchmarks: Markdown sources to .docx (bench/structure)
   pandoc
   # peers of the benchmarks and reference outputs of the tests
