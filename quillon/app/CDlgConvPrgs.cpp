@@ -88,7 +88,7 @@ int CDlgConvPrgs::LayoutControls() {
 bool CDlgConvPrgs::OnInitDialog() {
   vel_SkinDlg::OnInitDialog();
   // The caption close button takes no focus, so the dialog's first focus is the stop button and
-  // a click on the caption button leaves the focus where it was.
+  // a click on the caption button leaves the focus where it was (Esc does what it does).
   m_btnClose.setFocusPolicy(Qt::NoFocus);
   for (vel_SkinStatic* s : {&m_stcStatus, &m_stcProgressLabel, &m_stcStatusLabel}) {
     s->m_crText = RGB(64, 64, 64);

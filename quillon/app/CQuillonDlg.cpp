@@ -185,9 +185,10 @@ int CQuillonDlg::LayoutControls() {
 
 bool CQuillonDlg::OnInitDialog() {
   vel_SkinDlg::OnInitDialog();
-  // Caption buttons never keep the focus: taking none, they leave it where it was when clicked,
-  // and the first focus after start goes to a button of the window's own.
-  for (vel_SkinSysBtn* b : {&m_btnHelp, &m_btnMin, &m_btnClose}) b->setFocusPolicy(Qt::NoFocus);
+  // Caption buttons never keep the focus a click would give: they leave it where it was when
+  // clicked. Tab still reaches them, last in the window's order, so that the keyboard alone can
+  // close the window; the first focus after start goes to a button of the window's own.
+  for (vel_SkinSysBtn* b : {&m_btnHelp, &m_btnMin, &m_btnClose}) b->setFocusPolicy(Qt::TabFocus);
   // The frameless window has no system menu of the window system: the about entry lives in the
   // menu that the caption band's right click and Alt+Space open (showSystemMenu).
   setWindowIcon(m_hIcon);

@@ -757,8 +757,9 @@ TEST_F(MainWindowTest, EnterDoesNothingInEitherWindowAndCaptionButtonsKeepNoFocu
   QTest::mouseClick(&m_dlg->m_btnHelp, Qt::LeftButton);
   EXPECT_EQ(m_seams.opened.size(), 1u);
   EXPECT_EQ(QApplication::focusWidget(), &m_dlg->m_btnConvert);
+  // Reached by Tab (the keyboard alone closes the window), never by a click.
   for (vel_SkinSysBtn* b : {&m_dlg->m_btnHelp, &m_dlg->m_btnMin, &m_dlg->m_btnClose}) {
-    EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(b->focusPolicy(), Qt::TabFocus);
   }
 
   // The progress dialog, its stop button focused.
@@ -769,21 +770,22 @@ TEST_F(MainWindowTest, EnterDoesNothingInEitherWindowAndCaptionButtonsKeepNoFocu
   m_onEvent = [&](int m) {
     if (m != WM_JOB_STEP || pressed || !m_dlg->ProgressDlg()) return;
     pressed = true;
-    QTimer::singleShot(1, m_dlg.get(), [&] {
-      CDlgConvPrgs* p = m_dlg->ProgressDlg();
-      focusOnStop = p->focusWidget() == &p->m_btnCancel;
-      for (QWidget* w : std::initializer_list<QWidget*>{&p->m_btnCancel, p}) {
-        QTest::keyClick(w, Qt::Key_Return);
-        QTest::keyClick(w, Qt::Key_Enter, Qt::KeypadModifier);
-      }
-      questionsAfterEnter = countBoxes(0x10000008);
-      QTest::keyClick(p, Qt::Key_Escape);
-      questionsAfterEsc = countBoxes(0x10000008);
-    });
+    // As the step is handled: a run that ends first on a busy machine takes the dialog along.
+    CDlgConvPrgs* p = m_dlg->ProgressDlg();
+    QApplication::processEvents();  // the dialog's first focus is given as it is shown
+    if (m_dlg->ProgressDlg() != p) return;
+    focusOnStop = p->focusWidget() == &p->m_btnCancel;
+    for (QWidget* w : std::initializer_list<QWidget*>{&p->m_btnCancel, p}) {
+      QTest::keyClick(w, Qt::Key_Return);
+      QTest::keyClick(w, Qt::Key_Enter, Qt::KeypadModifier);
+    }
+    questionsAfterEnter = countBoxes(0x10000008);
+    QTest::keyClick(p, Qt::Key_Escape);
+    questionsAfterEsc = countBoxes(0x10000008);
   };
   m_dlg->OnCommand(1001, BN_CLICKED, nullptr);
   ASSERT_TRUE(waitForEnd(120000));
-  EXPECT_TRUE(focusOnStop) << "the caption close button takes no focus";
+  EXPECT_TRUE(focusOnStop) << "the stop button has the first focus";
   EXPECT_EQ(questionsAfterEnter, 0);
   EXPECT_EQ(questionsAfterEsc, 1);
   EXPECT_EQ(m_events.back().w, 0);  // the No left the run going
