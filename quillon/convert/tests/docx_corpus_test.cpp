@@ -190,8 +190,8 @@ TEST(DocxCorpus, DrawingsBecomePicturesAndFramesAndScansDoNot) {
 }
 
 // A bar chart drawn only with boxes and straight axes (fixtures/make_bar_chart.py) is one picture
-// with its tick labels; the highlighted lines, the table with its shaded header and the empty form
-// fields on the same page are boxes too and stay text. The layout dump lists the labels that went
+// with its tick labels; the highlighted lines, the table with its shaded header (a Word table) and
+// the empty form fields on the same page are boxes too and stay text. The layout dump lists the labels that went
 // into the picture, apart from the lines that became paragraphs.
 TEST(DocxCorpus, ABarChartOfBoxesIsAPictureAndHighlightsTablesAndFieldsStayText) {
   char tmpl[] = "/tmp/docx-bars-XXXXXX";
@@ -207,9 +207,15 @@ TEST(DocxCorpus, ABarChartOfBoxesIsAPictureAndHighlightsTablesAndFieldsStayText)
   EXPECT_EQ(r.pictures, 1);
   std::string text;
   for (const std::string& p : r.paragraphs) text += p + "\n";
-  for (const char* kept : {"Highlighted: the west is new.", "Figure 1. Sales by region", "Region",
-                           "+12", "Signature"}) {
+  for (const char* kept : {"Highlighted: the west is new.", "Figure 1. Sales by region",
+                           "Signature"}) {
     EXPECT_NE(text.find(kept), std::string::npos) << kept;
+  }
+  // The table with its shaded header is a Word table, its cells text.
+  const std::string xml = ReadZipEntry(docx, "word/document.xml").value_or("");
+  EXPECT_NE(xml.find("<w:tbl>"), std::string::npos);
+  for (const char* cell : {">Region<", ">+12<"}) {
+    EXPECT_NE(xml.find(cell), std::string::npos) << cell;
   }
   EXPECT_EQ(text.find("Centre"), std::string::npos) << text;  // a tick label, in the picture
 
