@@ -100,7 +100,7 @@ FrameState DecodeHandover(const std::uint8_t* data, std::size_t size,
   paths.clear();
   if (size > kMaxHandoverBytes) return FrameState::Invalid;
   const std::size_t magic = std::min<std::size_t>(size, 4);
-  if (std::memcmp(data, kMagic, magic) != 0) return FrameState::Invalid;
+  if (magic > 0 && std::memcmp(data, kMagic, magic) != 0) return FrameState::Invalid;
   if (size < 8) return FrameState::Incomplete;
   const std::uint32_t count = getU32(data + 4);
   if (count > kMaxHandoverPaths) return FrameState::Invalid;

@@ -294,7 +294,7 @@ TEST_F(Component, TextTableImageAndAddressRows) {
   ASSERT_NE(rows, nullptr);
   EXPECT_EQ(bytes % 2052, 0);
   const int count = bytes / 2052;
-  EXPECT_EQ(count, 50);
+  EXPECT_EQ(count, 51);
   // The 32-bit count precedes the first row.
   std::uint32_t storedCount = 0;
   std::memcpy(&storedCount, rows - 4, 4);

@@ -1,5 +1,6 @@
 // quillon-cli as a user runs it: a real process over real files, its exit status, what it writes
 // and what it says on standard error. Settings live in a private home made for each test.
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -471,8 +472,19 @@ TEST_F(CliTest, ACrashOrAHangFailsOnlyItsFileAndTheNextFilesStillConvert) {
   pdf("before.pdf", {Page{testpdf::Text(72, 700, "before")}});
   pdf("after.pdf", {Page{testpdf::Text(72, 700, "after")}});
   bigPdf("big.pdf", 300, 2400);
+  // Under AddressSanitizer the signal must end the process as it would without it, not become
+  // the sanitizer's own report and exit.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  const std::string asanBefore = sanitizer != nullptr ? sanitizer : "";
+  ::setenv("ASAN_OPTIONS", (asanBefore + (asanBefore.empty() ? "" : ":") + "handle_segv=0").c_str(),
+           1);
   const pid_t pid = start({"-q", "-j", "1", "-t", "docx", "-o", "crash", "before.pdf", "big.pdf",
                            "after.pdf"}, "c");
+  if (sanitizer != nullptr) {
+    ::setenv("ASAN_OPTIONS", asanBefore.c_str(), 1);
+  } else {
+    ::unsetenv("ASAN_OPTIONS");
+  }
   // Seen writing big.docx, its process gets the signal a wild pointer would give it.
   bool sent = false;
   while (!sent) {
