@@ -469,22 +469,16 @@ TEST_F(CliTest, AFileTheLibraryCannotFinishIsGivenUpAndSignalsEndTheRun) {
 // fails alone: the files after it are converted by a fresh process, and nothing is left of the
 // failed one, not even a temporary.
 TEST_F(CliTest, ACrashOrAHangFailsOnlyItsFileAndTheNextFilesStillConvert) {
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer takes a SIGSEGV for its own report and exit, so the process does not die of
+  // the signal as a user's would: the normal build runs this test.
+  GTEST_SKIP() << "the signal is the sanitizer's under AddressSanitizer";
+#endif
   pdf("before.pdf", {Page{testpdf::Text(72, 700, "before")}});
   pdf("after.pdf", {Page{testpdf::Text(72, 700, "after")}});
   bigPdf("big.pdf", 300, 2400);
-  // Under AddressSanitizer the signal must end the process as it would without it, not become
-  // the sanitizer's own report and exit.
-  const char* sanitizer = std::getenv("ASAN_OPTIONS");
-  const std::string asanBefore = sanitizer != nullptr ? sanitizer : "";
-  ::setenv("ASAN_OPTIONS", (asanBefore + (asanBefore.empty() ? "" : ":") + "handle_segv=0").c_str(),
-           1);
   const pid_t pid = start({"-q", "-j", "1", "-t", "docx", "-o", "crash", "before.pdf", "big.pdf",
                            "after.pdf"}, "c");
-  if (sanitizer != nullptr) {
-    ::setenv("ASAN_OPTIONS", asanBefore.c_str(), 1);
-  } else {
-    ::unsetenv("ASAN_OPTIONS");
-  }
   // Seen writing big.docx, its process gets the signal a wild pointer would give it.
   bool sent = false;
   while (!sent) {
