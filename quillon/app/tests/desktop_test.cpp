@@ -582,7 +582,9 @@ TEST_F(DesktopTest, APersonWorksTheWindowWithTheKeyboardAlone) {
   x.Type(kCorpus.string() + "/");
   x.Keys("Return");
   std::this_thread::sleep_for(700ms);
-  x.Type("\"tracemonkey.pdf\" \"freeculture.pdf\"");
+  // Named in the order the dialog's list sorts them: the dialog returns a typed selection either
+  // as typed or in its list's order, depending on whether the folder had finished loading.
+  x.Type("\"bug900822.pdf\" \"freeculture.pdf\"");
   x.Keys("Return");
   ASSERT_TRUE(x.Gone(dialog));
   std::this_thread::sleep_for(500ms);
@@ -620,7 +622,7 @@ TEST_F(DesktopTest, APersonWorksTheWindowWithTheKeyboardAlone) {
   x.KeysTo(completion, "Escape");
   ASSERT_TRUE(x.Gone(completion));
   // The bottom row (the first file the dialog returned) went with Delete; the other converted.
-  EXPECT_FALSE(fs::exists(outDir() / "tracemonkey.docx"));
+  EXPECT_FALSE(fs::exists(outDir() / "bug900822.docx"));
   EXPECT_TRUE(fs::exists(outDir() / "freeculture.docx"));
   EXPECT_TRUE(browserCalls().size() <= 1);  // at most the welcome page of a first start
 
