@@ -353,7 +353,9 @@ TEST(DebPackageTest, CpackBuildsAPackageLintianAcceptsAndItsProgramsRun) {
   for (std::string line; std::getline(lines, line);) EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
   std::string depends;
   ASSERT_EQ(sh("dpkg-deb -f " + quote(deb.string()) + " Depends", &depends), 0);
-  for (const char* lib : {"libc6", "libqt6widgets6", "libzip4", "libcurl4", "libsodium23"}) {
+  for (const char* lib : {"libc6", "libqt6widgets6", "libzip4", "libcurl4", "libsodium23",
+                          "libtesseract5", "tesseract-ocr-eng", "tesseract-ocr-chi-sim",
+                          "tesseract-ocr-chi-tra"}) {
     EXPECT_NE(depends.find(lib), std::string::npos) << lib << " in " << depends;
   }
 
