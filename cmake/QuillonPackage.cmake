@@ -23,9 +23,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.wrenfield.example/quillon")
 # The Chinese interface needs CJK glyphs; scanned pages are read with Tesseract's English and
-# Chinese models (the library itself comes from the shared libraries' dependencies).
+# Chinese models, and its script detection where no language is set (the library itself comes
+# from the shared libraries' dependencies).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "fonts-noto-cjk | fonts-wqy-microhei, tesseract-ocr-eng, tesseract-ocr-chi-sim, tesseract-ocr-chi-tra")
+  "fonts-noto-cjk | fonts-wqy-microhei, tesseract-ocr-eng, tesseract-ocr-chi-sim, tesseract-ocr-chi-tra, tesseract-ocr-osd")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)

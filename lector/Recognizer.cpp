@@ -73,7 +73,8 @@ PixelBox unrotate(const PixelBox& box, float degrees, float cx, float cy) {
 // read as long words of low confidence that say nothing of how well the text was read.
 bool hasLetterOrDigit(const std::u16string& text) {
   for (char16_t c : text) {
-    if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) return true;
+    if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
+      return true;
     const bool punctuation = (c >= 0x2000 && c <= 0x206F) || (c >= 0x3000 && c <= 0x303F) ||
                              (c >= 0xFF00 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20);
     if (c >= 0xC0 && !punctuation) return true;
@@ -226,11 +227,43 @@ bool LanguagesInstalled(const std::string& languages) {
 
 std::string DefaultLanguages(const std::string& locale) {
   auto starts = [&](const char* prefix) { return locale.rfind(prefix, 0) == 0; };
+  if (locale.empty() || locale == "C" || starts("C.") || locale == "POSIX") return {};
   if (starts("zh_TW") || starts("zh_HK") || starts("zh_MO") || starts("zh-Hant")) {
     return "chi_tra+eng";
   }
   if (starts("zh")) return "chi_sim";
   return "eng";
+}
+
+std::string DetectLanguages(const GrayImage& image) {
+  constexpr const char* kFallback = "eng";
+  if (image.pixels == nullptr || image.width <= 0 || image.height <= 0 ||
+      !LanguagesInstalled("osd")) {
+    return kFallback;
+  }
+  PixPtr pix = toPix(image);
+  if (!pix) return kFallback;
+  // The detection model is one of the older engine's: it loads in a tenth of a second, small
+  // beside the seconds a page's recognition takes, so it is not kept between pages.
+  tesseract::TessBaseAPI api;
+  std::vector<std::string> names{"debug_file"};
+  std::vector<std::string> values{"/dev/null"};
+  if (api.Init(kModelFolder, "osd", tesseract::OEM_TESSERACT_ONLY, nullptr, 0, &names, &values,
+               false) != 0) {
+    return kFallback;
+  }
+  api.SetPageSegMode(tesseract::PSM_OSD_ONLY);
+  api.SetImage(pix.get());
+  api.SetSourceResolution(image.dpi);
+  int degrees = 0;
+  float orientationConfidence = 0, scriptConfidence = 0;
+  const char* script = nullptr;
+  const bool found =
+      api.DetectOrientationScript(&degrees, &orientationConfidence, &script, &scriptConfidence);
+  const std::string name = found && script != nullptr ? script : "";
+  api.End();
+  if (name == "Han" && LanguagesInstalled("chi_sim")) return "chi_sim";
+  return kFallback;
 }
 
 }  // namespace lector

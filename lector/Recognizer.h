@@ -45,7 +45,7 @@ struct Line {
 };
 
 struct PageText {
-  std::vector<Line> lines;  // in reading order
+  std::vector<Line> lines;   // in reading order
   float meanConfidence = 0;  // over the words with a letter or digit, 0 when there are none
   int words = 0;
   float skewDegrees = 0;  // what deskewing turned the image by before recognition
@@ -82,6 +82,14 @@ bool LanguagesInstalled(const std::string& languages);
 // The models to read a page with when the user chose none: the interface's language (a locale
 // name such as "zh_CN.UTF-8", "zh_TW", "en_GB") and English where that helps. Simplified Chinese
 // alone reads the Latin words inside Chinese text as well as with English added, in less time.
+// Empty when the locale names no language ("", "C", "POSIX"): each page's script then decides
+// (DetectLanguages).
 std::string DefaultLanguages(const std::string& locale);
+
+// The models for the script `image` is written in, found by Tesseract's orientation and script
+// detection: "chi_sim" for Han (the detection cannot tell the simplified from the traditional
+// forms; the simplified model reads most traditional characters too), "eng" for Latin and for
+// every script without an installed model, or when the detection model is missing or unsure.
+std::string DetectLanguages(const GrayImage& image);
 
 }  // namespace lector

@@ -11,8 +11,10 @@ packages=(
   # folium: MuPDF is shipped as static archives; these are the libraries it needs at link time
   libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libharfbuzz0b
   libfreetype-dev zlib1g-dev
-  # lector: text recognition of scanned pages, with the English and Chinese models
+  # lector: text recognition of scanned pages, with the English and Chinese models and the script
+  # detection model (pages without a language of their own)
   libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr-chi-sim tesseract-ocr-chi-tra
+  tesseract-ocr-osd
   # JPEG page images (IJG 6b interface of libjpeg-turbo)
   libjpeg62-turbo-dev
   # scriba: the zip container of .docx

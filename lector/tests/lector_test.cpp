@@ -227,10 +227,24 @@ TEST(Languages, InstalledModelsAndDefaults) {
   }
   const std::pair<const char*, const char*> defaults[] = {
       {"zh_CN.UTF-8", "chi_sim"}, {"zh_SG", "chi_sim"}, {"zh_TW.UTF-8", "chi_tra+eng"},
-      {"zh_HK", "chi_tra+eng"},   {"en_GB.UTF-8", "eng"}, {"", "eng"}, {"C", "eng"}};
+      {"zh_HK", "chi_tra+eng"},   {"en_GB.UTF-8", "eng"}, {"", ""},
+      {"C", ""},                  {"C.UTF-8", ""},        {"POSIX", ""}};
   for (const auto& [locale, languages] : defaults) {
     EXPECT_EQ(lector::DefaultLanguages(locale), languages) << locale;
   }
+}
+
+// Without a language from the user or the locale, the page's script picks the models.
+TEST(Languages, ThePageScriptPicksTheModels) {
+  const std::pair<const char*, const char*> cases[] = {{"tracemonkey.pdf", "eng"},
+                                                       {"issue12823.pdf", "chi_sim"}};
+  for (const auto& [file, languages] : cases) {
+    Doc doc(file);
+    ASSERT_NE(doc.doc, nullptr) << file;
+    const Rendered r = render(doc.doc, 1, 300);
+    EXPECT_EQ(lector::DetectLanguages(imageOf(r, 300)), languages) << file;
+  }
+  EXPECT_EQ(lector::DetectLanguages(lector::GrayImage{}), "eng");
 }
 
 TEST(LineText, SpacesBetweenWordsButNotInsideChineseText) {

@@ -216,11 +216,14 @@ Exit fillBatchSettings(const CliOptions& options, BatchSettings* settings) {
   settings->keepPageImages = options.keepPageImages;
   settings->ocr.mode = options.ocr;
   settings->ocr.languages = options.ocrLanguages;
+  // Without a language of its own, a page is read with the models of its script, English the
+  // fallback.
+  const std::string languages = quillon::convert::OcrLanguages(settings->ocr);
   if (options.ocr != OcrMode::Off &&
-      !lector::LanguagesInstalled(quillon::convert::OcrLanguages(settings->ocr))) {
+      !lector::LanguagesInstalled(languages.empty() ? "eng" : languages)) {
     std::fprintf(stderr, "quillon-cli: no recognition models '%s' installed (eng, chi_sim, "
                  "chi_tra come with the program); give --ocr-lang or --ocr off\n",
-                 quillon::convert::OcrLanguages(settings->ocr).c_str());
+                 languages.empty() ? "eng" : languages.c_str());
     return kExitUsage;
   }
   settings->timeoutSeconds = options.timeoutSeconds;

@@ -44,7 +44,7 @@ bool wanted(std::int32_t kind, OcrMode mode) {
 }
 
 struct Reading {
-  lector::Recognizer* recognizer;
+  std::string languages;  // empty: the page's script decides, once its pixels are there
   const std::function<bool()>* stopping;
   int dpi;
   lector::PageText text;
@@ -58,9 +58,11 @@ int readRows(void* user, const std::uint8_t* gray, std::int32_t width, std::int3
   reading->left = left;
   reading->top = top;
   try {
-    reading->result = reading->recognizer->recognize(
-        lector::GrayImage{gray, width, height, stride, reading->dpi}, *reading->stopping,
-        &reading->text);
+    const lector::GrayImage image{gray, width, height, stride, reading->dpi};
+    if (reading->languages.empty()) reading->languages = lector::DetectLanguages(image);
+    lector::Recognizer* recognizer = recognizerFor(reading->languages);
+    if (recognizer == nullptr) return 0;
+    reading->result = recognizer->recognize(image, *reading->stopping, &reading->text);
   } catch (...) {
     reading->result = lector::RecognizeResult::Failed;
   }
@@ -93,13 +95,13 @@ std::optional<OcrPage> RecognizePage(vel_IPdfDoc* doc, std::int32_t number, stPd
   OcrPage outcome;
   outcome.page = number;
   outcome.result = OcrResult::Failed;
-  lector::Recognizer* recognizer = recognizerFor(OcrLanguages(settings));
-  if (recognizer == nullptr) return outcome;
+  std::string languages = OcrLanguages(settings);
+  if (!languages.empty() && recognizerFor(languages) == nullptr) return outcome;
   // A page read for its text alone drew one-pixel stand-ins of its pictures, whose resolution
   // says nothing of the scan's: it is read at the most the reader takes.
   const float ownDpi = ink.fImageDpi >= 1.0f ? ink.fImageDpi : static_cast<float>(kMaxOcrDpi);
   const int dpi = std::clamp(static_cast<int>(std::lround(ownDpi)), kMinOcrDpi, kMaxOcrDpi);
-  Reading reading{recognizer, &stopping, dpi, {}};
+  Reading reading{std::move(languages), &stopping, dpi, {}};
   const int rendered = RenderPageGray(doc, number, dpi, readRows, &reading);
   if (reading.result == lector::RecognizeResult::Cancelled) return std::nullopt;
   if (rendered == 0) return outcome;

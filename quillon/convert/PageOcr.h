@@ -26,7 +26,8 @@ constexpr int kMaxOcrDpi = 300;
 constexpr int kMinOcrDpi = 150;
 
 // The models to use: the setting's, or those of the interface's language (the locale of the
-// process, LC_ALL / LC_MESSAGES / LANG).
+// process, LC_ALL / LC_MESSAGES / LANG). Empty when neither names a language: each page is then
+// read with the models of the script it is written in.
 std::string OcrLanguages(const OcrSettings& settings);
 
 // Reads page `number` of `doc` (which loaded *page) when it looks scanned; *page may change to

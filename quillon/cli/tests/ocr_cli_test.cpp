@@ -104,6 +104,13 @@ TEST_F(OcrCliTest, ScannedLetterBecomesItsTextAndTheReportSaysSo) {
     EXPECT_GT(std::stoi((*it)[3]), 50) << report;
   }
   EXPECT_EQ(pages, (std::vector<int>{1, 2})) << report;
+
+  // A locale that names no language leaves the models to each page's script: the same letter.
+  setenv("LC_ALL", "C", 1);
+  const int status = convert("txt", kLetter);
+  unsetenv("LC_ALL");
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(asciiOfUtf16(readFile(m_dir / "out" / "scanned-letter.txt")), text);
 }
 
 TEST_F(OcrCliTest, ScannedLetterBecomesEditableWordText) {
