@@ -8,16 +8,19 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "folium/folium.h"
-#include "platform/utf.h"
-#include "quillon/cli/JsonText.h"
-#include "quillon/convert/CP2WConvertor.h"
-#include "quillon/convert/FigurePictures.h"
-#include "quillon/convert/PageTables.h"
 #include "pagina/LineRules.h"
 #include "pagina/PageAnalysis.h"
 #include "pagina/PageBuilder.h"
+#include "platform/utf.h"
+#include "quillon/cli/JsonText.h"
+#include "quillon/convert/CP2WConvertor.h"
+#include "quillon/convert/DocumentMarks.h"
+#include "quillon/convert/FigurePictures.h"
+#include "quillon/convert/PageTables.h"
 
 namespace {
 
@@ -80,22 +83,27 @@ std::string tablesJson(const PageTables& tables) {
   for (const auto& table : tables.tables()) {
     const table_regions::Table& s = table->shape;
     out += out.empty() ? "\n    " : ",\n    ";
-    out += "{" + box(s.left, s.top, s.right, s.bottom) + ", \"ruled\": " + (s.ruled ? "true" : "false");
-    for (const auto& [name, edges] : {std::pair{"columns", &s.columns}, std::pair{"rows", &s.rows}}) {
+    out += "{" + box(s.left, s.top, s.right, s.bottom) +
+           ", \"ruled\": " + (s.ruled ? "true" : "false");
+    for (const auto& [name, edges] :
+         {std::pair{"columns", &s.columns}, std::pair{"rows", &s.rows}}) {
       out += std::string(", \"") + name + "\": [";
-      for (std::size_t k = 0; k < edges->size(); ++k) out += (k == 0 ? "" : ", ") + number((*edges)[k]);
+      for (std::size_t k = 0; k < edges->size(); ++k)
+        out += (k == 0 ? "" : ", ") + number((*edges)[k]);
       out += "]";
     }
     out += ", \"cells\": [";
     for (std::size_t k = 0; k < s.cells.size(); ++k) {
       const table_regions::Cell& c = s.cells[k];
       std::string text;
-      for (const stPdfLine* line : table->cellLines[k]) text += (text.empty() ? "" : "\n") + lineText(*line);
+      for (const stPdfLine* line : table->cellLines[k])
+        text += (text.empty() ? "" : "\n") + lineText(*line);
       out += k == 0 ? "\n      " : ",\n      ";
       out += "{\"row\": " + std::to_string(c.row) + ", \"column\": " + std::to_string(c.column) +
-             ", \"rowSpan\": " + std::to_string(c.rowSpan) + ", \"columnSpan\": " +
-             std::to_string(c.columnSpan) + ", " +
-             box(s.columns[static_cast<std::size_t>(c.column)], s.rows[static_cast<std::size_t>(c.row)],
+             ", \"rowSpan\": " + std::to_string(c.rowSpan) +
+             ", \"columnSpan\": " + std::to_string(c.columnSpan) + ", " +
+             box(s.columns[static_cast<std::size_t>(c.column)],
+                 s.rows[static_cast<std::size_t>(c.row)],
                  s.columns[static_cast<std::size_t>(c.column + c.columnSpan)],
                  s.rows[static_cast<std::size_t>(c.row + c.rowSpan)]) +
              ", \"text\": " + JsonString(text) + "}";
@@ -142,9 +150,35 @@ std::string kindJson(const pagina::Block& block) {
   return out;
 }
 
+// The running heads and page numbers of a page (the entries `running` of its lines) as blocks of
+// kind header or footer, by the half of the page they stand in, and out of the page's lines, as
+// the Word output takes them into its header and footer.
+std::vector<std::string> takeRunningBlocks(stPdfPage& page,
+                                           const std::vector<std::int32_t>& running, bool footer) {
+  std::vector<std::string> out;
+  const float middle = (page.top + page.bottom) / 2;
+  for (const std::int32_t i : running) {
+    if (i < 0 || i >= page.nLines || page.ppLines == nullptr || page.ppLines[i] == nullptr)
+      continue;
+    const stPdfLine& line = *page.ppLines[i];
+    if ((line.top >= middle) != footer) continue;
+    out.push_back(std::string("{\"kind\": \"") + (footer ? "footer" : "header") + "\", " +
+                  box(line.left, line.top, line.right, line.bottom) +
+                  ", \"text\": " + JsonString(lineText(line)) + ", \"lines\": []}");
+  }
+  return out;
+}
+
 // One page as a JSON object, laid out as the Word output lays it out: drawings as picture lines,
-// the text inside them apart, the blocks of the page model. Reorders the lines it is given.
-std::string pageJson(vel_IPdfDoc* doc, int number1, stPdfPage& page, const pagina::DocumentFonts& fonts) {
+// the text inside them apart, the blocks of the page model, the running heads and page numbers
+// apart as header and footer blocks. Reorders the lines it is given.
+std::string pageJson(vel_IPdfDoc* doc, int number1, stPdfPage& page,
+                     const pagina::DocumentFonts& fonts, const std::vector<std::int32_t>& running) {
+  std::vector<std::string> heads = takeRunningBlocks(page, running, false);
+  const std::vector<std::string> feet = takeRunningBlocks(page, running, true);
+  for (const std::int32_t i : running) {
+    if (i >= 0 && i < page.nLines && page.ppLines != nullptr) page.ppLines[i] = nullptr;
+  }
   FigurePictures figures(doc, number1, page);
   PageTables tables(page, *figures.page());
   const std::string floating = floatingJson(*tables.page());
@@ -178,15 +212,19 @@ std::string pageJson(vel_IPdfDoc* doc, int number1, stPdfPage& page, const pagin
            ", \"text\": " + JsonString(lineText(*line)) + "}";
   }
   out += "],\n   \"blocks\": [";
+  bool firstBlock = true;
+  for (const std::string& head : heads) {
+    out += std::exchange(firstBlock, false) ? "\n    " : ",\n    ";
+    out += head;
+  }
   for (std::size_t b = 0; b < model.blocks.size(); ++b) {
     const pagina::Block& block = model.blocks[b];
-    out += b == 0 ? "\n    " : ",\n    ";
+    out += std::exchange(firstBlock, false) ? "\n    " : ",\n    ";
     out += "{\"region\": " + std::to_string(block.region) + ", " + kindJson(block) +
            ", \"alignment\": \"" + alignmentName(block.alignment) + "\"" +
            ", \"spaceBefore\": " + number(block.spaceBefore) +
            ", \"lineSpacing\": " + number(block.lineSpacing) +
-           ", \"indent\": " + number(block.indent) +
-           ", \"firstLine\": " + number(block.firstLine) +
+           ", \"indent\": " + number(block.indent) + ", \"firstLine\": " + number(block.firstLine) +
            ", \"lines\": [";
     for (std::size_t k = 0; k < block.lines.size(); ++k) {
       std::int32_t at = 0;
@@ -194,6 +232,10 @@ std::string pageJson(vel_IPdfDoc* doc, int number1, stPdfPage& page, const pagin
       out += (k == 0 ? "" : ", ") + std::to_string(at);
     }
     out += "]}";
+  }
+  for (const std::string& foot : feet) {
+    out += std::exchange(firstBlock, false) ? "\n    " : ",\n    ";
+    out += foot;
   }
   return out + "]}";
 }
@@ -213,25 +255,32 @@ bool dumpFile(const std::string& path, const std::filesystem::path& folder,
   std::ofstream file(target, std::ios::binary | std::ios::trunc);
   file << "{\"file\": " << JsonString(path) << ",\n \"pages\": [";
   const int pages = doc->GetPageCount();
-  // The document's text styles first: headings rank across all its pages.
+  // Every page at once, as the Word output plans its document: headings rank across all pages
+  // and a running head is one only across them.
+  const auto release = [&doc](stPdfPage* page) { doc->ReleasePage(page); };
+  std::vector<std::unique_ptr<stPdfPage, decltype(release)>> loaded;
+  std::vector<std::int32_t> numbers;
+  std::vector<stPdfPage*> records;
   pagina::DocumentFonts fonts;
   for (int p = 1; p <= pages; ++p) {
     stPdfPage* raw = nullptr;
-    if (!doc->LoadPage(p, &raw) || raw == nullptr) continue;
-    fonts.addPage(*raw);
-    doc->ReleasePage(raw);
+    if (!doc->LoadPage(p, &raw)) raw = nullptr;
+    loaded.emplace_back(raw, release);
+    numbers.push_back(p);
+    records.push_back(raw);
+    if (raw != nullptr) fonts.addPage(*raw);
   }
   fonts.finish();
+  DocumentMarks marks;
+  marks.plan(doc.get(), numbers, records);
   for (int p = 1; p <= pages; ++p) {
     file << (p == 1 ? "\n  " : ",\n  ");
-    stPdfPage* raw = nullptr;
-    if (!doc->LoadPage(p, &raw) || raw == nullptr) {
+    stPdfPage* page = loaded[static_cast<std::size_t>(p - 1)].get();
+    if (page == nullptr) {
       file << "{\"page\": " << p << ", \"error\": \"not loaded\"}";
       continue;
     }
-    const auto release = [&doc](stPdfPage* page) { doc->ReleasePage(page); };
-    const std::unique_ptr<stPdfPage, decltype(release)> page(raw, release);
-    file << pageJson(doc.get(), p, *page, fonts);
+    file << pageJson(doc.get(), p, *page, fonts, marks.runningLines(p));
   }
   file << "]}\n";
   file.close();

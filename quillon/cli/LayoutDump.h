@@ -3,7 +3,8 @@
 // compared without running the PDF library again. Per page: its edges, the drawings shown as
 // pictures with the text lines inside them (which no paragraph repeats), the regions it is read
 // in, its lines (box, text; a picture as "[image]") in the order the analysis left them, and the
-// blocks (one Word paragraph each) with the numbers that shape them.
+// blocks (one Word paragraph each) with the numbers that shape them, the page's running heads and
+// page numbers among them as blocks of kind header and footer.
 #pragma once
 
 #include <string>

@@ -29,8 +29,12 @@ class ColumnsCliTest : public ::testing::Test {
     std::string content = testpdf::Text(240, 780, "Columns Title", "F2", 16);
     for (int k = 0; k < 12; ++k) {
       const double y = 740 - 13 * k;
-      content += testpdf::Text(60, y, "L" + std::to_string(k) + " aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii", "F1", 10);
-      content += testpdf::Text(310, y, "R" + std::to_string(k) + " aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii", "F1", 10);
+      content += testpdf::Text(
+          60, y, "L" + std::to_string(k) + " aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii", "F1",
+          10);
+      content += testpdf::Text(
+          310, y, "R" + std::to_string(k) + " aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii", "F1",
+          10);
     }
     content += testpdf::Text(292, 60, "7", "F1", 10);
     m_pdf = m_dir / "two-columns.pdf";
@@ -52,7 +56,8 @@ class ColumnsCliTest : public ::testing::Test {
 };
 
 TEST_F(ColumnsCliTest, WordDocumentReadsEachColumnWhole) {
-  ASSERT_EQ(RunProcess({kCli, "-q", "-t", "docx", "-o", (m_dir / "out").string(), m_pdf.string()}), 0);
+  ASSERT_EQ(RunProcess({kCli, "-q", "-t", "docx", "-o", (m_dir / "out").string(), m_pdf.string()}),
+            0);
   const DocxReading r = ReadWithPythonDocx((m_dir / "out" / "two-columns.docx").string());
   ASSERT_TRUE(r.ok);
   const std::vector<std::string> expected{"Columns Title", column('L'), column('R'), "7"};
@@ -71,7 +76,8 @@ TEST_F(ColumnsCliTest, DumpLayoutWritesRegionsLinesAndBlocksAsJson) {
       "r = p['regions']\n"
       "for x in r: print(x['kind'], x['band'], round(x['box'][0]))\n"
       "print('gutter', r[1]['box'][2] < r[2]['box'][0])\n"
-      "for b in p['blocks']: print('%d: %s' % (b['region'], p['lines'][b['lines'][0]]['text'][:2]))\n";
+      "for b in p['blocks']: print('%d: %s' % (b['region'], "
+      "p['lines'][b['lines'][0]]['text'][:2]))\n";
   std::string out;
   ASSERT_EQ(RunProcess({"/usr/bin/python3", "-c", script,
                         (m_dir / "layout" / "two-columns.layout.json").string()},
@@ -82,10 +88,36 @@ TEST_F(ColumnsCliTest, DumpLayoutWritesRegionsLinesAndBlocksAsJson) {
             "0: Co\n1: L0\n2: R0\n3: 7\n");
 }
 
+// Each block says its kind: the guide's running head and page number as header and footer blocks
+// (out of the body, as the Word output takes them), its title as a heading with its level.
+TEST_F(ColumnsCliTest, DumpLayoutGivesEachBlockItsKind) {
+  const fs::path guide = fs::path(QUILLON_SOURCE_DIR) / "testdata/fixtures/linked-guide.pdf";
+  ASSERT_EQ(RunProcess({kCli, "--dump-layout", (m_dir / "layout").string(), guide.string()}), 0);
+  const std::string script =
+      "import json, sys\n"
+      "d = json.load(open(sys.argv[1]))\n"
+      "for p in d['pages'][:2]:\n"
+      "  for b in p['blocks']:\n"
+      "    if b['kind'] in ('header', 'footer'): print(p['page'], b['kind'], b['text'])\n"
+      "    elif b['kind'] == 'heading': print(p['page'], 'heading', b['level'])\n"
+      "    elif b['kind'] == 'body' and b['lines']: print(p['page'], 'body')\n";
+  std::string out;
+  ASSERT_EQ(RunProcess({"/usr/bin/python3", "-c", script,
+                        (m_dir / "layout" / "linked-guide.layout.json").string()},
+                       &out),
+            0);
+  EXPECT_EQ(out,
+            "1 header Quillon Field Guide\n1 heading 1\n"
+            "1 body\n1 body\n1 body\n1 body\n1 body\n1 body\n1 body\n"
+            "1 footer Page 1\n"
+            "2 header Quillon Field Guide\n2 body\n2 footer Page 2\n");
+}
+
 TEST_F(ColumnsCliTest, DumpLayoutNamesAFileItCannotOpen) {
   std::string out;
-  const int status = RunProcess({"sh", "-c", kCli + " --dump-layout " + (m_dir / "layout").string() +
-                                                " " + (m_dir / "missing.pdf").string() + " 2>&1"},
+  const int status = RunProcess({"sh", "-c",
+                                 kCli + " --dump-layout " + (m_dir / "layout").string() + " " +
+                                     (m_dir / "missing.pdf").string() + " 2>&1"},
                                 &out);
   EXPECT_EQ(status, 1);
   EXPECT_NE(out.find("missing.pdf: cannot open"), std::string::npos) << out;
