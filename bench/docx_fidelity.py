@@ -9,7 +9,9 @@ With --layout (quillon-cli --dump-layout of the same PDF) the text that Quillon 
 pictures of drawings is left out of the reference as it is out of the docx, so a figure's labels
 count neither as lost text nor as text out of order. Words are cut out by place, not by text: a
 word of the plain pdftotext text goes when its box, as `pdftotext -bbox-layout` gives it, has its
-centre inside the box of one of the lines the dump lists under the page's "figures" (1 pt of
+centre inside the box of one of the lines the dump lists under the page's "figures" or of one of
+its header and footer blocks (running heads and page numbers, which the docx holds once in its
+header and footer parts rather than on every page of its body) (1 pt of
 slack; both sides' boxes relative to the page's top left corner). -bbox-layout orders its words a
 little differently from plain pdftotext (taking its text as the reference would itself lower the
 order figure), so each plain word is paired with its boxed word page by page: by a common-
@@ -112,8 +114,9 @@ FIGURE_SLACK = 1.0
 
 
 def figure_lines(layout_path):
-    """Per page number (1-based): the boxes of the text lines shown inside pictures, relative to
-    the page's top left corner."""
+    """Per page number (1-based): the boxes of the text lines shown inside pictures and of the
+    running heads and page numbers (the header and footer blocks), relative to the page's top
+    left corner."""
     with open(layout_path, encoding="utf-8") as f:
         layout = json.load(f)
     out = {}
@@ -121,6 +124,10 @@ def figure_lines(layout_path):
         left, top = page.get("box", [0, 0])[:2]
         boxes = [(l["box"][0] - left, l["box"][1] - top, l["box"][2] - left, l["box"][3] - top)
                  for fig in page.get("figures", []) for l in fig["lines"]]
+        # Running heads and page numbers stand once in the document's header and footer, not on
+        # every page of its body.
+        boxes += [(b["box"][0] - left, b["box"][1] - top, b["box"][2] - left, b["box"][3] - top)
+                  for b in page.get("blocks", []) if b.get("kind") in ("header", "footer")]
         if boxes:
             out[page["page"]] = boxes
     return out
