@@ -154,6 +154,15 @@ inline int LibreOfficePageCount(const std::string& docxPath, const std::filesyst
   return std::stoi(m[1]);
 }
 
+// What read_sections.py says of a document's sections (one line of JSON), or empty when it failed.
+inline std::string ReadSections(const std::string& docxPath) {
+  std::string out;
+  const std::string script = std::string(QUILLON_SOURCE_DIR) + "/scriba/tests/read_sections.py";
+  if (RunProcess({"timeout", "300", "/usr/bin/python3", script, docxPath}, &out) != 0) return {};
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
 // A word of LibreOffice's PDF of a document, where pdftotext finds it (points, y down).
 struct PlacedWord {
   std::string text;

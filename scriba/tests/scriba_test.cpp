@@ -571,15 +571,6 @@ TEST_F(ScribaTest, ADocumentWithoutHeaderOrFooterWritesNeitherPart) {
 
 namespace {
 
-// What read_sections.py says of a document (its JSON), or empty when it failed.
-std::string ReadSections(const std::string& path) {
-  std::string out;
-  const std::string script = std::string(QUILLON_SOURCE_DIR) + "/scriba/tests/read_sections.py";
-  if (RunProcess({"timeout", "300", "/usr/bin/python3", script, path}, &out) != 0) return {};
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
-
 stSectionColumns Columns(std::initializer_list<std::int32_t> widths,
                          std::initializer_list<std::int32_t> spaces) {
   stSectionColumns c{};

@@ -1,10 +1,13 @@
 // A real two-column PDF whose content stream draws the columns row by row (left line, right line,
-// left line...), through quillon-cli: the Word document reads each column whole, and
+// left line...), through quillon-cli: the Word document sets them as a section in two columns,
+// each column whole, and
 // --dump-layout writes the regions, lines and blocks as JSON that a JSON reader takes.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,12 +54,40 @@ class ColumnsCliTest : public ::testing::Test {
   fs::path m_pdf;
 };
 
-TEST_F(ColumnsCliTest, WordDocumentReadsEachColumnWhole) {
+// The columns are a Word section in two columns between the title's and the page number's, each
+// column whole and the right one after a column break; the Word columns divide the text area as
+// the page's columns and their gutter divide the extent of their lines.
+TEST_F(ColumnsCliTest, WordSectionInColumnsHoldsEachColumnWholeAsThePageDividesThem) {
+  const std::string docx = (m_dir / "out" / "two-columns.docx").string();
   ASSERT_EQ(RunProcess({kCli, "-q", "-t", "docx", "-o", (m_dir / "out").string(), m_pdf.string()}), 0);
-  const DocxReading r = ReadWithPythonDocx((m_dir / "out" / "two-columns.docx").string());
-  ASSERT_TRUE(r.ok);
-  const std::vector<std::string> expected{"Columns Title", column('L'), column('R'), "7"};
-  EXPECT_EQ(r.paragraphs, expected);
+  ASSERT_TRUE(ReadWithPythonDocx(docx).ok);
+  const std::string sections = ReadSections(docx);
+  std::smatch m;
+  const std::regex shape(
+      R"re(\[\{"start": "NEW_PAGE", "text_width": (\d+), "columns": \[\], "text": "Columns Title"\}, )re"
+      R"re(\{"start": "CONTINUOUS", "text_width": \d+, "columns": \[\[(\d+), (\d+)\], \[(\d+), 0\]\], )re"
+      R"re("text": "([^"]*)"\}, \{"start": "CONTINUOUS", "text_width": \d+, "columns": \[\], "text": "7"\}\])re");
+  ASSERT_TRUE(std::regex_match(sections, m, shape)) << sections;
+  EXPECT_EQ(m[5].str(), column('L') + "/|" + column('R'));  // paragraphs joined by "/"
+  const double width = std::stod(m[1]);
+  const double left = std::stod(m[2]);
+  const double gutter = std::stod(m[3]);
+  EXPECT_NEAR(left + gutter + std::stod(m[4]), width, 1.0);
+
+  ASSERT_EQ(RunProcess({kCli, "--dump-layout", (m_dir / "layout").string(), m_pdf.string()}), 0);
+  std::string boxes;
+  ASSERT_EQ(RunProcess({"/usr/bin/python3", "-c",
+                        "import json, sys\n"
+                        "r = json.load(open(sys.argv[1]))['pages'][0]['regions']\n"
+                        "print(r[1]['box'][0], r[1]['box'][2], r[2]['box'][0], r[2]['box'][2])\n",
+                        (m_dir / "layout" / "two-columns.layout.json").string()},
+                       &boxes),
+            0);
+  std::istringstream in(boxes);
+  double l0 = 0, r0 = 0, l1 = 0, r1 = 0;
+  ASSERT_TRUE(in >> l0 >> r0 >> l1 >> r1) << boxes;
+  EXPECT_NEAR(left / width, (r0 - l0) / (r1 - l0), 0.005);
+  EXPECT_NEAR((left + gutter) / width, (l1 - l0) / (r1 - l0), 0.005);
 }
 
 TEST_F(ColumnsCliTest, DumpLayoutWritesRegionsLinesAndBlocksAsJson) {
