@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -88,6 +89,61 @@ TEST_F(ColumnsCliTest, WordSectionInColumnsHoldsEachColumnWholeAsThePageDividesT
   ASSERT_TRUE(in >> l0 >> r0 >> l1 >> r1) << boxes;
   EXPECT_NEAR(left / width, (r0 - l0) / (r1 - l0), 0.005);
   EXPECT_NEAR((left + gutter) / width, (l1 - l0) / (r1 - l0), 0.005);
+}
+
+// A picture with three or more lines level with it floats beside them, but only beside the text
+// of its own column: on a page in columns the next column's lines level with it are another Word
+// column's, and the picture stays inline in its own (twelve lines on the left; on the right, the
+// picture stands between lines 0-3 and 8-11 of the right column, or alone beside the left text).
+TEST_F(ColumnsCliTest, APictureFloatsBesideTheTextOfItsOwnColumnOnly) {
+  const auto image = [](double x, double y, double w, double h) {
+    char head[96];
+    std::snprintf(head, sizeof head, "q %g 0 0 %g %g %g cm BI /W 4 /H 4 /CS /RGB /BPC 8 ID ", w, h,
+                  x, y);
+    std::string pixels;
+    for (int k = 0; k < 16; ++k) pixels += "\xC8\x1E\x1E";
+    return std::string(head) + pixels + " EI Q\n";
+  };
+  const struct {
+    const char* name;
+    bool rightColumn;  // text in the right column above and below the picture
+    int anchored;      // floating pictures in the .docx, and in the layout dump
+  } kCases[] = {{"beside-left-text", false, 1}, {"in-right-column", true, 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string content;
+    for (int k = 0; k < 12; ++k) {
+      const double y = 740 - 13 * k;
+      content += testpdf::Text(
+          60, y, "L" + std::to_string(k) + " aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii", "F1",
+          10);
+      if (c.rightColumn && (k < 4 || k > 7)) {
+        content += testpdf::Text(
+            310, y, "R" + std::to_string(k) + " aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii", "F1",
+            10);
+      }
+    }
+    content += image(c.rightColumn ? 360 : 330, 740 - 13 * 7 - 2, 100, 13 * 3 + 4);
+    const fs::path pdf = m_dir / (std::string(c.name) + ".pdf");
+    testpdf::WriteFile(pdf, testpdf::Build({{content}}));
+    ASSERT_EQ(RunProcess({kCli, "-q", "-t", "docx", "-o", (m_dir / "out").string(), pdf.string()}),
+              0);
+    const std::string xml = ReadZipEntry((m_dir / "out" / (std::string(c.name) + ".docx")).string(),
+                                         "word/document.xml")
+                                .value_or("");
+    EXPECT_EQ(CountOf(xml, "<wp:anchor"), static_cast<std::size_t>(c.anchored));
+    EXPECT_EQ(CountOf(xml, "<wp:inline"), static_cast<std::size_t>(1 - c.anchored));
+    EXPECT_EQ(CountOf(xml, "<w:cols "), c.rightColumn ? 1u : 0u);
+    ASSERT_EQ(RunProcess({kCli, "--dump-layout", (m_dir / "layout").string(), pdf.string()}), 0);
+    std::string out;
+    ASSERT_EQ(RunProcess({"/usr/bin/python3", "-c",
+                          "import json, sys\n"
+                          "print(len(json.load(open(sys.argv[1]))['pages'][0]['floating']))\n",
+                          (m_dir / "layout" / (std::string(c.name) + ".layout.json")).string()},
+                         &out),
+              0);
+    EXPECT_EQ(out, std::to_string(c.anchored) + "\n");
+  }
 }
 
 TEST_F(ColumnsCliTest, DumpLayoutWritesRegionsLinesAndBlocksAsJson) {
