@@ -395,10 +395,17 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
         else if (count == 1 && after < 2 && before > (regionRight - regionLeft) / 3) block.alignment = Alignment::Right;
       }
 
-      // Spacing: baselines (bottoms) apart, less one line.
+      // Spacing: baselines (bottoms) apart, less one line. A list item's label may be a glyph
+      // drawn below the text's baseline (a bullet of a symbol font): from its line to the next
+      // the tops tell the pitch (the larger distance), or a two-line item would be set on half
+      // of it and its lines overlap.
       std::vector<float> own;
       for (std::size_t i = cut.begin + 1; i < cut.end; ++i) {
-        const float d = lines[i].facts.bottom - lines[i - 1].facts.bottom;
+        const LineFacts& a = lines[i - 1].facts;
+        const LineFacts& b = lines[i].facts;
+        const bool label = block.kind == BlockKind::ListItem && i == cut.begin + 1 &&
+                           b.top >= (a.top + a.bottom) / 2;  // the next line is the next row
+        const float d = label ? std::max(b.top - a.top, b.bottom - a.bottom) : b.bottom - a.bottom;
         if (d > 0) own.push_back(d);
       }
       block.lineSpacing = block.kind == BlockKind::Preformatted || count >= 2 ? median(own) : 0;

@@ -228,12 +228,14 @@ std::string DocxParagraph::xml() const {
   x.open("w:p");
   x.open("w:pPr");
   if (m_pageBreak) {
-    // The mark of a page-break paragraph falls at the top of the next page: make it 1 pt high.
+    // The mark of a page-break paragraph falls at the top of the next page, that of a section
+    // or column break where the next section or column starts: make it 1 pt high.
     x.empty("w:spacing").attribute("w:before", 0).attribute("w:after", 0);
     x.open("w:rPr");
     x.empty("w:sz").attribute("w:val", 2);
     x.empty("w:szCs").attribute("w:val", 2);
     x.close();
+    x.markup(m_sectPr);
   } else {
     // §17.3.1.6: w:bidi turns the paragraph's indents (§17.3.1.12: w:left is the start side) and
     // alignment (§17.3.1.13) to the right-to-left side; it comes before w:spacing in the sequence.
@@ -331,9 +333,14 @@ vel_IDocxParagraph* DocxDocument::AddParagraph(const stParaIndent* pIndent,
     p->SetIndent(pIndent);
     p->SetSpacing(pSpacing);
     p->SetAlignment(pszAlign);
+    // §17.3.3.1: a column break as the paragraph's first run starts it in the next column
+    // without an empty paragraph left at the foot of this one.
+    if (m_columnBreak) p->appendRaw("<w:r><w:br w:type=\"column\"/></w:r>");
     DocxParagraph* raw = p.get();
     m_paragraphs.push_back(std::move(p));
     ++m_paragraphCount;
+    m_columnBreak = false;
+    m_sectionEmpty = false;
     return raw;
   } catch (...) {
     m_failed = true;  // the document would silently lack this paragraph's place
@@ -350,6 +357,8 @@ int DocxDocument::AddPageBreak() {
     p->m_released = true;
     m_paragraphs.push_back(std::move(p));
     ++m_paragraphCount;
+    m_columnBreak = false;  // the new page starts in its first column anyway
+    m_sectionEmpty = false;
     writeReleasedParagraphs(false);
     return 1;
   } catch (...) {
@@ -447,18 +456,7 @@ std::string DocxDocument::documentTail() const {
   std::string out;
   if (m_paragraphCount == 0) out += "<w:p/>";  // Word wants a paragraph before the section
   XmlWriter x(out);
-  x.open("w:sectPr");
-  writeHeaderFooterReferences(x);
-  x.empty("w:pgSz").attribute("w:w", kPageWidth).attribute("w:h", kPageHeight);
-  x.empty("w:pgMar")
-      .attribute("w:top", kMarginTop)
-      .attribute("w:right", kMarginRight)
-      .attribute("w:bottom", kMarginBottom)
-      .attribute("w:left", kMarginLeft)
-      .attribute("w:header", kHeaderDistance)
-      .attribute("w:footer", kFooterDistance)
-      .attribute("w:gutter", 0);
-  x.close();
+  writeSectionProperties(x, m_afterSectionBreak);
   out += "</w:body></w:document>";
   return out;
 }

@@ -63,6 +63,9 @@ class DocxParagraph final : public vel_IDocxParagraph {
   bool m_written = false;  // already in the body: later additions are dropped
   bool m_pageBreak = false;
   bool m_block = false;  // holds a whole body element (a table), not a paragraph's runs
+  // A section break's paragraph (Sections.cpp): the w:sectPr of the section it ends, which
+  // stands last in its w:pPr (§17.3.1.26); it is drawn as small as a page break's.
+  std::string m_sectPr;
 
  private:
   DocxDocument& m_doc;
@@ -129,6 +132,12 @@ class DocxDocument final : public vel_IDocx {
   const Numbering& numbering() const { return m_numbering; }
   vel_IDocxTable* AddTable(const std::int32_t* pColumnWidths, std::int32_t nColumns,
                            std::int32_t nStyle) override;
+  // Sections.cpp
+  int BeginSection(const stSectionColumns* pColumns) override;
+  int AddColumnBreak() override;
+  // Before a body element that is not a paragraph (a table): writes the column break
+  // AddColumnBreak left for the next paragraph as a paragraph of its own. May throw bad_alloc.
+  void beginBlockElement();
 
   void releaseParagraph(DocxParagraph* p);
   void releasePicture(DocxPicture* p);
@@ -167,6 +176,9 @@ class DocxDocument final : public vel_IDocx {
   void writeLinkRelationships(XmlWriter& x, DocxPart part = DocxPart::Body) const;
   bool hasLinks(DocxPart part) const { return !m_linkRels[static_cast<int>(part)].empty(); }
   bool addDocumentPart(ZipPackage& zip) const;
+  // Sections.cpp: the w:sectPr of the current section; `continuous` for every section but the
+  // first.
+  void writeSectionProperties(XmlWriter& x, bool continuous) const;
   std::string documentHead() const;
   std::string documentTail() const;
   std::string contentTypesXml() const;
@@ -194,6 +206,14 @@ class DocxDocument final : public vel_IDocx {
   // Header and footer paragraphs, kept until Save (a page's worth at most).
   std::vector<std::unique_ptr<DocxParagraph>> m_headerParagraphs;
   std::vector<std::unique_ptr<DocxParagraph>> m_footerParagraphs;
+  // The current section (Sections.cpp): its columns' widths and the spaces after them, in twips
+  // filling the text area (empty: one column); whether a section break stands before it; whether
+  // it holds nothing yet; a column break waiting for the next paragraph.
+  std::vector<std::int32_t> m_columnWidths;
+  std::vector<std::int32_t> m_columnSpaces;
+  bool m_afterSectionBreak = false;
+  bool m_sectionEmpty = true;
+  bool m_columnBreak = false;
   bool m_saved = false;
   bool m_failed = false;  // an allocation failed while building: Save must not present the file
 };

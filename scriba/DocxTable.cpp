@@ -247,6 +247,7 @@ vel_IDocxTable* DocxDocument::AddTable(const std::int32_t* pColumnWidths, std::i
     return nullptr;
   }
   try {
+    beginBlockElement();
     auto slot = std::make_unique<DocxParagraph>(*this);
     slot->m_block = true;
     std::vector<std::int32_t> widths(pColumnWidths, pColumnWidths + nColumns);

@@ -1,6 +1,6 @@
 // scriba: the DOCX library. It writes a Word document (Office Open XML, ECMA-376) from
-// paragraphs, runs, line breaks, page breaks, tables, and inline or floating pictures, in the
-// order they are added.
+// paragraphs, runs, line breaks, page breaks, sections in columns, tables, and inline or floating
+// pictures, in the order they are added.
 //
 // How the integers are read (one unit per field, the same in every call):
 // - stParaIndent and stParaSpacing: twentieths of a point (twips), as w:ind and w:spacing take
@@ -212,6 +212,17 @@ struct stTableCell {
   std::int32_t nShading;  // fill colour 0x00BBGGRR, or kCellNoShading
 };
 
+// The columns of a section (ECMA-376-1 §17.6.4): `nColumns` columns of `nWidths` twips, each but
+// the last followed by `nSpaces` twips of gutter. Word lays the columns across the whole text area,
+// so the widths and spaces are proportions: scriba scales them to fill it.
+enum : std::int32_t { kMaxSectionColumns = 8 };
+
+struct stSectionColumns {
+  std::int32_t nColumns;  // 1 to kMaxSectionColumns
+  std::int32_t nWidths[kMaxSectionColumns];
+  std::int32_t nSpaces[kMaxSectionColumns];
+};
+
 class vel_IDocxTable {
  public:
   // Gives the table back: it is written into the document with every row added so far. A cell
@@ -270,6 +281,18 @@ class vel_IDocx {
   // columns, a width not above 0, no memory).
   virtual vel_IDocxTable* AddTable(const std::int32_t* pColumnWidths, std::int32_t nColumns,
                                    std::int32_t nStyle) = 0;
+
+  // Ends the section so far with a continuous section break (the next one goes on on the same
+  // page) and lays out what follows in `pColumns` (null: one column). A layout the same as the
+  // current one changes nothing, and a section that holds nothing yet only changes its layout.
+  // The last section's layout is the document's final w:sectPr. Header and footer paragraphs
+  // must be added before the first break: every section names the parts there are then. Zero for
+  // a layout out of range (no columns, too many, a width not above 0, a negative space).
+  virtual int BeginSection(const stSectionColumns* pColumns) = 0;
+  // The next paragraph (or table) added starts at the top of the next column (w:br
+  // w:type="column", §17.3.3.1). A page break or a section break added before it drops it. Zero
+  // after Save.
+  virtual int AddColumnBreak() = 0;
 
   // Appends a paragraph to the header (kDocxHeader) or the footer (kDocxFooter) that every page
   // of the document shows, as AddParagraph does to the body. Pictures are not taken in these

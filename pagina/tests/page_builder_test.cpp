@@ -93,7 +93,8 @@ TEST(PageBuilder, HeadingsStandAloneAndBoldBodyLinesDoNot) {
 
 TEST(PageBuilder, ListItemsWithLevelsLabelsAndHangingText) {
   PageFixture f;
-  f.textLine(72, 100, 520, 112, u"\u2022 First point, long enough to run on to a second line that");
+  // Its bullet is drawn low, as a symbol font's can be: the line's box reaches 6 below the text.
+  f.textLine(72, 100, 520, 118, u"\u2022 First point, long enough to run on to a second line that");
   f.textLine(84, 113, 300, 125, u"hangs under its text.");
   f.textLine(72, 128, 300, 140, u"\u2022 Second point.");
   f.textLine(90, 143, 300, 155, u"a) nested letter");
@@ -134,6 +135,9 @@ TEST(PageBuilder, ListItemsWithLevelsLabelsAndHangingText) {
   EXPECT_FLOAT_EQ(page.blocks[0].indent, 12.0f);
   EXPECT_FLOAT_EQ(page.blocks[0].firstLine, -12.0f);
   EXPECT_FLOAT_EQ(page.blocks[1].indent, 12.0f);  // one line: hangs as its neighbour does
+  // Its two lines keep their pitch (13 from top to top), not the 7 from bottom to bottom that
+  // would set them over each other.
+  EXPECT_FLOAT_EQ(page.blocks[0].lineSpacing, 13.0f);
   EXPECT_EQ(page.blocks[2].list.suffix, u")");
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -111,7 +112,93 @@ void emitImage(const stPdfItem& item, const stPdfPage& page, vel_IDocxParagraph&
   picture->FreeElement(element);
 }
 
+// Columns whose widths and gutters differ by no more than this are the same layout: a book's
+// facing pages shift their columns by a few points, and a column's longest line varies.
+constexpr std::int32_t kColumnSlack = 18 * 20;
+
+bool sameColumns(const stSectionColumns& a, const stSectionColumns& b) {
+  if (a.nColumns != b.nColumns) return false;
+  if (a.nColumns < 2) return true;
+  for (std::int32_t c = 0; c < a.nColumns; ++c) {
+    if (std::abs(a.nWidths[c] - b.nWidths[c]) > kColumnSlack ||
+        (c + 1 < a.nColumns && std::abs(a.nSpaces[c] - b.nSpaces[c]) > kColumnSlack)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+stSectionColumns CP2WConvertor::ColumnsOf(const pagina::Page& model, std::int32_t band) {
+  stSectionColumns columns{};
+  float lastRight = 0;
+  for (const pagina::Region& region : model.regions) {
+    if (region.band != band || region.kind != page_regions::RegionKind::Column) continue;
+    // Right-to-left columns, or more than Word takes, stay one column read in their order.
+    if (columns.nColumns == kMaxSectionColumns ||
+        (columns.nColumns > 0 && region.left < lastRight)) {
+      return stSectionColumns{1, {1}, {}};
+    }
+    if (columns.nColumns > 0)
+      columns.nSpaces[columns.nColumns - 1] = twips(region.left - lastRight);
+    columns.nWidths[columns.nColumns++] = std::max(1, twips(region.right - region.left));
+    lastRight = region.right;
+  }
+  if (columns.nColumns < 2) return stSectionColumns{1, {1}, {}};
+  return columns;
+}
+
+void CP2WConvertor::emitRegions(const pagina::Page& model, const stPdfPage& page,
+                                const PageTables* tables,
+                                const std::vector<std::vector<std::string>>& bookmarks,
+                                const BlockMarks& pageMarks) {
+  const auto bandOf = [&](std::size_t k) {
+    const auto region = static_cast<std::size_t>(model.blocks[k].region);
+    return region < model.regions.size() ? model.regions[region].band : -1;
+  };
+  // A run of blocks in one region: the blocks, their bookmarks, written by emitBlocks.
+  const auto emitRange = [&](std::size_t from, std::size_t to) {
+    pagina::Page part;
+    part.left = model.left;
+    part.top = model.top;
+    part.right = model.right;
+    part.bottom = model.bottom;
+    part.regions = model.regions;
+    part.blocks.assign(model.blocks.begin() + static_cast<std::ptrdiff_t>(from),
+                       model.blocks.begin() + static_cast<std::ptrdiff_t>(to));
+    std::vector<std::vector<std::string>> marks;
+    for (std::size_t k = from; k < to && k < bookmarks.size(); ++k) marks.push_back(bookmarks[k]);
+    emitBlocks(part, page, tables, marks, pageMarks);
+  };
+  for (std::size_t k = 0; k < model.blocks.size();) {
+    const std::int32_t band = bandOf(k);
+    std::size_t end = k;
+    while (end < model.blocks.size() && bandOf(end) == band) ++end;
+    // A band in columns is a section in as many columns; a full-width band one in a single
+    // column. The section changes only where the layout does, so pages in the same columns
+    // flow on in one section.
+    const stSectionColumns columns = ColumnsOf(model, band);
+    if (!sameColumns(columns, m_columns)) {
+      closeTable();
+      m_pDocx->BeginSection(columns.nColumns >= 2 ? &columns : nullptr);
+      m_columns = columns;
+    }
+    // Each column of the band after the first starts in the next Word column, where it started
+    // on the page, not where the column before it ended.
+    for (std::size_t from = k; from < end;) {
+      std::size_t to = from;
+      while (to < end && model.blocks[to].region == model.blocks[from].region) ++to;
+      if (from > k && columns.nColumns >= 2) {
+        closeTable();
+        m_pDocx->AddColumnBreak();
+      }
+      emitRange(from, to);
+      from = to;
+    }
+    k = end;
+  }
+}
 
 CP2WConvertor::~CP2WConvertor() {
   m_openTable.reset();  // before its document goes
@@ -126,6 +213,7 @@ int CP2WConvertor::BeginDoc(vel_IPdfDoc* pDoc, const ConvertItem* pItem, char16_
   m_pDoc = pDoc;
   m_openTable.reset();
   m_pendingBreak = false;
+  m_columns = stSectionColumns{};
   if (m_pDocx != nullptr) {
     Docx_Delete(m_pDocx);
     m_pDocx = nullptr;
@@ -227,8 +315,8 @@ int CP2WConvertor::ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) {
     }
     std::int32_t pathCount = 0;
     const stPdfPath* paths = GetPagePaths(pPage, &pathCount);
-    emitBlocks(model, *page, tables.get(), bookmarks,
-               BlockMarks{nullptr, m_marks.get(), number, paths, pathCount});
+    emitRegions(model, *page, tables.get(), bookmarks,
+                BlockMarks{nullptr, m_marks.get(), number, paths, pathCount});
   }
   if (bIsLast == 0) {
     if (m_openTable) {

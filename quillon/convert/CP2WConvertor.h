@@ -2,9 +2,12 @@
 // is read into the page model (pagina) and becomes one paragraph per block of it: running text
 // that reflows, headings in heading styles, list items in Word lists, preformatted lines kept as
 // they stand; one run per text item, one inline picture per image item, and a page break after
-// every page handed over that is not the last. If the document cannot be made, every page is a
-// no-op. Save writes the document at a TempOutput's temporary name (through scriba's own temporary,
-// whose name begins with ours and so carries the process id) and EndDoc renames it into place only once Save completed it, so the final name never
+// every page handed over that is not the last. A band of the page in columns is a Word section in
+// as many columns, each column after a column break, so the columns stand side by side as they
+// did; full-width bands are sections of one column, all on the page of the band before them. If the
+// document cannot be made, every page is a no-op. Save writes the document at a TempOutput's
+// temporary name (through scriba's own temporary, whose name begins with ours and so carries the
+// process id) and EndDoc renames it into place only once Save completed it, so the final name never
 // shows a partial document and nothing has a name before Save.
 #pragma once
 
@@ -66,6 +69,10 @@ class CP2WConvertor : public CConvertor {
   static bool EmitFloating(const stPdfLine& line, float spaceBefore, const stPdfPage& page,
                            const std::vector<page_regions::LineBox>& lines, vel_IDocx* pDocx);
   static std::vector<page_regions::LineBox> LineBoxesOf(const stPdfPage& page);
+  // The Word section columns of band `band` of the page (ECMA-376-1 §17.6.4): its column
+  // regions' widths and the gutters between them, in twips; one column for a band that is not
+  // in columns, or whose columns read right to left.
+  static stSectionColumns ColumnsOf(const pagina::Page& model, std::int32_t band);
   // The run format of a text item of `page`, as EmitBlock writes it.
   static stRunFormat RunFormat(const stPdfText& text, const stPdfPage& page);
 
@@ -81,6 +88,12 @@ class CP2WConvertor : public CConvertor {
   void emitBlocks(const pagina::Page& model, const stPdfPage& page, const class PageTables* tables,
                   const std::vector<std::vector<std::string>>& bookmarks,
                   const BlockMarks& pageMarks);
+  // Writes the page band by band: a band in columns as a Word section in columns, each column
+  // after a column break; a full-width band in a section of one column. The blocks of each
+  // region are emitBlocks'.
+  void emitRegions(const pagina::Page& model, const stPdfPage& page, const class PageTables* tables,
+                   const std::vector<std::vector<std::string>>& bookmarks,
+                   const BlockMarks& pageMarks);
   void emitTable(const struct PageTable& table, const stPdfPage& page, bool firstOnPage);
   // Releases the open table, and writes the page break held back for it.
   void closeTable();
@@ -88,6 +101,7 @@ class CP2WConvertor : public CConvertor {
   vel_IDocx* m_pDocx = nullptr;  // owned from Docx_Create to Docx_Delete
   std::shared_ptr<OpenTable> m_openTable;  // shared: its type is complete only in CP2WTables.cpp
   bool m_pendingBreak = false;
+  stSectionColumns m_columns{};   // the current section's; nColumns 0 before the first page
   vel_IPdfDoc* m_pDoc = nullptr;  // borrowed from BeginDoc to EndDoc: renders the drawings
   int m_nPageNumber = 0;          // 0: none given for the next page
   std::unique_ptr<DocumentMarks> m_marks;  // from PlanPages; null without it

@@ -1,6 +1,9 @@
 // The Word convertor's floating pictures: a drawing or image that stands beside text on the page
 // (FloatingPictures.h) is anchored to a paragraph of its own at its place in the flow, with square
 // wrapping, so the text after it flows beside it as it did on the page instead of below it.
+// On a page in columns each column is a Word column of its own (CP2WConvertor::ColumnsOf), so a
+// picture is weighed against the text of its own column alone: the next column's lines level
+// with it no longer flow beside it.
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -49,18 +52,57 @@ struct Placement {
   float textLeft = 0;
 };
 
+// The lines of the column `line` stands in, as LineBoxesOf gives them, when its band is in two
+// columns or more; empty otherwise. The regions are split as the page analysis splits them (a
+// picture shapes them there: it is blank only to the float's count).
+std::vector<page_regions::LineBox> columnLinesOf(const stPdfLine& line, const stPdfPage& page) {
+  std::vector<page_regions::LineBox> shape;
+  std::vector<const stPdfLine*> records;
+  for (std::int32_t i = 0; i < page_record::lineCount(page); ++i) {
+    const stPdfLine* l = page.ppLines[i];
+    if (l == nullptr) continue;
+    shape.push_back({l->left, l->top, l->right, l->bottom, IsBlankLine(l)});
+    records.push_back(l);
+  }
+  const std::vector<page_regions::PageRegion> regions = page_regions::splitRegions(
+      shape, page.left, page.right, page_regions::ReadingDirection::LeftToRight);
+  for (const page_regions::PageRegion& region : regions) {
+    const auto holds = std::find_if(region.lines.begin(), region.lines.end(), [&](std::int32_t k) {
+      return records[static_cast<std::size_t>(k)] == &line;
+    });
+    if (holds == region.lines.end()) continue;
+    if (region.kind != page_regions::RegionKind::Column) return {};
+    std::vector<page_regions::LineBox> column;
+    for (const std::int32_t k : region.lines) {
+      const stPdfLine* l = records[static_cast<std::size_t>(k)];
+      const bool image = page_record::itemCount(*l) >= 1 && l->ppItems[0] != nullptr &&
+                         l->ppItems[0]->type == kPdfItemImage;
+      column.push_back({l->left, l->top, l->right, l->bottom, image || IsBlankLine(l)});
+    }
+    return column;
+  }
+  return {};
+}
+
 Placement placementOf(const stPdfLine& line, const stPdfPage& page,
                       const std::vector<page_regions::LineBox>& lines) {
   if (soleImageOf(line) == nullptr) return {};
-  float textLeft = page.right;
-  float textRight = page.left;
-  for (const page_regions::LineBox& l : lines) {
-    if (l.blank) continue;
-    textLeft = std::min(textLeft, l.left);
-    textRight = std::max(textRight, l.right);
-  }
+  const auto edges = [&](const std::vector<page_regions::LineBox>& boxes) {
+    std::pair<float, float> e{page.right, page.left};
+    for (const page_regions::LineBox& l : boxes) {
+      if (l.blank) continue;
+      e.first = std::min(e.first, l.left);
+      e.second = std::max(e.second, l.right);
+    }
+    return e;
+  };
+  // Across, the picture is placed from the page's text margin, where Word's margin is.
+  const float textLeft = edges(lines).first;
+  const std::vector<page_regions::LineBox> column = columnLinesOf(line, page);
+  const std::vector<page_regions::LineBox>& beside = column.empty() ? lines : column;
+  const auto [left, right] = edges(beside);
   const page_regions::LineBox box{line.left, line.top, line.right, line.bottom, false};
-  return {floating_pictures::placeOf(box, lines, textLeft, textRight), textLeft};
+  return {floating_pictures::placeOf(box, beside, left, right), textLeft};
 }
 
 }  // namespace

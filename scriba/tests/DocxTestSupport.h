@@ -127,9 +127,10 @@ inline DocxReading ReadStructureWithPythonDocx(const std::string& docxPath) {
   return ReadWithPythonDocx(docxPath, true);
 }
 
-// Converts the document to PDF with LibreOffice headless (own profile folder, time limit) and
-// returns the PDF's page count, or -1 when the conversion failed.
-inline int LibreOfficePageCount(const std::string& docxPath, const std::filesystem::path& workDir) {
+// Converts the document to PDF with LibreOffice headless (own profile folder, time limit); the
+// PDF's path, or empty when the conversion failed.
+inline std::filesystem::path LibreOfficePdf(const std::string& docxPath,
+                                            const std::filesystem::path& workDir) {
   namespace fs = std::filesystem;
   const fs::path profile = workDir / "lo-profile";
   const fs::path outDir = workDir / "lo-out";
@@ -137,14 +138,61 @@ inline int LibreOfficePageCount(const std::string& docxPath, const std::filesyst
   if (RunProcess({"timeout", "300", "soffice", "-env:UserInstallation=file://" + profile.string(),
                   "--headless", "--norestore", "--convert-to", "pdf", "--outdir", outDir.string(),
                   docxPath}) != 0) {
-    return -1;
+    return {};
   }
   const fs::path pdf = outDir / fs::path(docxPath).filename().replace_extension(".pdf");
+  return fs::exists(pdf) ? pdf : fs::path{};
+}
+
+// The page count of LibreOffice's PDF of the document, or -1 when the conversion failed.
+inline int LibreOfficePageCount(const std::string& docxPath, const std::filesystem::path& workDir) {
+  const std::filesystem::path pdf = LibreOfficePdf(docxPath, workDir);
   std::string info;
-  if (!fs::exists(pdf) || RunProcess({"pdfinfo", pdf.string()}, &info) != 0) return -1;
+  if (pdf.empty() || RunProcess({"pdfinfo", pdf.string()}, &info) != 0) return -1;
   std::smatch m;
   if (!std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)"))) return -1;
   return std::stoi(m[1]);
+}
+
+// What read_sections.py says of a document's sections (one line of JSON), or empty when it failed.
+inline std::string ReadSections(const std::string& docxPath) {
+  std::string out;
+  const std::string script = std::string(QUILLON_SOURCE_DIR) + "/scriba/tests/read_sections.py";
+  if (RunProcess({"timeout", "300", "/usr/bin/python3", script, docxPath}, &out) != 0) return {};
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// A word of LibreOffice's PDF of a document, where pdftotext finds it (points, y down).
+struct PlacedWord {
+  std::string text;
+  int page = 0;  // from 1
+  double left = 0, top = 0;
+  double pageWidth = 0;
+};
+
+// Every word of the document as LibreOffice lays it out; empty when the conversion failed.
+inline std::vector<PlacedWord> LibreOfficeWords(const std::string& docxPath,
+                                                const std::filesystem::path& workDir) {
+  const std::filesystem::path pdf = LibreOfficePdf(docxPath, workDir);
+  std::string html;
+  if (pdf.empty() || RunProcess({"pdftotext", "-bbox", pdf.string(), "-"}, &html) != 0) return {};
+  std::vector<PlacedWord> words;
+  const std::regex tag(
+      "<page width=\"([0-9.]+)\"|<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
+  int page = 0;
+  double width = 0;
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), tag); it != std::sregex_iterator();
+       ++it) {
+    const std::smatch& m = *it;
+    if (m[1].matched) {
+      ++page;
+      width = std::stod(m[1]);
+    } else {
+      words.push_back({m[4], page, std::stod(m[2]), std::stod(m[3]), width});
+    }
+  }
+  return words;
 }
 
 // All values of `attribute` on elements named `element` in an XML text, in order.

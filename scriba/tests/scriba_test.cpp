@@ -568,3 +568,103 @@ TEST_F(ScribaTest, ADocumentWithoutHeaderOrFooterWritesNeitherPart) {
   }
   EXPECT_EQ(CountOf(*ReadZipEntry(path, "word/document.xml"), "Reference"), 0u);
 }
+
+namespace {
+
+stSectionColumns Columns(std::initializer_list<std::int32_t> widths,
+                         std::initializer_list<std::int32_t> spaces) {
+  stSectionColumns c{};
+  for (const std::int32_t w : widths) c.nWidths[c.nColumns++] = w;
+  std::int32_t k = 0;
+  for (const std::int32_t s : spaces) c.nSpaces[k++] = s;
+  return c;
+}
+
+const PlacedWord* FindWord(const std::vector<PlacedWord>& words, const std::string& text) {
+  for (const PlacedWord& w : words) {
+    if (w.text == text) return &w;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// A title across the page, two columns below it and a full-width band under them: three
+// sections, the later two continuous, the columns' widths scaled to fill the text area; each
+// column starts where its column break puts it, on the page the title is on.
+TEST_F(ScribaTest, SectionsInColumnsShareTheirPageAndEachColumnStartsAtItsBreak) {
+  vel_IDocx* doc = nullptr;
+  ASSERT_EQ(Docx_Create(&doc, pathOf("columns.docx").c_str()), 1);
+  const stSectionColumns two = Columns({2000, 3000}, {200});
+  EXPECT_EQ(doc->BeginSection(&two), 1);     // nothing written yet: the first section's layout
+  EXPECT_EQ(doc->BeginSection(nullptr), 1);  // and replaced, still without a break
+  AddText(doc, u"TITLEWORD");
+  EXPECT_EQ(doc->BeginSection(&two), 1);
+  EXPECT_EQ(doc->BeginSection(&two), 1);  // the same layout: no section of its own
+  AddText(doc, u"LEFTWORD");
+  EXPECT_EQ(doc->AddColumnBreak(), 1);
+  AddText(doc, u"RIGHTWORD");
+  EXPECT_EQ(doc->AddColumnBreak(), 1);
+  EXPECT_EQ(doc->BeginSection(nullptr), 1);  // drops the column break left before it
+  AddText(doc, u"WIDEWORD");
+  // A column break before a table stands in a paragraph of its own; one before a page break goes.
+  const stSectionColumns three = Columns({1, 1, 1}, {0, 0});
+  EXPECT_EQ(doc->BeginSection(&three), 1);
+  EXPECT_EQ(doc->AddColumnBreak(), 1);
+  const std::int32_t width[] = {1000};
+  vel_IDocxTable* table = doc->AddTable(width, 1, kTableStylePlain);
+  ASSERT_NE(table, nullptr);
+  table->Release();
+  EXPECT_EQ(doc->AddColumnBreak(), 1);
+  EXPECT_EQ(doc->AddPageBreak(), 1);
+  AddText(doc, u"LASTWORD");
+
+  // Layouts out of range change nothing.
+  stSectionColumns nine = Columns({1, 1, 1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 0, 0});
+  nine.nColumns = kMaxSectionColumns + 1;
+  const struct {
+    const char* what;
+    stSectionColumns columns;
+  } kBad[] = {
+      {"no columns", stSectionColumns{}},
+      {"more than Word takes", nine},
+      {"a width of 0", Columns({100, 0}, {10})},
+      {"a negative gutter", Columns({100, 100}, {-1})},
+  };
+  for (const auto& bad : kBad) EXPECT_EQ(doc->BeginSection(&bad.columns), 0) << bad.what;
+  EXPECT_EQ(doc->Save(), 1);
+  EXPECT_EQ(doc->BeginSection(&two), 0);  // after Save
+  EXPECT_EQ(doc->AddColumnBreak(), 0);
+  Docx_Delete(doc);
+
+  const std::string path = (m_dir / "columns.docx").string();
+  const std::string json = ReadSections(path);
+  ASSERT_FALSE(json.empty());
+  // Text area 11906 - 2 * 720 twips; 2000:200:3000 of it, the rounding in the last column.
+  EXPECT_EQ(json,
+            "[{\"start\": \"NEW_PAGE\", \"text_width\": 10466, \"columns\": [], \"text\": "
+            "\"TITLEWORD\"}, "
+            "{\"start\": \"CONTINUOUS\", \"text_width\": 10466, \"columns\": [[4025, 402], "
+            "[6039, 0]], \"text\": \"LEFTWORD/|RIGHTWORD\"}, "
+            "{\"start\": \"CONTINUOUS\", \"text_width\": 10466, \"columns\": [], \"text\": "
+            "\"WIDEWORD\"}, "
+            "{\"start\": \"CONTINUOUS\", \"text_width\": 10466, \"columns\": [[3488, 0], [3488, "
+            "0], [3490, 0]], \"text\": \"|/[table]/LASTWORD\"}]");
+
+  const std::vector<PlacedWord> words = LibreOfficeWords(path, m_dir);
+  const PlacedWord* title = FindWord(words, "TITLEWORD");
+  const PlacedWord* left = FindWord(words, "LEFTWORD");
+  const PlacedWord* right = FindWord(words, "RIGHTWORD");
+  const PlacedWord* wide = FindWord(words, "WIDEWORD");
+  const PlacedWord* last = FindWord(words, "LASTWORD");
+  ASSERT_TRUE(title && left && right && wide && last) << words.size() << " words";
+  for (const PlacedWord* w : {title, left, right, wide}) EXPECT_EQ(w->page, 1) << w->text;
+  EXPECT_EQ(last->page, 2);
+  EXPECT_LT(title->top, left->top);
+  EXPECT_NEAR(left->top, right->top, 1.0);  // the right column starts at the top of its section
+  // The right column begins 2200/5200 of the way across the text area (36 pt margins).
+  EXPECT_NEAR(right->left, 36 + (right->pageWidth - 72) * 2200 / 5200, 3.0);
+  EXPECT_NEAR(left->left, 36, 3.0);
+  EXPECT_NEAR(wide->left, 36, 3.0);
+  EXPECT_GT(wide->top, left->top);
+}

@@ -1,10 +1,14 @@
 // A real two-column PDF whose content stream draws the columns row by row (left line, right line,
-// left line...), through quillon-cli: the Word document reads each column whole, and
+// left line...), through quillon-cli: the Word document sets them as a section in two columns,
+// each column whole, and
 // --dump-layout writes the regions, lines and blocks as JSON that a JSON reader takes.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,13 +59,95 @@ class ColumnsCliTest : public ::testing::Test {
   fs::path m_pdf;
 };
 
-TEST_F(ColumnsCliTest, WordDocumentReadsEachColumnWhole) {
-  ASSERT_EQ(RunProcess({kCli, "-q", "-t", "docx", "-o", (m_dir / "out").string(), m_pdf.string()}),
+// The columns are a Word section in two columns between the title's and the page number's, each
+// column whole and the right one after a column break; the Word columns divide the text area as
+// the page's columns and their gutter divide the extent of their lines.
+TEST_F(ColumnsCliTest, WordSectionInColumnsHoldsEachColumnWholeAsThePageDividesThem) {
+  const std::string docx = (m_dir / "out" / "two-columns.docx").string();
+  ASSERT_EQ(RunProcess({kCli, "-q", "-t", "docx", "-o", (m_dir / "out").string(), m_pdf.string()}), 0);
+  ASSERT_TRUE(ReadWithPythonDocx(docx).ok);
+  const std::string sections = ReadSections(docx);
+  std::smatch m;
+  const std::regex shape(
+      R"re(\[\{"start": "NEW_PAGE", "text_width": (\d+), "columns": \[\], "text": "Columns Title"\}, )re"
+      R"re(\{"start": "CONTINUOUS", "text_width": \d+, "columns": \[\[(\d+), (\d+)\], \[(\d+), 0\]\], )re"
+      R"re("text": "([^"]*)"\}, \{"start": "CONTINUOUS", "text_width": \d+, "columns": \[\], "text": "7"\}\])re");
+  ASSERT_TRUE(std::regex_match(sections, m, shape)) << sections;
+  EXPECT_EQ(m[5].str(), column('L') + "/|" + column('R'));  // paragraphs joined by "/"
+  const double width = std::stod(m[1]);
+  const double left = std::stod(m[2]);
+  const double gutter = std::stod(m[3]);
+  EXPECT_NEAR(left + gutter + std::stod(m[4]), width, 1.0);
+
+  ASSERT_EQ(RunProcess({kCli, "--dump-layout", (m_dir / "layout").string(), m_pdf.string()}), 0);
+  std::string boxes;
+  ASSERT_EQ(RunProcess({"/usr/bin/python3", "-c",
+                        "import json, sys\n"
+                        "r = json.load(open(sys.argv[1]))['pages'][0]['regions']\n"
+                        "print(r[1]['box'][0], r[1]['box'][2], r[2]['box'][0], r[2]['box'][2])\n",
+                        (m_dir / "layout" / "two-columns.layout.json").string()},
+                       &boxes),
             0);
-  const DocxReading r = ReadWithPythonDocx((m_dir / "out" / "two-columns.docx").string());
-  ASSERT_TRUE(r.ok);
-  const std::vector<std::string> expected{"Columns Title", column('L'), column('R'), "7"};
-  EXPECT_EQ(r.paragraphs, expected);
+  std::istringstream in(boxes);
+  double l0 = 0, r0 = 0, l1 = 0, r1 = 0;
+  ASSERT_TRUE(in >> l0 >> r0 >> l1 >> r1) << boxes;
+  EXPECT_NEAR(left / width, (r0 - l0) / (r1 - l0), 0.005);
+  EXPECT_NEAR((left + gutter) / width, (l1 - l0) / (r1 - l0), 0.005);
+}
+
+// A picture with three or more lines level with it floats beside them, but only beside the text
+// of its own column: on a page in columns the next column's lines level with it are another Word
+// column's, and the picture stays inline in its own (twelve lines on the left; on the right, the
+// picture stands between lines 0-3 and 8-11 of the right column, or alone beside the left text).
+TEST_F(ColumnsCliTest, APictureFloatsBesideTheTextOfItsOwnColumnOnly) {
+  const auto image = [](double x, double y, double w, double h) {
+    char head[96];
+    std::snprintf(head, sizeof head, "q %g 0 0 %g %g %g cm BI /W 4 /H 4 /CS /RGB /BPC 8 ID ", w, h,
+                  x, y);
+    std::string pixels;
+    for (int k = 0; k < 16; ++k) pixels += "\xC8\x1E\x1E";
+    return std::string(head) + pixels + " EI Q\n";
+  };
+  const struct {
+    const char* name;
+    bool rightColumn;  // text in the right column above and below the picture
+    int anchored;      // floating pictures in the .docx, and in the layout dump
+  } kCases[] = {{"beside-left-text", false, 1}, {"in-right-column", true, 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string content;
+    for (int k = 0; k < 12; ++k) {
+      const double y = 740 - 13 * k;
+      content += testpdf::Text(
+          60, y, "L" + std::to_string(k) + " aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii", "F1",
+          10);
+      if (c.rightColumn && (k < 4 || k > 7)) {
+        content += testpdf::Text(
+            310, y, "R" + std::to_string(k) + " aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii", "F1",
+            10);
+      }
+    }
+    content += image(c.rightColumn ? 360 : 330, 740 - 13 * 7 - 2, 100, 13 * 3 + 4);
+    const fs::path pdf = m_dir / (std::string(c.name) + ".pdf");
+    testpdf::WriteFile(pdf, testpdf::Build({{content}}));
+    ASSERT_EQ(RunProcess({kCli, "-q", "-t", "docx", "-o", (m_dir / "out").string(), pdf.string()}),
+              0);
+    const std::string xml = ReadZipEntry((m_dir / "out" / (std::string(c.name) + ".docx")).string(),
+                                         "word/document.xml")
+                                .value_or("");
+    EXPECT_EQ(CountOf(xml, "<wp:anchor"), static_cast<std::size_t>(c.anchored));
+    EXPECT_EQ(CountOf(xml, "<wp:inline"), static_cast<std::size_t>(1 - c.anchored));
+    EXPECT_EQ(CountOf(xml, "<w:cols "), c.rightColumn ? 1u : 0u);
+    ASSERT_EQ(RunProcess({kCli, "--dump-layout", (m_dir / "layout").string(), pdf.string()}), 0);
+    std::string out;
+    ASSERT_EQ(RunProcess({"/usr/bin/python3", "-c",
+                          "import json, sys\n"
+                          "print(len(json.load(open(sys.argv[1]))['pages'][0]['floating']))\n",
+                          (m_dir / "layout" / (std::string(c.name) + ".layout.json")).string()},
+                         &out),
+              0);
+    EXPECT_EQ(out, std::to_string(c.anchored) + "\n");
+  }
 }
 
 TEST_F(ColumnsCliTest, DumpLayoutWritesRegionsLinesAndBlocksAsJson) {

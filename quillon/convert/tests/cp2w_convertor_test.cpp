@@ -257,7 +257,11 @@ TEST_F(CP2WConvertorTest, TwoColumnsBecomeOneParagraphEachMeasuredFromTheColumns
   const DocxReading r = ReadWithPythonDocx(docxPath());
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.paragraphs[0], "left0 left1 left2 left3 left4 left5");
-  EXPECT_EQ(r.paragraphs[1], "Heading");
+  // The page is one section in two Word columns, and the right column's first paragraph starts
+  // the second (a column break, which python-docx reads as a line break).
+  EXPECT_EQ(CountOf(xml, "<w:cols w:num=\"2\""), 1u);
+  EXPECT_EQ(CountOf(paras[1], "<w:br w:type=\"column\"/>"), 1u);
+  EXPECT_EQ(r.paragraphs[1], "\nHeading");
   EXPECT_EQ(r.paragraphs[2],
             "r0 column text r1 column text r2 column text r3 column text r4 column text r5 column text");
 }

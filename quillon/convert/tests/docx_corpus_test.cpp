@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -172,8 +174,9 @@ TEST(DocxCorpus, DrawingsBecomePicturesAndFramesAndScansDoNot) {
   for (const char* label : {"Symbol Key", "no existing trace", "cold/blacklisted"}) {
     EXPECT_EQ(text.find(label), std::string::npos) << label;
   }
+  // Its columns are Word columns (TwoColumnPaperIsSetInSectionsOfTwoColumns): its 14 pages.
   const int roundTrip = LibreOfficePageCount(docx("tracemonkey"), dir);
-  EXPECT_LE(std::abs(roundTrip - 14), 3) << roundTrip;
+  EXPECT_LE(std::abs(roundTrip - 14), 1) << roundTrip;
 
   EXPECT_EQ(DrawingPictures(docx("prefilled_f1040")), 0);
   EXPECT_EQ(DrawingPictures(docx("libreoffice-form")), 0);
@@ -186,6 +189,58 @@ TEST(DocxCorpus, DrawingsBecomePicturesAndFramesAndScansDoNot) {
   std::size_t scanText = 0;
   for (const std::string& p : scans.paragraphs) scanText += p.size();
   EXPECT_GT(scanText, 10000u);
+  fs::remove_all(dir);
+}
+
+// The two-column paper: each page's columns are a section in two columns that divide the text
+// area as the page's columns divide theirs (54-293 and 317-556 pt: the right one starts 52 % of
+// the way across), and each right column starts after a column break, where it starts on the
+// page: one break on each page but page 10, whose charts and table run across the page.
+TEST(DocxCorpus, TwoColumnPaperIsSetInSectionsOfTwoColumns) {
+  char tmpl[] = "/tmp/docx-columns-XXXXXX";
+  const fs::path dir = mkdtemp(tmpl);
+  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  ASSERT_EQ(
+      RunProcess({std::string(QUILLON_BIN_DIR) + "/quillon-cli", "-q", "-t", "docx", "-o",
+                  (dir / "out").string(), std::string(QUILLON_CORPUS_DIR) + "/tracemonkey.pdf"}),
+      0);
+  const std::string docx = (dir / "out" / "tracemonkey.docx").string();
+  ASSERT_TRUE(ReadWithPythonDocx(docx).ok);
+  { std::ofstream(dir / "sections.json") << ReadSections(docx); }
+  // One line per section in columns: its columns and where the second starts, as a share of the
+  // text area; then the column breaks, and the text that follows the first.
+  const std::string script =
+      "import json, sys\n"
+      "s = json.load(open(sys.argv[1]))\n"
+      "for x in s:\n"
+      "    c = x['columns']\n"
+      "    if c: print('columns', len(c), round((c[0][0] + c[0][1]) / x['text_width'], 3))\n"
+      "text = '/'.join(x['text'] for x in s)\n"
+      "print('breaks', text.count('|'))\n"
+      "print('right', text.split('|')[1][:37])\n";
+  std::string out;
+  ASSERT_EQ(RunProcess({"/usr/bin/python3", "-c", script, (dir / "sections.json").string()}, &out),
+            0);
+  std::istringstream in(out);
+  std::string word;
+  int sections = 0;
+  while (in >> word && word == "columns") {
+    int count = 0;
+    double start = 0;
+    in >> count >> start;
+    ++sections;
+    EXPECT_EQ(count, 2);
+    EXPECT_NEAR(start, (317.01 - 54.0) / (556.12 - 54.0), 0.02);
+  }
+  EXPECT_GE(sections, 1);
+  int breaks = 0;
+  EXPECT_EQ(word, "breaks");
+  in >> breaks;
+  EXPECT_EQ(breaks, 13);
+  std::string right;
+  in >> word;
+  std::getline(in, right);
+  EXPECT_EQ(right, " and is used for the application logic") << out;  // page 1's right column
   fs::remove_all(dir);
 }
 

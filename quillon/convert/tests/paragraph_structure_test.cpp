@@ -4,7 +4,8 @@
 // has none. A change that alters a page on purpose rewrites the expectation in the same commit
 // and says why:
 //   QUILLON_WRITE_PARAGRAPH_GOLDEN=1 build/tests/paragraph_structure_test
-// Pages set in two columns are held as read column by column: freeculture.pdf's index (pages
+// Pages set in two columns are held as read column by column, each a Word section in columns
+// whose break is an empty paragraph where the layout changes: freeculture.pdf's index (pages
 // 339-351), GeoTopo-komprimiert.pdf's list of symbols (112) and index (115).
 #include <gtest/gtest.h>
 #include <stdlib.h>
