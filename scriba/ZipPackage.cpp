@@ -117,8 +117,8 @@ bool ZipPackage::addPart(const std::string& name, std::vector<PartPiece> pieces,
   const bool inMemory =
       std::all_of(pieces.begin(), pieces.end(), [](const PartPiece& p) { return p.fd < 0; });
   if (compression == Compression::Deflate && inMemory) {
-    // Deflated here on the thread's reused stream: libzip would set up a stream of its own for
-    // every part, most of the time a small document part takes.
+    // Deflated here on the thread's reused stream (DeflatePiece): libzip would allocate and clear
+    // a stream's tables for every part, most of the work for a part of a few hundred bytes.
     DeflatedText deflated;
     std::vector<PartPiece> stream(1);
     try {
