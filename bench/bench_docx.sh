@@ -17,6 +17,8 @@
 #   Files given after the corpus limit the run to them. Files needing a user password are skipped
 #   (LibreOffice's headless import cannot take one). Needs /usr/bin/python3 with python-docx,
 #   soffice, mutool, pdftotext, pdfinfo, GNU time.
+#   env: OCR=off|on|auto is given to quillon-cli as --ocr (default: its own default, auto). The
+#   peers read no text from scans: OCR=off times Quillon doing the same.
 set -u
 peers=1
 if [ "${1:-}" = "--no-peers" ]; then peers=0; shift; fi
@@ -26,6 +28,8 @@ corpus=$(cd "${2:-$here/testdata/corpus}" && pwd)
 shift 2 2>/dev/null || shift $#
 cli="$build/bin/quillon-cli"
 [ -x "$cli" ] || { echo "no $cli: build quillon-cli first" >&2; exit 2; }
+ocr=()
+[ -n "${OCR:-}" ] && ocr=(--ocr "$OCR")
 limit=600  # seconds per tool and file; a tool still there 10 s after it was told to stop is killed
 
 work=$(mktemp -d /tmp/bench-docx-XXXXXX)
@@ -96,7 +100,7 @@ for pdf in "${files[@]}"; do
   [ -n "$pages" ] || pages=$(pdfinfo "$pdf" 2>/dev/null | awk '/^Pages:/ { print $2 }')
   note=""
 
-  timed q "$cli" -q -t docx -j 1 -o "$work/q" "$pdf"
+  timed q "$cli" -q -t docx -j 1 "${ocr[@]}" -o "$work/q" "$pdf"
   q=("$T_WALL" "$T_CPU" "$T_RSS_MB")
   q_fid=NA; q_cjk=NA; q_ord=NA; pydoc=NA; rt=NA
   if [ -f "$work/q/$stem.docx" ]; then

@@ -1,8 +1,10 @@
 // The reference for quillon-cli's per-file processes: converts every file given in this one
 // process, one after another, with a single conversion job as the window does (no process per
-// file, so no isolation). bench/bench_smallfiles.sh times it beside `quillon-cli -j 1`.
+// file, so no isolation). bench/bench_smallfiles.sh times it beside `quillon-cli -j 1`. It starts
+// the way quillon-cli does (the recognition engine's OpenMP thread limit, the heap tuning), so that
+// the two differ only in the processes that hold the files.
 //
-//   bench_one_process -t txt|docx|jpg -o DIR [--threads N] FILE.pdf...
+//   bench_one_process -t txt|docx|jpg -o DIR [--threads N] [--ocr on|off|auto] FILE.pdf...
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,14 +12,19 @@
 #include <vector>
 
 #include "platform/memory.h"
+#include "platform/process_env.h"
 #include "platform/utf.h"
 #include "quillon/convert/ConvertJob.h"
 
 int main(int argc, char** argv) {
-  platform::TuneHeapForConversion();  // as quillon-cli does
+  // As quillon-cli's main does, whose conversion processes inherit both: without the limit the
+  // OpenMP runtime's threads spin beside the page work and the CPU seconds are not quillon-cli's.
+  platform::RestartWithVariable("OMP_THREAD_LIMIT", "1", argv);
+  platform::TuneHeapForConversion();
   OutputType type = kOutputText;
   std::string out;
   int threads = 1;
+  OcrSettings ocr;  // quillon-cli's default: auto
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -28,12 +35,26 @@ int main(int argc, char** argv) {
       out = argv[++i];
     } else if (arg == "--threads" && i + 1 < argc) {
       threads = std::atoi(argv[++i]);
+    } else if (arg == "--ocr" && i + 1 < argc) {
+      const std::string mode = argv[++i];
+      if (mode == "on") {
+        ocr.mode = OcrMode::On;
+      } else if (mode == "off") {
+        ocr.mode = OcrMode::Off;
+      } else if (mode == "auto") {
+        ocr.mode = OcrMode::Auto;
+      } else {
+        std::fprintf(stderr, "bench_one_process: --ocr wants on, off or auto\n");
+        return 2;
+      }
     } else {
       files.push_back(arg);
     }
   }
   if (out.empty() || files.empty()) {
-    std::fprintf(stderr, "usage: bench_one_process -t txt|docx|jpg -o DIR [--threads N] FILE...\n");
+    std::fprintf(stderr,
+                 "usage: bench_one_process -t txt|docx|jpg -o DIR [--threads N] [--ocr "
+                 "on|off|auto] FILE...\n");
     return 2;
   }
   ConvertJob job;
@@ -50,12 +71,14 @@ int main(int argc, char** argv) {
   }
   job.SetOutputFolder(platform::ToUtf16(out));
   job.SetThreads(threads);
+  job.SetOcr(ocr);
   job.Start(type, nullptr);
   job.Join();
   int failed = 0;
   for (std::int32_t i = 0; i < job.Count(); ++i) {
     if (job.Outcome(i).result != ItemResult::Converted) ++failed;
   }
-  if (failed > 0) std::fprintf(stderr, "bench_one_process: %d files not converted completely\n", failed);
+  if (failed > 0)
+    std::fprintf(stderr, "bench_one_process: %d files not converted completely\n", failed);
   return failed > 0 ? 1 : 0;
 }

@@ -11,7 +11,8 @@
 #
 # Peers (the same as bench_txt.sh, bench_jpg.sh and bench_docx.sh use): text `mutool draw -F txt`
 # and `pdftotext`; JPEG `pdftoppm -jpeg -jpegopt quality=100 -r 150`; Word `mutool convert`.
-# quillon-cli writes the same 150 dpi JPEGs at quality 100. The machine may be shared: the ratios
+# quillon-cli writes the same 150 dpi JPEGs at quality 100, and reads no text from scanned pages
+# (`--ocr off`), as none of the peers does. The machine may be shared: the ratios
 # are taken within one round of runs, and the median of the rounds is printed. The CPU seconds
 # (user + system) show what the threads cost when the wall clock is disturbed by other work.
 #
@@ -62,7 +63,7 @@ workingSet() {
   step=$(( (pages + SAMPLES - 1) / SAMPLES ))
   rm -f "$WORK/ws.times" "$WORK/ws.pages"
   for ((p = 1; p <= pages; p += step)); do
-    timed ws "$CLI" -q -t "$type" --threads 1 --pages "$p-$p" -o "$WORK/out" "$pdf"
+    timed ws "$CLI" -q -t "$type" --ocr off --threads 1 --pages "$p-$p" -o "$WORK/out" "$pdf"
     echo "$p" >>"$WORK/ws.pages"
   done
   paste -d' ' "$WORK/ws.pages" "$WORK/ws.times" | cut -d' ' -f1,3 | sort -k2 -n |
@@ -81,15 +82,15 @@ for pdf in "${FILES[@]}"; do
   pages=$(mutool info "$pdf" 2>/dev/null | awk '/^Pages:/ { print $2 }')
   rm -f "$WORK"/*.times "$WORK"/*.ratios
   for ((r = 0; r < RUNS; r++)); do
-    timed txt-q1 "$CLI" -q -t txt --threads 1 -o "$WORK/out" "$pdf"
-    timed txt-qn "$CLI" -q -t txt -o "$WORK/out" "$pdf"
+    timed txt-q1 "$CLI" -q -t txt --ocr off --threads 1 -o "$WORK/out" "$pdf"
+    timed txt-qn "$CLI" -q -t txt --ocr off -o "$WORK/out" "$pdf"
     timed txt-mutool mutool draw -q -F txt -o "$WORK/out/$stem.txt" "$pdf"
     timed txt-pdftotext pdftotext -q "$pdf" "$WORK/out/$stem.txt"
-    timed jpg-q1 "$CLI" -q -t jpg --threads 1 -o "$WORK/out" "$pdf"
-    timed jpg-qn "$CLI" -q -t jpg -o "$WORK/out" "$pdf"
+    timed jpg-q1 "$CLI" -q -t jpg --ocr off --threads 1 -o "$WORK/out" "$pdf"
+    timed jpg-qn "$CLI" -q -t jpg --ocr off -o "$WORK/out" "$pdf"
     timed jpg-pdftoppm pdftoppm -jpeg -jpegopt quality=100 -r 150 "$pdf" "$WORK/out/$stem"
-    timed docx-q1 "$CLI" -q -t docx --threads 1 -o "$WORK/out" "$pdf"
-    timed docx-qn "$CLI" -q -t docx -o "$WORK/out" "$pdf"
+    timed docx-q1 "$CLI" -q -t docx --ocr off --threads 1 -o "$WORK/out" "$pdf"
+    timed docx-qn "$CLI" -q -t docx --ocr off -o "$WORK/out" "$pdf"
     timed docx-mutool mutool convert -o "$WORK/out/$stem.docx" "$pdf"
     # Ratios of this round: quillon's time over the peer's.
     for pair in txt-qn:txt-mutool txt-q1:txt-mutool jpg-pdftoppm:jpg-qn jpg-pdftoppm:jpg-q1 \
@@ -115,6 +116,18 @@ for pdf in "${FILES[@]}"; do
   echo "         pdftoppm / quillon (1 thread) time  $(r jpg-pdftoppm_jpg-q1)"
   echo "  word:  quillon (all cores) / mutool time   $(r docx-qn_docx-mutool)  (goal <= 0.6)"
   echo "         quillon (1 thread) / mutool time    $(r docx-q1_docx-mutool)"
+  # Peak memory beside the leanest peer of each format (medians of the rounds).
+  mb() { median "$WORK/$1.times" 2; }
+  for type in txt jpg docx; do
+    case $type in
+      txt) lean=$(( $(mb txt-mutool) < $(mb txt-pdftotext) ? $(mb txt-mutool) : $(mb txt-pdftotext) )) ;;
+      jpg) lean=$(mb jpg-pdftoppm) ;;
+      docx) lean=$(mb docx-mutool) ;;
+    esac
+    awk -v t="$type" -v a="$(mb "$type-q1")" -v b="$(mb "$type-qn")" -v l="$lean" 'BEGIN {
+      printf "  memory %-5s quillon / leanest peer: 1 thread %.2f (goal <= 1.5), all cores %.2f (goal <= 2)\n",
+             t ":", a / l, b / l }'
+  done
   if ((SAMPLES > 0)); then
     # Peak memory a further thread added, beside one page's working set.
     for type in txt jpg docx; do

@@ -6,6 +6,9 @@
 # (`pdftotext`, `mutool draw -F txt`, `mutool convert`, `pdftoppm -jpeg -jpegopt quality=100 -r
 # 150`), and beside the same files converted one after another in a single process
 # (bench_one_process: the engine without a process per file, the reference for -j 1).
+# The peers read no text from scanned pages, so the rows compared with them run with `--ocr off`
+# (quillon-cli and bench_one_process alike); text and Word are also run with quillon-cli's default
+# (`--ocr auto`, -j 1), a row of its own that no ratio uses: what reading the scans costs.
 #
 #   bench/bench_smallfiles.sh [BUILD_DIR]
 #   env: RUNS (default 3: each figure is the median of RUNS rounds, the tools alternating within a
@@ -108,6 +111,8 @@ last() { tail -n 1 "$WORK/$1.times" | cut -d' ' -f1; }
 declare -A peers=([txt]="pdftotext mutool-txt" [docx]="mutool-docx" [jpg]="pdftoppm")
 for type in $TYPES; do
   names=("$type-j1" "$type-default" "$type-one-process")
+  # JPEG pages are never read as text.
+  [ "$type" = jpg ] || names+=("$type-j1-ocr-auto")
   for peer in ${peers[$type]}; do names+=("$peer"); done
   for ((r = 0; r < RUNS; r++)); do
     # Alternate the order, so that no tool always runs after the same one.
@@ -115,9 +120,13 @@ for type in $TYPES; do
     ((r % 2)) && order=($(printf '%s\n' "${names[@]}" | tac))
     for name in "${order[@]}"; do
       case $name in
-        *-j1) timed "$name" "$CLI" -q -t "$type" -j 1 --threads 1 -o "$WORK/out" "${FILES[@]}" ;;
-        *-default) timed "$name" "$CLI" -q -t "$type" -o "$WORK/out" "${FILES[@]}" ;;
-        *-one-process) timed "$name" "$ONE" -t "$type" --threads 1 -o "$WORK/out" "${FILES[@]}" ;;
+        *-j1) timed "$name" "$CLI" -q -t "$type" -j 1 --threads 1 --ocr off -o "$WORK/out" \
+          "${FILES[@]}" ;;
+        *-default) timed "$name" "$CLI" -q -t "$type" --ocr off -o "$WORK/out" "${FILES[@]}" ;;
+        *-one-process) timed "$name" "$ONE" -t "$type" --threads 1 --ocr off -o "$WORK/out" \
+          "${FILES[@]}" ;;
+        *-j1-ocr-auto) timed "$name" "$CLI" -q -t "$type" -j 1 --threads 1 -o "$WORK/out" \
+          "${FILES[@]}" ;;
         *) timed "$name" bash "$WORK/$name.sh" ;;
       esac
     done
@@ -132,6 +141,7 @@ for type in $TYPES; do
   echo
   echo "$type: median of $RUNS rounds"
   printf '  %-20s %9s %9s %9s %9s %9s\n' run seconds ms/file pages/s 'cpu s' 'peak MB'
+  echo "  (quillon with --ocr off but in the ocr-auto row, which reads the scanned pages)"
   for name in "${names[@]}"; do
     s=$(median "$WORK/$name.times" 1)
     c=$(median "$WORK/$name.times" 2)
@@ -146,7 +156,7 @@ for type in $TYPES; do
   done
   printf '  %-44s %6.2f  (goal <= 1.2)\n' "quillon -j1 / the same files in one process" \
     "$(median "$WORK/$type-j1_$type-one-process.ratios" 1)"
-  for name in "$type-j1" "$type-default" "$type-one-process"; do
+  for name in "$type-j1" "$type-default" "$type-one-process" "$type-j1-ocr-auto"; do
     [ -s "$WORK/$name.err" ] && { echo "  $name said:"; head -3 "$WORK/$name.err" | sed 's/^/    /'; }
   done
 done

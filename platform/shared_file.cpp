@@ -54,10 +54,14 @@ OpenStatus File::Open(const std::u16string& path, FileAccess access, ShareMode s
     ::close(fd);
     return conflict ? OpenStatus::Conflict : OpenStatus::Failed;
   }
-  // Truncate only once the lock is ours, so a conflicting holder never sees its file emptied.
-  if (disposition == Disposition::CreateAlways && ::ftruncate(fd, 0) != 0) {
-    ::close(fd);
-    return OpenStatus::Failed;
+  // Truncate only once the lock is ours, so a conflicting holder never sees its file emptied. A
+  // file that is empty already (just created) is left alone: on ext4 a truncation marks the file
+  // to have its pages flushed to disk as it is closed, a write-back started for every output file.
+  if (disposition == Disposition::CreateAlways) {
+    if (fstat(fd, &st) != 0 || (st.st_size != 0 && ::ftruncate(fd, 0) != 0)) {
+      ::close(fd);
+      return OpenStatus::Failed;
+    }
   }
   m_fd = fd;
   return OpenStatus::Ok;

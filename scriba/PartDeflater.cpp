@@ -19,15 +19,43 @@ constexpr std::size_t kWindowBytes = 32 * 1024;  // RFC 1951: distances reach 32
 constexpr std::size_t kQueuedPieces = 2;
 constexpr int kLevel = 6;  // zlib's default, as libzip deflates the other parts
 
+// One stream per thread, reset for every piece: a reset stream deflates exactly as a new one,
+// without allocating and clearing its quarter megabyte of tables again. A Word document deflates
+// a dozen small parts and pieces, so a small file paid that a dozen times.
+class ThreadStream {
+ public:
+  ThreadStream() = default;
+  ~ThreadStream() {
+    if (m_ready) deflateEnd(&m_z);
+  }
+  ThreadStream(const ThreadStream&) = delete;
+  ThreadStream& operator=(const ThreadStream&) = delete;
+
+  // The stream ready for a new piece; throws std::bad_alloc when it cannot be made.
+  z_stream& fresh() {
+    if (m_ready && deflateReset(&m_z) == Z_OK) return m_z;
+    if (m_ready) {
+      deflateEnd(&m_z);
+      m_ready = false;
+    }
+    m_z = z_stream{};
+    if (deflateInit2(&m_z, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+      throw std::bad_alloc();
+    }
+    m_ready = true;
+    return m_z;
+  }
+
+ private:
+  z_stream m_z{};
+  bool m_ready = false;
+};
+
 }  // namespace
 
 std::string DeflatePiece(std::string_view text, std::string_view dictionary, bool last) {
-  z_stream z{};
-  if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
-  struct End {
-    z_stream* z;
-    ~End() { deflateEnd(z); }
-  } end{&z};
+  thread_local ThreadStream stream;
+  z_stream& z = stream.fresh();
   if (!dictionary.empty()) {
     deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()),
                          static_cast<uInt>(dictionary.size()));
@@ -46,7 +74,8 @@ std::string DeflatePiece(std::string_view text, std::string_view dictionary, boo
     do {
       if (out.size() - produced < 64) out.resize(out.size() * 2);
       z.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
-      z.avail_out = static_cast<uInt>(std::min<std::size_t>(out.size() - produced, std::size_t{1} << 30));
+      z.avail_out =
+          static_cast<uInt>(std::min<std::size_t>(out.size() - produced, std::size_t{1} << 30));
       const uInt room = z.avail_out;
       rc = ::deflate(&z, flush);
       produced += room - z.avail_out;

@@ -6,12 +6,16 @@
 
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <memory>
+#include <new>
 #include <optional>
+
+#include "scriba/PartDeflater.h"
 
 namespace scriba {
 namespace {
@@ -42,8 +46,8 @@ struct PieceSource {
       } else {
         std::uint64_t got = 0;
         while (got < n) {
-          const ssize_t r = pread(p.fd, dest + done + got, n - got,
-                                  static_cast<off_t>(p.offset + within + got));
+          const ssize_t r =
+              pread(p.fd, dest + done + got, n - got, static_cast<off_t>(p.offset + within + got));
           if (r < 0 && errno == EINTR) continue;
           if (r <= 0) {
             zip_error_set(&error, ZIP_ER_READ, r < 0 ? errno : EIO);
@@ -63,13 +67,9 @@ struct PieceSource {
 zip_int64_t PieceCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
   auto* s = static_cast<PieceSource*>(userdata);
   switch (cmd) {
-    case ZIP_SOURCE_OPEN:
-      s->pos = 0;
-      return 0;
-    case ZIP_SOURCE_READ:
-      return s->read(static_cast<char*>(data), len);
-    case ZIP_SOURCE_CLOSE:
-      return 0;
+    case ZIP_SOURCE_OPEN: s->pos = 0; return 0;
+    case ZIP_SOURCE_READ: return s->read(static_cast<char*>(data), len);
+    case ZIP_SOURCE_CLOSE: return 0;
     case ZIP_SOURCE_STAT: {
       auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &s->error);
       if (!st) return -1;
@@ -87,19 +87,15 @@ zip_int64_t PieceCallback(void* userdata, void* data, zip_uint64_t len, zip_sour
       }
       return sizeof(*st);
     }
-    case ZIP_SOURCE_ERROR:
-      return zip_error_to_data(&s->error, data, len);
+    case ZIP_SOURCE_ERROR: return zip_error_to_data(&s->error, data, len);
     case ZIP_SOURCE_FREE:
       zip_error_fini(&s->error);
       delete s;
       return 0;
     case ZIP_SOURCE_SUPPORTS:
       return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
-                                            -1);
-    default:
-      zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
-      return -1;
+                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default: zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0); return -1;
   }
 }
 
@@ -118,6 +114,25 @@ bool ZipPackage::open(const std::string& path) {
 
 bool ZipPackage::addPart(const std::string& name, std::vector<PartPiece> pieces,
                          Compression compression) {
+  const bool inMemory =
+      std::all_of(pieces.begin(), pieces.end(), [](const PartPiece& p) { return p.fd < 0; });
+  if (compression == Compression::Deflate && inMemory) {
+    // Deflated here on the thread's reused stream (DeflatePiece): libzip would allocate and clear
+    // a stream's tables for every part, most of the work for a part of a few hundred bytes.
+    DeflatedText deflated;
+    std::vector<PartPiece> stream(1);
+    try {
+      std::string text;
+      for (const PartPiece& p : pieces) text += p.text;
+      deflated.size = text.size();
+      deflated.crc = static_cast<std::uint32_t>(
+          crc32_z(0, reinterpret_cast<const Bytef*>(text.data()), text.size()));
+      stream[0].text = DeflatePiece(text, {}, true);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return add(name, std::move(stream), Compression::Deflate, &deflated);
+  }
   return add(name, std::move(pieces), compression, nullptr);
 }
 
@@ -141,7 +156,8 @@ bool ZipPackage::add(const std::string& name, std::vector<PartPiece> pieces,
     return false;
   }
   state.release();  // owned by the source from here: freed by ZIP_SOURCE_FREE
-  const zip_int64_t index = zip_file_add(m_zip, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+  const zip_int64_t index =
+      zip_file_add(m_zip, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
   if (index < 0) {
     zip_source_free(src);
     return false;
