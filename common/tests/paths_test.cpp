@@ -125,7 +125,7 @@ TEST_F(PathsTest, GetPathKindTellsFoldersFromEverythingElse) {
 }
 
 TEST(GetProgramFolder, IsTheExecutablesFolder) {
-  char16_t buf[260];
+  char16_t buf[kMaxPath];
   const int n = GetProgramFolder(buf);
   ASSERT_GT(n, 0);
   EXPECT_EQ(buf[n - 1], u'/');

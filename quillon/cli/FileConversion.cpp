@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "common/paths.h"
 #include "folium/folium.h"
 #include "platform/utf.h"
 #include "quillon/cli/ChildReport.h"
@@ -146,7 +147,7 @@ FileOutcome convertFileHere(const std::string& path, const BatchSettings& settin
   FileOutcome result;
   result.path = path;
   const std::u16string widePath = platform::ToUtf16(path);
-  if (widePath.size() >= 260) {
+  if (widePath.size() >= kMaxPath) {
     result.reason = "path too long (259 characters at most)";
     writeAll(reportFd, outcomeLines(result));
     return result;

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/paths.h"
 #include "folium/folium.h"
 #include "platform/bitmap.h"
 #include "platform/utf.h"
@@ -136,7 +137,7 @@ class JpegConvertorTest : public ::testing::Test {
     ConvertItem item;
     const std::u16string path = u"/somewhere/in/" + pdfName;
     std::copy(path.begin(), path.end(), item.path);
-    char16_t folder[260] = {};
+    char16_t folder[kMaxPath] = {};
     const std::u16string dir = platform::ToUtf16(m_dir.string());
     std::copy(dir.begin(), dir.end(), folder);
     ASSERT_EQ(c.BeginDoc(doc, &item, folder), doc ? 1 : 0);
@@ -298,7 +299,7 @@ TEST_F(JpegConvertorTest, NoDocumentNoFiles) {
   convert(nullptr, u"none.pdf", {0, 1});
   EXPECT_TRUE(names().empty());
   CP2JConvertor c;
-  char16_t folder[260] = u"/tmp";
+  char16_t folder[kMaxPath] = u"/tmp";
   EXPECT_EQ(c.BeginDoc(nullptr, nullptr, folder), 0);
   EXPECT_EQ(c.ConvertPage(0, nullptr, 1), 0);
 
@@ -310,7 +311,7 @@ TEST_F(JpegConvertorTest, NoDocumentNoFiles) {
   std::copy_n(u"/in/report.pdf", 15, item.path);
   std::u16string longFolder = platform::ToUtf16(m_dir.string()) + u"/";
   longFolder.resize(255, u'x');  // fits, but not with "/report_页面_0001.jpg" after it
-  char16_t deep[260] = {};
+  char16_t deep[kMaxPath] = {};
   std::copy(longFolder.begin(), longFolder.end(), deep);
   EXPECT_EQ(c.BeginDoc(&doc, &item, deep), 0);
   EXPECT_EQ(c.ConvertPage(0, nullptr, 1), 0);
