@@ -643,7 +643,7 @@ void CQuillonDlg::showOcrPage(std::int32_t item, std::int32_t page) {
 }
 
 void CQuillonDlg::showOcrOutcomes() {
-  const std::u16string done = ResListItem(0x10000003, 2);
+  const std::u16string done = ResListItem(res::kTextItemState, 2);
   for (std::int32_t i = 0; i < m_job.Count(); ++i) {
     const std::u16string note = OcrOutcomeText(m_job.Outcome(i).ocrPages);
     const int row = rowOfItem(i);
