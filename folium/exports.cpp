@@ -40,9 +40,9 @@ std::uint64_t defaultMemoryLimit() {
 std::atomic<std::uint64_t> g_memoryLimit{defaultMemoryLimit()};
 
 // What MuPDF keeps of fonts, images and decoded pictures for reuse across pages. Its own default
-// (256 MB) lets a long document's rendering grow by the resources of every page it has drawn (a
-// 1056-page manual to JPEG peaked at 80 MB); with 16 MB it peaked at 54 MB in the same time, since
-// a page reuses mostly the resources of the pages just before it.
+// (256 MB) lets a long document's rendering grow by the resources of every page it has drawn; a
+// page reuses mostly the resources of the pages just before it, so a small store keeps what is
+// reused, in the same time, at a fraction of the memory.
 constexpr std::uint64_t kDefaultResourceCache = std::uint64_t{16} << 20;
 // MuPDF takes a store of 0 bytes for one without a limit.
 constexpr std::uint64_t kMinResourceCache = std::uint64_t{64} << 10;
