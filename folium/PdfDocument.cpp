@@ -202,7 +202,10 @@ std::unique_ptr<PdfDocument> PdfDocument::clone() const {
   auto copy = openIn(m_family, m_path, m_hasPassword ? m_password.c_str() : nullptr, &status);
   // The file changed under us: its pages are not this document's pages.
   if (copy != nullptr && copy->m_pageCount != m_pageCount) return nullptr;
-  if (copy != nullptr) copy->m_linesMode = m_linesMode;
+  if (copy != nullptr) {
+    copy->m_linesMode = m_linesMode;
+    copy->m_imagesMode = m_imagesMode;
+  }
   return copy;
 }
 
@@ -294,7 +297,7 @@ int PdfDocument::LoadPage(int page, stPdfPage** ppPage) {
       }
       layout.bounds = Box{bounds.x0, bounds.y0, bounds.x1, bounds.y1};
     } else {
-      const bool withImages = pageImagesWanted();
+      const bool withImages = m_imagesMode != kFoliumImagesNone;
       int flags = FZ_STEXT_MEDIABOX_CLIP;
       if (withImages) flags |= FZ_STEXT_PRESERVE_IMAGES;
       fz_rect bounds{};
@@ -420,7 +423,7 @@ int PdfDocument::renderGray(int page, int dpi, const GraySink& sink) {
     // Pages read for their text alone leave one-pixel stand-ins of their pictures in the store
     // (ImageStandIns.h): drawn, a scan would be one grey pixel. Emptying the store makes the
     // render load the real pictures; what else it held is read again as needed.
-    if (!pageImagesWanted()) fz_empty_store(ctx);
+    if (m_imagesMode == kFoliumImagesNone) fz_empty_store(ctx);
     const FzPixmap pix(ctx, renderPixmapC(ctx, m_doc.get(), page - 1, fz_infinite_rect,
                                           static_cast<float>(dpi), &m_cookie, true));
     if (!pix) {

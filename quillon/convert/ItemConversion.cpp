@@ -258,9 +258,9 @@ vel_IPdfDoc* ItemConversion::openDocument() {
   // Only the Word output reads the images of a page; the text and JPEG outputs would pay for
   // decoding and re-encoding every picture of every page for nothing, several times the time
   // and the memory of the run itself.
-  SetPageImages(m_settings.keepPageImages || m_settings.type == kOutputDocx
-                    ? kFoliumImagesEncoded
-                    : kFoliumImagesNone);
+  SetDocPageImages(doc, m_settings.keepPageImages || m_settings.type == kOutputDocx
+                            ? kFoliumImagesEncoded
+                            : kFoliumImagesNone);
 
   // The JPEG output reads only the box of a page and renders the page in its convertor: loading
   // leaves the contents unread, so each page is read once (a text pass at load time would cost
