@@ -274,6 +274,17 @@ std::int32_t PdfDocument::failureSince(std::uint64_t refusalsBefore) const {
   return m_context.memoryRefusals() != refusalsBefore ? kFoliumNoMemory : kFoliumDamaged;
 }
 
+int PdfDocument::failedByException(std::uint64_t refusalsBefore) noexcept {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    m_lastPageStatus = kFoliumNoMemory;
+  } catch (...) {
+    m_lastPageStatus = failureSince(refusalsBefore);
+  }
+  return 0;
+}
+
 // The pages go first, then the document, then its context and the family's account (the
 // members' order).
 PdfDocument::~PdfDocument() { m_family->leave(&m_cookie); }
@@ -338,12 +349,8 @@ int PdfDocument::LoadPage(int page, stPdfPage** ppPage) {
     *ppPage = result;
     m_lastPageStatus = kFoliumOk;
     return 1;
-  } catch (const std::bad_alloc&) {
-    m_lastPageStatus = kFoliumNoMemory;
-    return 0;
   } catch (...) {
-    m_lastPageStatus = failureSince(refusalsBefore);
-    return 0;
+    return failedByException(refusalsBefore);
   }
 }
 
@@ -441,12 +448,8 @@ int PdfDocument::renderGray(int page, int dpi, const GraySink& sink) {
     }
     m_lastPageStatus = kFoliumOk;
     return 1;
-  } catch (const std::bad_alloc&) {
-    m_lastPageStatus = kFoliumNoMemory;
-    return 0;
   } catch (...) {
-    m_lastPageStatus = failureSince(refusalsBefore);
-    return 0;
+    return failedByException(refusalsBefore);
   }
 }
 
@@ -487,12 +490,8 @@ int PdfDocument::renderRgb(int page, const RgbSink& sink) {
     if (!sink(fz_pixmap_samples(ctx, pix.get()), w, h, fz_pixmap_stride(ctx, pix.get()))) return 0;
     m_lastPageStatus = kFoliumOk;
     return 1;
-  } catch (const std::bad_alloc&) {
-    m_lastPageStatus = kFoliumNoMemory;
-    return 0;
   } catch (...) {
-    m_lastPageStatus = failureSince(refusalsBefore);
-    return 0;
+    return failedByException(refusalsBefore);
   }
 }
 

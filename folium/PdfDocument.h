@@ -91,6 +91,9 @@ class PdfDocument final : public vel_IPdfDoc {
                                              std::int32_t* status);
   // The status of a page call that failed after the ceiling had refused `refusalsBefore`.
   std::int32_t failureSince(std::uint64_t refusalsBefore) const;
+  // Ends a page call that threw, from inside its catch: the last page status becomes
+  // kFoliumNoMemory for a C++ allocation that failed, else failureSince's; returns 0.
+  int failedByException(std::uint64_t refusalsBefore) noexcept;
 
   std::shared_ptr<DocFamily> m_family;  // before the context: its account outlives the context
   DocContext m_context;
