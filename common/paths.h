@@ -16,8 +16,8 @@ constexpr int kMaxPath = 260;  // code units of a path buffer, terminator includ
 std::u16string ProgramDataFolder();
 
 // Writes the folder of the running executable, ending with '/', zero-terminated, into `dest`
-// (260 code units) when it is shorter than 260 characters. Returns its length in characters
-// (also when too long to write), 0 on failure.
+// (kMaxPath code units) when it is shorter than kMaxPath characters. Returns its length in
+// characters (also when too long to write), 0 on failure.
 int GetProgramFolder(char16_t* dest);
 
 // Creates every missing folder of the absolute path. 0 on success; 2 when the path is missing,

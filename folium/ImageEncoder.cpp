@@ -356,10 +356,10 @@ std::vector<std::uint8_t> encodeShrunkBits(fz_context* ctx, fz_compressed_buffer
   });
 }
 
-// The block rows of a Group 4 fax image from its colour changes, without unpacking a pixel: the
-// Word page of a 93-megapixel scan takes 81 ms of CPU instead of 143, one of 113 megapixels 85
-// instead of 167. Empty when the stream is not plain Group 4 of the image's size or the reader
-// gives up on it.
+// The block rows of a Group 4 fax image from its colour changes, without unpacking a pixel: a
+// scan has far fewer colour changes than pixels, so a large scan's Word page takes about half the
+// CPU time of decoding it. Empty when the stream is not plain Group 4 of the image's size or the
+// reader gives up on it.
 std::vector<std::uint8_t> encodeShrunkFax(fz_context* ctx, fz_compressed_buffer* stored,
                                           const RowPlan& plan, int factor) {
   const auto& fax = stored->params.u.fax;

@@ -12,13 +12,11 @@ extern "C" {
 
 namespace folium {
 
-// Largest gap, in em of the larger font, that still joins two fragments of one baseline. Measured
-// over the shared corpus: the rows MuPDF splits in running text are TeX sentence spaces and
-// stretched word spaces of 0.8-1.4 em (multicolumn, tracemonkey, freeculture); the gaps between
-// table cells, form labels and code line numbers mostly lie at 1.6 em and above (tracemonkey's
-// "JS Type | Description" 2.1, multicolumn's "Area (km2) | Capital" 2.0, the form's
-// "Female | Male" 1.9). Dense timetable cells (issue840, 0.7-1.4 em) are joined with a space,
-// which still reads as one row.
+// Largest gap, in em of the larger font, that still joins two fragments of one baseline: the
+// places MuPDF splits running text at (TeX sentence spaces, stretched word spaces of justified
+// lines) lie below it, at 0.8-1.4 em, while the gaps between table cells, form labels and code
+// line numbers mostly lie at 1.6 em and above. Dense timetable cells as close as running text are
+// joined with a space, which still reads as one row.
 constexpr float kJoinGapEm = 1.5f;
 
 // Never throws MuPDF errors; may throw std::bad_alloc. `withImages` encodes image blocks. Runs

@@ -5,11 +5,11 @@ namespace folium {
 
 // Each document gets a context of its own rather than a clone of one shared root. Clones share
 // the store and the glyph cache, so MuPDF must lock around every keep and drop of a shared object
-// — several times per character of a text page. With two threads reading copies of one file that
-// lock took a quarter of the run; a document's objects are never shared with another document
-// anyway, and its own context lets it run with MuPDF's no-op locks. What a private store costs is
-// bounded by its size (SetResourceCache), and it is freed with the document instead of lingering
-// in a shared one.
+// — several times per character of a text page, so with two threads reading copies of one file
+// that lock costs about a quarter of the run; a document's objects are never shared with another
+// document anyway, and its own context lets it run with MuPDF's no-op locks. What a private store
+// costs is bounded by its size (SetResourceCache), and it is freed with the document instead of
+// lingering in a shared one.
 DocContext::DocContext(MemoryAccount* account, std::uint64_t storeBytes) : m_meter(account) {
   if (account == nullptr) return;
   // MuPDF copies the allocator into the context; its user pointer picks the meter charged.

@@ -202,7 +202,10 @@ std::unique_ptr<PdfDocument> PdfDocument::clone() const {
   auto copy = openIn(m_family, m_path, m_hasPassword ? m_password.c_str() : nullptr, &status);
   // The file changed under us: its pages are not this document's pages.
   if (copy != nullptr && copy->m_pageCount != m_pageCount) return nullptr;
-  if (copy != nullptr) copy->m_linesMode = m_linesMode;
+  if (copy != nullptr) {
+    copy->m_linesMode = m_linesMode;
+    copy->m_imagesMode = m_imagesMode;
+  }
   return copy;
 }
 
@@ -271,6 +274,17 @@ std::int32_t PdfDocument::failureSince(std::uint64_t refusalsBefore) const {
   return m_context.memoryRefusals() != refusalsBefore ? kFoliumNoMemory : kFoliumDamaged;
 }
 
+int PdfDocument::failedByException(std::uint64_t refusalsBefore) noexcept {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    m_lastPageStatus = kFoliumNoMemory;
+  } catch (...) {
+    m_lastPageStatus = failureSince(refusalsBefore);
+  }
+  return 0;
+}
+
 // The pages go first, then the document, then its context and the family's account (the
 // members' order).
 PdfDocument::~PdfDocument() { m_family->leave(&m_cookie); }
@@ -294,7 +308,7 @@ int PdfDocument::LoadPage(int page, stPdfPage** ppPage) {
       }
       layout.bounds = Box{bounds.x0, bounds.y0, bounds.x1, bounds.y1};
     } else {
-      const bool withImages = pageImagesWanted();
+      const bool withImages = m_imagesMode != kFoliumImagesNone;
       int flags = FZ_STEXT_MEDIABOX_CLIP;
       if (withImages) flags |= FZ_STEXT_PRESERVE_IMAGES;
       fz_rect bounds{};
@@ -335,12 +349,8 @@ int PdfDocument::LoadPage(int page, stPdfPage** ppPage) {
     *ppPage = result;
     m_lastPageStatus = kFoliumOk;
     return 1;
-  } catch (const std::bad_alloc&) {
-    m_lastPageStatus = kFoliumNoMemory;
-    return 0;
   } catch (...) {
-    m_lastPageStatus = failureSince(refusalsBefore);
-    return 0;
+    return failedByException(refusalsBefore);
   }
 }
 
@@ -420,7 +430,7 @@ int PdfDocument::renderGray(int page, int dpi, const GraySink& sink) {
     // Pages read for their text alone leave one-pixel stand-ins of their pictures in the store
     // (ImageStandIns.h): drawn, a scan would be one grey pixel. Emptying the store makes the
     // render load the real pictures; what else it held is read again as needed.
-    if (!pageImagesWanted()) fz_empty_store(ctx);
+    if (m_imagesMode == kFoliumImagesNone) fz_empty_store(ctx);
     const FzPixmap pix(ctx, renderPixmapC(ctx, m_doc.get(), page - 1, fz_infinite_rect,
                                           static_cast<float>(dpi), &m_cookie, true));
     if (!pix) {
@@ -438,12 +448,8 @@ int PdfDocument::renderGray(int page, int dpi, const GraySink& sink) {
     }
     m_lastPageStatus = kFoliumOk;
     return 1;
-  } catch (const std::bad_alloc&) {
-    m_lastPageStatus = kFoliumNoMemory;
-    return 0;
   } catch (...) {
-    m_lastPageStatus = failureSince(refusalsBefore);
-    return 0;
+    return failedByException(refusalsBefore);
   }
 }
 
@@ -484,12 +490,8 @@ int PdfDocument::renderRgb(int page, const RgbSink& sink) {
     if (!sink(fz_pixmap_samples(ctx, pix.get()), w, h, fz_pixmap_stride(ctx, pix.get()))) return 0;
     m_lastPageStatus = kFoliumOk;
     return 1;
-  } catch (const std::bad_alloc&) {
-    m_lastPageStatus = kFoliumNoMemory;
-    return 0;
   } catch (...) {
-    m_lastPageStatus = failureSince(refusalsBefore);
-    return 0;
+    return failedByException(refusalsBefore);
   }
 }
 

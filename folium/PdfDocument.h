@@ -64,6 +64,10 @@ class PdfDocument final : public vel_IPdfDoc {
   // What later page loads keep of the lines, a kFoliumLines* mode (copies made afterwards
   // inherit it).
   void setLinesMode(std::int32_t mode) { m_linesMode = mode; }
+  // What later page loads read of the pages' images, a kFoliumImages* mode (copies made
+  // afterwards inherit it).
+  void setImagesMode(std::int32_t mode) { m_imagesMode = mode; }
+  std::int32_t imagesMode() const { return m_imagesMode; }
   std::int32_t warningCount() const { return m_context.warningCount(); }
   // Page `page` (1-based), the part `box` as a PNG at `dpi` (AreaRenderer.h); empty on failure.
   std::vector<std::uint8_t> renderArea(int page, fz_rect box, int dpi) {
@@ -87,6 +91,9 @@ class PdfDocument final : public vel_IPdfDoc {
                                              std::int32_t* status);
   // The status of a page call that failed after the ceiling had refused `refusalsBefore`.
   std::int32_t failureSince(std::uint64_t refusalsBefore) const;
+  // Ends a page call that threw, from inside its catch: the last page status becomes
+  // kFoliumNoMemory for a C++ allocation that failed, else failureSince's; returns 0.
+  int failedByException(std::uint64_t refusalsBefore) noexcept;
 
   std::shared_ptr<DocFamily> m_family;  // before the context: its account outlives the context
   DocContext m_context;
@@ -94,6 +101,7 @@ class PdfDocument final : public vel_IPdfDoc {
   std::string m_password;
   bool m_hasPassword = false;
   std::int32_t m_linesMode = kFoliumLinesKept;
+  std::int32_t m_imagesMode = kFoliumImagesEncoded;
   FzDocument m_doc;
   int m_pageCount = 0;
   fz_cookie m_cookie{};  // MuPDF reads `abort` while it runs a page
@@ -106,7 +114,6 @@ class PdfDocument final : public vel_IPdfDoc {
 
 // Process-wide settings of the library.
 int renderResolution();
-bool pageImagesWanted();
 std::uint64_t memoryLimit();  // bytes per document opened from now on; 0: no ceiling
 std::uint64_t resourceCache();  // MuPDF's store of each document opened from now on, in bytes
 

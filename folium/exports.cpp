@@ -26,7 +26,6 @@ constexpr std::int32_t kMaxDpi = 1200;
 constexpr std::size_t kMaxPathLength = 4096;
 
 std::atomic<std::int32_t> g_dpi{kDefaultDpi};
-std::atomic<std::int32_t> g_images{kFoliumImagesEncoded};
 
 // One document should not be able to take more than a share of the machine; the rest is left
 // to the program, other documents and everything else running.
@@ -40,9 +39,9 @@ std::uint64_t defaultMemoryLimit() {
 std::atomic<std::uint64_t> g_memoryLimit{defaultMemoryLimit()};
 
 // What MuPDF keeps of fonts, images and decoded pictures for reuse across pages. Its own default
-// (256 MB) lets a long document's rendering grow by the resources of every page it has drawn (a
-// 1056-page manual to JPEG peaked at 80 MB); with 16 MB it peaked at 54 MB in the same time, since
-// a page reuses mostly the resources of the pages just before it.
+// (256 MB) lets a long document's rendering grow by the resources of every page it has drawn; a
+// page reuses mostly the resources of the pages just before it, so a small store keeps what is
+// reused, in the same time, at a fraction of the memory.
 constexpr std::uint64_t kDefaultResourceCache = std::uint64_t{16} << 20;
 // MuPDF takes a store of 0 bytes for one without a limit.
 constexpr std::uint64_t kMinResourceCache = std::uint64_t{64} << 10;
@@ -51,7 +50,6 @@ std::atomic<std::uint64_t> g_resourceCache{kDefaultResourceCache};
 }  // namespace
 
 int renderResolution() { return g_dpi.load(); }
-bool pageImagesWanted() { return g_images.load() != kFoliumImagesNone; }
 std::uint64_t memoryLimit() { return g_memoryLimit.load(); }
 std::uint64_t resourceCache() { return g_resourceCache.load(); }
 
@@ -172,6 +170,17 @@ FOLIUM_API int CloneDoc(vel_IPdfDoc* pDoc, vel_IPdfDoc** ppCopy) {
   }
 }
 
+FOLIUM_API void SetDocPageImages(vel_IPdfDoc* pDoc, std::int32_t nMode) {
+  if (auto* doc = dynamic_cast<folium::PdfDocument*>(pDoc)) {
+    doc->setImagesMode(nMode == kFoliumImagesNone ? kFoliumImagesNone : kFoliumImagesEncoded);
+  }
+}
+
+FOLIUM_API std::int32_t GetDocPageImages(vel_IPdfDoc* pDoc) {
+  const auto* doc = dynamic_cast<folium::PdfDocument*>(pDoc);
+  return doc != nullptr ? doc->imagesMode() : kFoliumImagesEncoded;
+}
+
 FOLIUM_API void SetDocPageLines(vel_IPdfDoc* pDoc, std::int32_t nMode) {
   if (auto* doc = dynamic_cast<folium::PdfDocument*>(pDoc)) {
     const bool known = nMode == kFoliumLinesNone || nMode == kFoliumLinesPacked ||
@@ -274,13 +283,6 @@ FOLIUM_API void SetRenderResolution(std::int32_t nDpi) {
 }
 
 FOLIUM_API std::int32_t GetRenderResolution() { return folium::g_dpi.load(); }
-
-FOLIUM_API void SetPageImages(std::int32_t nMode) {
-  folium::g_images.store(nMode == kFoliumImagesNone ? kFoliumImagesNone : kFoliumImagesEncoded);
-}
-
-FOLIUM_API std::int32_t GetPageImages() { return folium::g_images.load(); }
-
 
 FOLIUM_API void SetMemoryLimit(std::uint64_t nBytes) { folium::g_memoryLimit.store(nBytes); }
 

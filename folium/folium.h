@@ -227,6 +227,13 @@ FOLIUM_API int AdoptPages(vel_IPdfDoc* pDoc, vel_IPdfDoc* pFrom);
 // caller that holds many pages and reads one at a time. Null, or a document not of this library,
 // is ignored.
 FOLIUM_API void SetDocPageLines(vel_IPdfDoc* pDoc, std::int32_t nMode);
+// What later LoadPage calls of `pDoc` read of its pages' images, kFoliumImagesNone or
+// kFoliumImagesEncoded (the default; any other value is taken for it). Without them a page's
+// pictures are neither read nor decoded, and a render first empties the document's store of the
+// stand-ins they left. Copies made afterwards inherit the mode. A document not of this library
+// is ignored, and reads as kFoliumImagesEncoded.
+FOLIUM_API void SetDocPageImages(vel_IPdfDoc* pDoc, std::int32_t nMode);
+FOLIUM_API std::int32_t GetDocPageImages(vel_IPdfDoc* pDoc);
 // Lays out the lines of a page loaded packed: ppLines and nLines are the page's, exactly as
 // without packing, until ClosePageLines (or ReleasePage). Nonzero when they are there, at once
 // for a page loaded otherwise or by a caller's own document; zero for null or when memory ran
@@ -301,12 +308,9 @@ FOLIUM_API int SetPageTextLines(vel_IPdfDoc* pDoc, stPdfPage** ppPage, const stP
                                 std::int32_t nLines);
 
 // Library settings, process-wide and safe to change from any thread. The resolution applies to
-// every later RenderPage (default 150, clamped to 18..1200), the image setting to every later
-// LoadPage (default kFoliumImagesEncoded).
+// every later RenderPage (default 150, clamped to 18..1200).
 FOLIUM_API void SetRenderResolution(std::int32_t nDpi);
 FOLIUM_API std::int32_t GetRenderResolution();
-FOLIUM_API void SetPageImages(std::int32_t nMode);
-FOLIUM_API std::int32_t GetPageImages();
 // The memory ceiling of each document opened from now on, in bytes (0: none): what MuPDF
 // allocates for one document (parsing, decoded images, page bitmaps) may not pass it, so a
 // decompression bomb or a giant page fails with kFoliumNoMemory instead of exhausting the

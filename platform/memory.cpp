@@ -22,11 +22,12 @@ std::uint64_t ResidentBytes() {
 
 void TuneHeapForConversion() {
   // glibc's default trimming hands the top of the arenas back to the kernel (madvise) and faults
-  // it in again page after page, a fifth of a text run. Keep up to 256 MB of freed memory instead.
+  // it in again page after page, which costs a text run a fifth of its time. Keep up to 256 MB of
+  // freed memory instead.
   ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
   ::mallopt(M_TOP_PAD, 16 << 20);
   // Setting the trim threshold freezes glibc's mmap threshold at 128 KB, so every page bitmap
-  // (6 MB at 150 dpi, three per JPEG page) would be mapped, faulted in and unmapped again: twice
+  // (megabytes each, three per JPEG page) would be mapped, faulted in and unmapped again, doubling
   // the time of a JPEG run. Buffers up to 32 MB (glibc's own dynamic ceiling) stay in the heap.
   ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
 }

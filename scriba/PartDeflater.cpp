@@ -1,10 +1,9 @@
 // Why pieces of 256 KiB: deflate at level 6 takes about 2 ms for a piece of document XML here, so
 // the pieces interleave finely with the conversion, and the two a helper may have waiting bound
 // the memory it holds; when it is further behind, the caller deflates the piece itself. What is
-// left when the last page is converted is at most a few small pieces: with pieces of 1 MiB,
-// saving waited 18-22 ms on them for a 352-page book on two threads, now 9-10 ms. Each piece
-// starts from the 32 KiB of text before it, so the stream is within 0.1 % of one deflated whole
-// (1 095 824 against 1 094 804 bytes for the 14 MB text of a 1056-page book).
+// left when the last page is converted is at most a few small pieces, so saving waits about half
+// as long on them as with pieces of 1 MiB. Each piece starts from the 32 KiB of text before it,
+// so the stream is within 0.1 % of one deflated whole.
 #include "scriba/PartDeflater.h"
 
 #include <zlib.h>

@@ -54,13 +54,16 @@ struct stParaSpacing {
   std::uint8_t reserved[260];  // must be zero
 };
 
+// Bytes of stRunFormat::szFont, its terminator included.
+constexpr int kFontNameBytes = 260;
+
 struct stRunFormat {
   // Font name as the PDF names it (narrow text, NUL-terminated); empty keeps the default font.
   // Style words after a ',' or '-' ("Arial,Bold", "Times-BoldItalic", "Helvetica-Oblique")
   // make the run bold or italic and are not part of the family name written. The run's font
   // becomes the family a word processor knows ("NimbusRomNo9L-Medi" is bold Times New Roman);
   // the name itself is kept as that face's alternative name in the font table.
-  char szFont[260];
+  char szFont[kFontNameBytes];
   std::int32_t nSize;    // half-points
   std::int32_t nColour;  // 0x00BBGGRR
   // What the font program declares, kRunTrait* bits; 0 when unknown. Bold and italic add to the

@@ -59,7 +59,7 @@ TEST_F(PathsTest, CheckFolderPathWithoutCreation) {
       {u"", kPathInvalid},
       {u(m_dir) + u"//x", kPathInvalid},
       {u(m_dir / "bad?name"), kPathInvalid},
-      {u"/" + std::u16string(260, u'a'), kPathInvalid},
+      {u"/" + std::u16string(kMaxPath, u'a'), kPathInvalid},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CheckFolderPath(c.path.c_str(), false), c.result) << platform::ToUtf8(c.path);
@@ -89,7 +89,7 @@ TEST_F(PathsTest, CreateFolderPathStopsAtTheFirstBadComponent) {
   EXPECT_EQ(CreateFolderPath((u(m_dir) + u"/p//q").c_str()), kPathInvalid);
   EXPECT_FALSE(fs::exists(m_dir / "q"));
 
-  const std::u16string tooLong = u(m_dir) + u"/" + std::u16string(260, u'l');
+  const std::u16string tooLong = u(m_dir) + u"/" + std::u16string(kMaxPath, u'l');
   EXPECT_EQ(CreateFolderPath(tooLong.c_str()), kPathInvalid);
   for (const auto& entry : fs::directory_iterator(m_dir)) {
     EXPECT_NE(entry.path().filename().string()[0], 'l')
@@ -125,7 +125,7 @@ TEST_F(PathsTest, GetPathKindTellsFoldersFromEverythingElse) {
 }
 
 TEST(GetProgramFolder, IsTheExecutablesFolder) {
-  char16_t buf[260];
+  char16_t buf[kMaxPath];
   const int n = GetProgramFolder(buf);
   ASSERT_GT(n, 0);
   EXPECT_EQ(buf[n - 1], u'/');

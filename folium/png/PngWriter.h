@@ -32,7 +32,7 @@ struct Compression {
   int strategy = 0;  // zlib strategy (Z_DEFAULT_STRATEGY, Z_FILTERED, Z_RLE, ...)
 };
 
-// What measurement chose for this kind of image (see PngWriter.cpp).
+// The compression chosen for this kind of image (PngWriter.cpp says why).
 Compression defaultCompression(const ImageHeader& header);
 
 // Bytes in one row of samples as writeRow takes them (no filter byte): samples packed MSB first,

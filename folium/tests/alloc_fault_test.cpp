@@ -33,7 +33,7 @@ TEST(FoliumAllocationFault, EveryFailedAllocationOfAPageLoadFailsThatLoadOnly) {
   vel_IPdfDoc* doc = nullptr;
   const std::filesystem::path file = std::filesystem::path(QUILLON_CORPUS_DIR) / "standard_fonts.pdf";
   ASSERT_NE(LoadDoc(testpdf::U16(file).c_str(), &doc), 0);
-  SetPageImages(kFoliumImagesNone);
+  SetDocPageImages(doc, kFoliumImagesNone);
   int dingbatsPage = 0;
   std::u16string expected;
   for (int p = 1; p <= doc->GetPageCount() && dingbatsPage == 0; ++p) {
@@ -74,6 +74,5 @@ TEST(FoliumAllocationFault, EveryFailedAllocationOfAPageLoadFailsThatLoadOnly) {
     doc->ReleasePage(page);
   }
   EXPECT_GT(failed, 0);
-  SetPageImages(kFoliumImagesEncoded);
   FreeDoc(doc);
 }

@@ -706,18 +706,36 @@ TEST(FoliumPage, ImagesAreEmbeddableBytesUnlessSwitchedOff) {
   }
   EXPECT_TRUE(sawJpeg);
 
-  // Switched off, the same page of the open document has no image lines.
-  SetPageImages(kFoliumImagesNone);
-  EXPECT_EQ(GetPageImages(), kFoliumImagesNone);
-  const int loaded = masked->LoadPage(1, &page);
-  SetPageImages(kFoliumImagesEncoded);
-  ASSERT_NE(loaded, 0);
-  for (int l = 0; l < page->nLines; ++l) {
-    for (int i = 0; i < page->ppLines[l]->nItems; ++i) {
-      EXPECT_EQ(page->ppLines[l]->ppItems[i]->type, kPdfItemText);
+  // Switched off, the same page of the open document has no image lines, nor has it in a copy
+  // made afterwards; another document keeps its images.
+  SetDocPageImages(masked.doc, kFoliumImagesNone);
+  EXPECT_EQ(GetDocPageImages(masked.doc), kFoliumImagesNone);
+  EXPECT_EQ(GetDocPageImages(kids.doc), kFoliumImagesEncoded);
+  vel_IPdfDoc* copy = nullptr;
+  ASSERT_NE(CloneDoc(masked.doc, &copy), 0);
+  EXPECT_EQ(GetDocPageImages(copy), kFoliumImagesNone);
+  for (vel_IPdfDoc* doc : {masked.doc, copy}) {
+    ASSERT_NE(doc->LoadPage(1, &page), 0);
+    for (int l = 0; l < page->nLines; ++l) {
+      for (int i = 0; i < page->ppLines[l]->nItems; ++i) {
+        EXPECT_EQ(page->ppLines[l]->ppItems[i]->type, kPdfItemText);
+      }
+    }
+    doc->ReleasePage(page);
+  }
+  FreeDoc(copy);
+  Doc maskedAgain(kCorpus / "images.pdf");
+  ASSERT_NE(maskedAgain.doc, nullptr);
+  stPdfPage* other = nullptr;
+  ASSERT_NE(maskedAgain->LoadPage(1, &other), 0);
+  bool otherHasImage = false;
+  for (int l = 0; l < other->nLines; ++l) {
+    for (int i = 0; i < other->ppLines[l]->nItems; ++i) {
+      otherHasImage = otherHasImage || other->ppLines[l]->ppItems[i]->type == kPdfItemImage;
     }
   }
-  masked->ReleasePage(page);
+  EXPECT_TRUE(otherHasImage) << "the setting of one document leaves another's alone";
+  maskedAgain->ReleasePage(other);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -882,8 +900,8 @@ std::size_t keptAfterReading(vel_IPdfDoc* doc) {
 TEST(FoliumResourceCache, ADocumentAndItsCopiesKeepNoMoreThanTheCacheOpenedWith) {
   // freeculture.pdf: 352 pages whose fonts and compressed pictures come to a few megabytes.
   const fs::path file = kCorpus / "freeculture.pdf";
-  // Pages read with their pictures (text alone leaves them unread, and out of the cache).
-  SetPageImages(kFoliumImagesEncoded);
+  // Pages read with their pictures (each document's default; text alone leaves them unread, and
+  // out of the cache).
   EXPECT_EQ(GetResourceCache(), std::uint64_t{16} << 20);
   std::size_t keptByDefault = 0;
   {
@@ -905,7 +923,6 @@ TEST(FoliumResourceCache, ADocumentAndItsCopiesKeepNoMoreThanTheCacheOpenedWith)
     keptByCopy = keptAfterReading(copy);
     FreeDoc(copy);
   }
-  SetPageImages(kFoliumImagesEncoded);
   // The objects MuPDF parsed stay with every document alike; the pictures and fonts of read
   // pages stay only as far as the cache allows.
   EXPECT_GT(keptByDefault, keptSmall + (std::size_t{1} << 20));
@@ -1254,9 +1271,9 @@ TEST(FoliumPage, TextAloneLeavesThePicturesUnread) {
          std::to_string(xref) + "\n%%EOF\n";
   testpdf::TempDir dir;
   testpdf::WriteFile(dir / "pictures.pdf", pdf);
-  SetPageImages(kFoliumImagesNone);
   Doc doc(dir / "pictures.pdf");
   ASSERT_NE(doc.doc, nullptr);
+  SetDocPageImages(doc.doc, kFoliumImagesNone);
   // Twice: the second load finds what the first left in the document's store.
   for (int round = 0; round < 2; ++round) {
     stPdfPage* page = nullptr;
@@ -1265,7 +1282,6 @@ TEST(FoliumPage, TextAloneLeavesThePicturesUnread) {
     EXPECT_EQ(GetPageWarningCount(page), 0);
     doc->ReleasePage(page);
   }
-  SetPageImages(kFoliumImagesEncoded);
 }
 
 // Without lines the page is read (and fails) as with them; as a box its contents are not read
@@ -1362,11 +1378,12 @@ TEST(FoliumPackedPages, APackedPageOpensToTheSameRecordsAsAKeptOne) {
                         {"issue840.pdf", kFoliumImagesEncoded}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    SetPageImages(c.images);
     Doc kept(kCorpus / c.file);
     Doc packed(kCorpus / c.file);
     ASSERT_NE(kept.doc, nullptr);
     ASSERT_NE(packed.doc, nullptr);
+    SetDocPageImages(kept.doc, c.images);
+    SetDocPageImages(packed.doc, c.images);
     SetDocPageLines(packed.doc, kFoliumLinesPacked);
     // A copy packs as its document does.
     vel_IPdfDoc* copy = nullptr;
@@ -1401,7 +1418,6 @@ TEST(FoliumPackedPages, APackedPageOpensToTheSameRecordsAsAKeptOne) {
     }
     FreeDoc(copy);
   }
-  SetPageImages(kFoliumImagesEncoded);
   EXPECT_EQ(OpenPageLines(nullptr), 0);
 }
 

@@ -60,21 +60,19 @@ TEST(PageKind, CorpusPages) {
     float minDpi, maxDpi;  // of the page's images
   };
   const Case cases[] = {
-      {"issue7229.pdf", 1, kPdfPageScan, 100, 600},      // a scanned table, JPEG, no text
-      {"issue5481.pdf", 2, kPdfPageScan, 50, 2000},      // a photograph
-      {"freeculture.pdf", 1, kPdfPageScan, 50, 1200},    // a cover
+      {"issue7229.pdf", 1, kPdfPageScan, 100, 600},       // a scanned table, JPEG, no text
+      {"issue5481.pdf", 2, kPdfPageScan, 50, 2000},       // a photograph
+      {"freeculture.pdf", 1, kPdfPageScan, 50, 1200},     // a cover
       {"issue5747.pdf", 1, kPdfPageTextLayer, 150, 600},  // CCITT scan with its OCR layer
-      {"tracemonkey.pdf", 1, kPdfPageText, 0, 0},
-      {"pdkids.pdf", 3, kPdfPageText, 0, 1e9f},
+      {"tracemonkey.pdf", 1, kPdfPageText, 0, 0},        {"pdkids.pdf", 3, kPdfPageText, 0, 1e9f},
   };
-  const std::int32_t images = GetPageImages();
   // The text output loads pages without their images: the ink is counted all the same.
   for (std::int32_t mode : {kFoliumImagesEncoded, kFoliumImagesNone}) {
-    SetPageImages(mode);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.file) + " page " + std::to_string(c.page));
       Doc doc(c.file);
       ASSERT_NE(doc.doc, nullptr);
+      SetDocPageImages(doc.doc, mode);
       stPdfPage* page = nullptr;
       ASSERT_NE(doc.doc->LoadPage(c.page, &page), 0);
       stPdfInk ink{};
@@ -89,7 +87,6 @@ TEST(PageKind, CorpusPages) {
       doc.doc->ReleasePage(page);
     }
   }
-  SetPageImages(images);
   stPdfInk ink{};
   EXPECT_EQ(GetPageInk(nullptr, &ink), 0);
 }

@@ -268,8 +268,8 @@ void CQuillonDlg::AddFiles(const QStringList& paths) {
   if (m_job.IsRunning()) return;
   for (const QString& qpath : paths) {
     const std::u16string path = qpath.toStdU16String();
-    // The queue keeps paths in fixed 260-unit fields: a longer one is skipped like a file that
-    // cannot be opened, instead of being queued cut short.
+    // The queue keeps paths in fixed fields of kPathUnits: a longer one is skipped like a file
+    // that cannot be opened, instead of being queued cut short.
     if (path.empty() || path.size() >= kPathUnits) continue;
     // A file given again while it still opens is the same file: it keeps its one place.
     if (std::any_of(m_opening.Files().begin(), m_opening.Files().end(),
@@ -643,7 +643,7 @@ void CQuillonDlg::showOcrPage(std::int32_t item, std::int32_t page) {
 }
 
 void CQuillonDlg::showOcrOutcomes() {
-  const std::u16string done = ResListItem(0x10000003, 2);
+  const std::u16string done = ResListItem(res::kTextItemState, 2);
   for (std::int32_t i = 0; i < m_job.Count(); ++i) {
     const std::u16string note = OcrOutcomeText(m_job.Outcome(i).ocrPages);
     const int row = rowOfItem(i);

@@ -20,7 +20,7 @@ void appendNumber(std::u16string& list, int number) {
 }  // namespace
 
 std::u16string OcrStateText(std::u16string_view name, int page) {
-  return FormatText(kReadingFormat, {name, page}, 260);
+  return FormatText(kReadingFormat, {name, page}, kMaxPath);
 }
 
 std::u16string OcrOutcomeText(const std::vector<OcrPage>& pages) {

@@ -125,49 +125,89 @@ void closeFd(int& fd) {
   fd = -1;
 }
 
-}  // namespace
+// One run of a batch: the processes, the files not yet handed out, and the outcomes so far. Each
+// step of the loop is a member; the settings, progress and interrupt flag are the converter's.
+class BatchRun {
+ public:
+  BatchRun(const BatchSettings& settings, BatchProgress& progress, bool& interrupted,
+           const std::vector<std::string>& files,
+           const std::function<void(const FileOutcome&)>& onFileDone,
+           const std::function<void()>& onTick)
+      : m_settings(settings),
+        m_progress(progress),
+        m_interrupted(interrupted),
+        m_files(files),
+        m_onFileDone(onFileDone),
+        m_onTick(onTick),
+        m_outcomes(files.size()),
+        m_parent(::getpid()),
+        m_most(static_cast<std::size_t>(std::max(1, std::min<int>(settings.workers, 1 << 16)))) {}
 
-std::vector<FileOutcome> BatchConverter::run(
-    const std::vector<std::string>& files,
-    const std::function<void(const FileOutcome&)>& onFileDone,
-    const std::function<void()>& onTick) {
-  std::vector<FileOutcome> outcomes(files.size());
-  m_progress = BatchProgress{};
-  m_progress.filesTotal = static_cast<int>(files.size());
-  const StopSignals signals;
-  const pid_t parent = ::getpid();
-  // Leftovers of killed runs in the output folder go before this run adds its own; the
-  // conversions do not look again (the folder fills with this run's outputs).
-  if (!files.empty()) quillon::convert::RemoveStaleTemporaries(m_settings.outputFolder);
-  std::vector<Worker> workers;
-  std::size_t next = 0;
-  // Files handed to a process that ended before it took them: handed out again first.
-  std::vector<std::size_t> again;
-  std::optional<Clock::time_point> killAt;  // set by an interrupt
-  auto filesLeft = [&] { return !again.empty() || next < files.size(); };
-  auto takeFile = [&] {
-    if (!again.empty()) {
-      const std::size_t index = again.back();
-      again.pop_back();
+  std::vector<FileOutcome> go() {
+    // Leftovers of killed runs in the output folder go before this run adds its own; the
+    // conversions do not look again (the folder fills with this run's outputs).
+    if (!m_files.empty()) quillon::convert::RemoveStaleTemporaries(m_settings.outputFolder);
+    for (;;) {
+      if (!m_interrupted) handOutFiles();
+      // A process with nothing more to do is told so: it ends, and is reaped at its pipe's end.
+      for (Worker& w : m_workers) {
+        if (!w.file && (m_interrupted || !filesLeft())) closeFd(w.requestFd);
+      }
+      if (m_workers.empty()) {
+        if (m_interrupted || !filesLeft()) break;
+        continue;
+      }
+      if (!waitAndHear()) break;
+      killOverdue();
+      if (m_onTick) m_onTick();
+    }
+    stopTheRest();
+    return std::move(m_outcomes);
+  }
+
+ private:
+  bool filesLeft() const { return !m_again.empty() || m_next < m_files.size(); }
+
+  std::size_t takeFile() {
+    if (!m_again.empty()) {
+      const std::size_t index = m_again.back();
+      m_again.pop_back();
       return index;
     }
-    return next++;
-  };
+    return m_next++;
+  }
 
-  auto finish = [&](std::size_t index, FileOutcome outcome) {
-    outcomes[index] = std::move(outcome);
+  void finish(std::size_t index, FileOutcome outcome) {
+    m_outcomes[index] = std::move(outcome);
     ++m_progress.filesDone;
-    if (onFileDone) onFileDone(outcomes[index]);
-  };
-  auto failStart = [&](std::size_t index, const char* reason) {
+    if (m_onFileDone) m_onFileDone(m_outcomes[index]);
+  }
+
+  void failStart(std::size_t index, const char* reason) {
     FileOutcome failed;
-    failed.path = files[index];
+    failed.path = m_files[index];
     failed.reason = reason;
     finish(index, std::move(failed));
-  };
+  }
+
+  // Every idle process gets a file, and new ones start up to the most allowed.
+  void handOutFiles() {
+    for (Worker& w : m_workers) {
+      if (!w.file && w.requestFd >= 0 && filesLeft()) handOut(w, takeFile());
+    }
+    while (m_workers.size() < m_most && filesLeft()) {
+      const char* reason = nullptr;
+      Worker* w = spawn(&reason);
+      if (w == nullptr) {
+        failStart(takeFile(), reason);
+        continue;
+      }
+      handOut(*w, takeFile());
+    }
+  }
 
   // A new process; nullptr with the reason when none could be started.
-  auto spawn = [&](const char** reason) -> Worker* {
+  Worker* spawn(const char** reason) {
     int request[2];
     int report[2];
     if (::pipe2(request, O_CLOEXEC) != 0) {
@@ -187,15 +227,15 @@ std::vector<FileOutcome> BatchConverter::run(
       ::close(request[1]);
       ::close(report[0]);
       // Another process's pipes held here would keep it from seeing its end.
-      for (const Worker& other : workers) {
+      for (const Worker& other : m_workers) {
         if (other.requestFd >= 0) ::close(other.requestFd);
         ::close(other.reportFd);
       }
-      signals.resetInChild();
+      m_signals.resetInChild();
       // A parent that dies (even by SIGKILL) takes its processes with it.
       ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (::getppid() != parent) ::_exit(1);
-      cli::serveFiles(files, m_settings, request[0], report[1]);
+      if (::getppid() != m_parent) ::_exit(1);
+      cli::serveFiles(m_files, m_settings, request[0], report[1]);
       ::_exit(0);  // abandoned work inside the library is not waited for
     }
     ::close(request[0]);
@@ -210,20 +250,20 @@ std::vector<FileOutcome> BatchConverter::run(
     worker.pid = pid;
     worker.requestFd = request[1];
     worker.reportFd = report[0];
-    workers.push_back(std::move(worker));
-    return &workers.back();
-  };
+    m_workers.push_back(std::move(worker));
+    return &m_workers.back();
+  }
 
-  auto handOut = [&](Worker& w, std::size_t index) {
+  void handOut(Worker& w, std::size_t index) {
     const std::string line = cli::fileRequestLine(index);
     if (::write(w.requestFd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
       // The process is gone or going: it gets no more files, and this one waits for another.
-      again.push_back(index);
+      m_again.push_back(index);
       closeFd(w.requestFd);
       return;
     }
     w.file = index;
-    w.reader.emplace(files[index]);
+    w.reader.emplace(m_files[index]);
     w.heard = false;
     w.started = Clock::now();
     w.deadline.reset();
@@ -232,10 +272,10 @@ std::vector<FileOutcome> BatchConverter::run(
     }
     w.pagesCounted = false;
     w.timedOut = false;
-  };
+  }
 
   // The file in flight is over: reported (`died` false) or its process ended first.
-  auto fileOver = [&](Worker& w, bool died, int status) {
+  void fileOver(Worker& w, bool died, int status) {
     FileOutcome outcome = std::move(w.reader->outcome());
     outcome.seconds = std::chrono::duration<double>(Clock::now() - w.started).count();
     if (died) {
@@ -254,9 +294,9 @@ std::vector<FileOutcome> BatchConverter::run(
     w.reader.reset();
     w.deadline.reset();
     finish(index, std::move(outcome));
-  };
+  }
 
-  auto reap = [&](Worker& w) {
+  void reap(Worker& w) {
     closeFd(w.requestFd);
     closeFd(w.reportFd);
     int status = 0;
@@ -265,108 +305,126 @@ std::vector<FileOutcome> BatchConverter::run(
     if (!w.file) return;
     // A process that ended of itself without a word about its file never took it (it retired
     // after its last file as the request went out): the file goes to another.
-    if (!w.heard && !w.killed && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-        !m_interrupted) {
-      again.push_back(*w.file);
+    if (!w.heard && !w.killed && WIFEXITED(status) && WEXITSTATUS(status) == 0 && !m_interrupted) {
+      m_again.push_back(*w.file);
       w.file.reset();
       return;
     }
     fileOver(w, true, status);
-  };
+  }
 
-  const std::size_t most =
-      static_cast<std::size_t>(std::max(1, std::min<int>(m_settings.workers, 1 << 16)));
-  for (;;) {
-    if (!m_interrupted) {
-      for (Worker& w : workers) {
-        if (!w.file && w.requestFd >= 0 && filesLeft()) handOut(w, takeFile());
-      }
-      while (workers.size() < most && filesLeft()) {
-        const char* reason = nullptr;
-        Worker* w = spawn(&reason);
-        if (w == nullptr) {
-          failStart(takeFile(), reason);
-          continue;
-        }
-        handOut(*w, takeFile());
-      }
-    }
-    // A process with nothing more to do is told so: it ends, and is reaped at its pipe's end.
-    for (Worker& w : workers) {
-      if (!w.file && (m_interrupted || !filesLeft())) closeFd(w.requestFd);
-    }
-    if (workers.empty()) {
-      if (m_interrupted || !filesLeft()) break;
-      continue;
-    }
-
-    std::vector<pollfd> fds;
-    fds.push_back({signals.fd(), POLLIN, 0});
-    for (const Worker& w : workers) fds.push_back({w.reportFd, POLLIN, 0});
-    // Wake for the next deadline, and for the progress display.
-    std::optional<Clock::time_point> wake = killAt;
-    for (const Worker& w : workers) {
+  // How long poll may sleep: until the next deadline, and no longer than the progress display's
+  // tick; -1 for no limit.
+  int pollTimeout() const {
+    std::optional<Clock::time_point> wake = m_killAt;
+    for (const Worker& w : m_workers) {
       if (w.deadline && !w.killed && (!wake || *w.deadline < *wake)) wake = w.deadline;
     }
-    if (onTick && (!wake || Clock::now() + kTick < *wake)) wake = Clock::now() + kTick;
-    int timeout = -1;
-    if (wake) {
-      timeout = static_cast<int>(std::max<std::int64_t>(
-          0, std::chrono::ceil<std::chrono::milliseconds>(*wake - Clock::now()).count()));
-    }
-    const int ready = ::poll(fds.data(), fds.size(), timeout);
-    if (ready < 0 && errno != EINTR) break;
+    if (m_onTick && (!wake || Clock::now() + kTick < *wake)) wake = Clock::now() + kTick;
+    if (!wake) return -1;
+    return static_cast<int>(std::max<std::int64_t>(
+        0, std::chrono::ceil<std::chrono::milliseconds>(*wake - Clock::now()).count()));
+  }
 
-    if (signals.drain() && !m_interrupted) {
+  // Waits for a signal, a report or the next deadline, and takes in what came; false when poll
+  // itself failed.
+  bool waitAndHear() {
+    std::vector<pollfd> fds;
+    fds.push_back({m_signals.fd(), POLLIN, 0});
+    for (const Worker& w : m_workers) fds.push_back({w.reportFd, POLLIN, 0});
+    const int ready = ::poll(fds.data(), fds.size(), pollTimeout());
+    if (ready < 0 && errno != EINTR) return false;
+
+    if (m_signals.drain() && !m_interrupted) {
       m_interrupted = true;
-      killAt = Clock::now() + kStopGrace;
-      for (const Worker& w : workers) {
+      m_killAt = Clock::now() + kStopGrace;
+      for (const Worker& w : m_workers) {
         if (w.file) ::kill(w.pid, SIGTERM);
       }
     }
-    for (std::size_t i = workers.size(); i-- > 0;) {
+    for (std::size_t i = m_workers.size(); i-- > 0;) {
       if (fds[i + 1].revents == 0) continue;
-      Worker& w = workers[i];
+      Worker& w = m_workers[i];
       char buffer[4096];
       const ssize_t n = ::read(w.reportFd, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
       if (n > 0) {
-        if (!w.reader) continue;  // nothing is asked of it: nothing to hear
-        w.heard = true;
-        m_progress.pagesDone += w.reader->feed(buffer, static_cast<std::size_t>(n));
-        if (!w.pagesCounted && w.reader->pages() > 0) {
-          w.pagesCounted = true;
-          m_progress.totalPages += w.reader->pagesToConvert();
-        }
-        if (w.reader->complete()) fileOver(w, false, 0);
+        hear(w, buffer, static_cast<std::size_t>(n));
         continue;
       }
       reap(w);
-      workers.erase(workers.begin() + static_cast<std::ptrdiff_t>(i));
+      m_workers.erase(m_workers.begin() + static_cast<std::ptrdiff_t>(i));
     }
+    return true;
+  }
+
+  // Bytes of a process's report on the file in flight.
+  void hear(Worker& w, const char* bytes, std::size_t size) {
+    if (!w.reader) return;  // nothing is asked of it: nothing to hear
+    w.heard = true;
+    m_progress.pagesDone += w.reader->feed(bytes, size);
+    if (!w.pagesCounted && w.reader->pages() > 0) {
+      w.pagesCounted = true;
+      m_progress.totalPages += w.reader->pagesToConvert();
+    }
+    if (w.reader->complete()) fileOver(w, false, 0);
+  }
+
+  // Kills the processes past their file's time ceiling, and all of them once a stop's grace ends.
+  void killOverdue() {
     const Clock::time_point now = Clock::now();
-    for (Worker& w : workers) {
+    for (Worker& w : m_workers) {
       const bool overdue = w.file && w.deadline && now >= *w.deadline;
-      const bool stopExpired = killAt && now >= *killAt;
+      const bool stopExpired = m_killAt && now >= *m_killAt;
       if (!w.killed && (overdue || stopExpired)) {
         w.timedOut = overdue && !m_interrupted;
         w.killed = true;
         ::kill(w.pid, SIGKILL);
       }
     }
-    if (onTick) onTick();
   }
-  for (const std::size_t index : again) {
-    FileOutcome stopped;
-    stopped.path = files[index];
-    stopped.reason = "stopped";
-    finish(index, std::move(stopped));
+
+  // The files never handed out, or handed back, end as stopped.
+  void stopTheRest() {
+    for (const std::size_t index : m_again) {
+      FileOutcome stopped;
+      stopped.path = m_files[index];
+      stopped.reason = "stopped";
+      finish(index, std::move(stopped));
+    }
+    for (; m_next < m_files.size(); ++m_next) {
+      FileOutcome stopped;
+      stopped.path = m_files[m_next];
+      stopped.reason = "stopped";
+      finish(m_next, std::move(stopped));
+    }
   }
-  for (; next < files.size(); ++next) {
-    FileOutcome stopped;
-    stopped.path = files[next];
-    stopped.reason = "stopped";
-    finish(next, std::move(stopped));
-  }
-  return outcomes;
+
+  const BatchSettings& m_settings;
+  BatchProgress& m_progress;
+  bool& m_interrupted;
+  const std::vector<std::string>& m_files;
+  const std::function<void(const FileOutcome&)>& m_onFileDone;
+  const std::function<void()>& m_onTick;
+  std::vector<FileOutcome> m_outcomes;
+  const StopSignals m_signals;
+  const pid_t m_parent;
+  const std::size_t m_most;
+  std::vector<Worker> m_workers;
+  std::size_t m_next = 0;
+  // Files handed to a process that ended before it took them: handed out again first.
+  std::vector<std::size_t> m_again;
+  std::optional<Clock::time_point> m_killAt;  // set by an interrupt
+};
+
+}  // namespace
+
+std::vector<FileOutcome> BatchConverter::run(
+    const std::vector<std::string>& files,
+    const std::function<void(const FileOutcome&)>& onFileDone,
+    const std::function<void()>& onTick) {
+  m_progress = BatchProgress{};
+  m_progress.filesTotal = static_cast<int>(files.size());
+  BatchRun run(m_settings, m_progress, m_interrupted, files, onFileDone, onTick);
+  return run.go();
 }

@@ -16,10 +16,166 @@ bool parseInt(const std::string& text, int low, int high, int* value) {
 }
 
 bool parseType(const std::string& text, OutputType* type) {
-  if (text == "docx") *type = kOutputDocx;
-  else if (text == "txt") *type = kOutputText;
-  else if (text == "jpg") *type = kOutputJpeg;
-  else return false;
+  if (text == "docx")
+    *type = kOutputDocx;
+  else if (text == "txt")
+    *type = kOutputText;
+  else if (text == "jpg")
+    *type = kOutputJpeg;
+  else
+    return false;
+  return true;
+}
+
+// The options without a value: true when `arg` is one of them, set in `options`.
+bool takeFlag(const std::string& arg, CliOptions* options) {
+  if (arg == "--help" || arg == "-h") {
+    options->help = true;
+  } else if (arg == "--version") {
+    options->version = true;
+  } else if (arg == "-q" || arg == "--quiet") {
+    options->quiet = true;
+  } else if (arg == "--keep-images") {
+    options->keepPageImages = true;
+  } else if (arg == "--ask-password") {
+    options->askPassword = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool takesValue(const std::string& name) {
+  return name == "-t" || name == "-o" || name == "-j" || name == "--dpi" || name == "--password" ||
+         name == "--type" || name == "--output" || name == "--jobs" || name == "--timeout" ||
+         name == "--dump-layout" || name == "--memory-limit" || name == "--threads" ||
+         name == "--pages" || name == "--password-file" || name == "--report" || name == "--ocr" ||
+         name == "--ocr-lang";
+}
+
+// An option's name and the value given with it ("--name=value", "-xvalue"); `value` is empty
+// and false returned when the value is the next argument.
+bool splitOption(const std::string& arg, std::string* name, std::string* value) {
+  *name = arg;
+  if (arg.rfind("--", 0) == 0) {
+    const std::size_t eq = arg.find('=');
+    if (eq == std::string::npos) return false;
+    *name = arg.substr(0, eq);
+    *value = arg.substr(eq + 1);
+    return true;
+  }
+  if (arg.size() > 2) {
+    *name = arg.substr(0, 2);
+    *value = arg.substr(2);
+    return true;
+  }
+  return false;
+}
+
+// Sets option `name` (one that takesValue) from `value`; false with the reason when the value
+// does not fit it.
+bool takeValue(const std::string& name, const std::string& value, CliOptions* options,
+               std::string* error) {
+  if (name == "-t" || name == "--type") {
+    OutputType type = 0;
+    if (!parseType(value, &type)) {
+      *error = "unknown output type '" + value + "' (docx, txt or jpg)";
+      return false;
+    }
+    options->type = type;
+  } else if (name == "-o" || name == "--output") {
+    if (value.empty()) {
+      *error = "empty output folder";
+      return false;
+    }
+    options->outputFolder = value;
+  } else if (name == "-j" || name == "--jobs") {
+    if (!parseInt(value, 1, 256, &options->jobs)) {
+      *error = "-j wants a number from 1 to 256";
+      return false;
+    }
+  } else if (name == "--threads") {
+    if (!parseInt(value, 1, 256, &options->threads)) {
+      *error = "--threads wants a number from 1 to 256";
+      return false;
+    }
+  } else if (name == "--dpi") {
+    int dpi = 0;
+    if (!parseInt(value, 18, 1200, &dpi)) {
+      *error = "--dpi wants a number from 18 to 1200";
+      return false;
+    }
+    options->dpi = dpi;
+  } else if (name == "--timeout") {
+    if (!parseInt(value, 0, 604800, &options->timeoutSeconds)) {
+      *error = "--timeout wants a number of seconds from 0 (none) to 604800";
+      return false;
+    }
+  } else if (name == "--dump-layout") {
+    if (value.empty()) {
+      *error = "empty layout folder";
+      return false;
+    }
+    options->dumpLayout = value;
+  } else if (name == "--memory-limit") {
+    int mib = 0;
+    if (!parseInt(value, 0, 1 << 24, &mib)) {
+      *error = "--memory-limit wants a number of MiB from 0 (none) to 16777216";
+      return false;
+    }
+    options->memoryLimitMiB = mib;
+  } else if (name == "--pages") {
+    PageRange range;
+    if (!ParsePageRange(value, &range)) {
+      *error = "--pages wants a page or a range such as 3-10 or 5- (pages count from 1)";
+      return false;
+    }
+    options->pages = range;
+  } else if (name == "--ocr") {
+    if (value == "on") {
+      options->ocr = OcrMode::On;
+    } else if (value == "off") {
+      options->ocr = OcrMode::Off;
+    } else if (value == "auto") {
+      options->ocr = OcrMode::Auto;
+    } else {
+      *error = "--ocr wants on, off or auto";
+      return false;
+    }
+  } else if (name == "--ocr-lang") {
+    const bool wellFormed =
+        !value.empty() && value.front() != '+' && value.back() != '+' &&
+        value.find("++") == std::string::npos &&
+        value.find_first_not_of("abcdefghijklmnopqrstuvwxyz_+") == std::string::npos;
+    if (!wellFormed) {
+      *error = "--ocr-lang wants model names joined by '+', such as eng or chi_sim+eng";
+      return false;
+    }
+    options->ocrLanguages = value;
+  } else if (name == "--password-file" || name == "--report") {
+    if (value.empty()) {
+      *error = "option '" + name + "' needs a file name";
+      return false;
+    }
+    (name == "--report" ? options->report : options->passwordFile) = value;
+  } else {
+    options->havePassword = true;
+    options->password = value;
+  }
+  return true;
+}
+
+// What holds across the options: one way of giving the password, and files unless only help or
+// the version was asked.
+bool checkTogether(const CliOptions& options, std::string* error) {
+  if (options.havePassword + options.passwordFile.has_value() + options.askPassword > 1) {
+    *error = "give the password one way: --password-file, --ask-password or --password";
+    return false;
+  }
+  if (!options.help && !options.version && options.files.empty()) {
+    *error = "no PDF files given";
+    return false;
+  }
   return true;
 }
 
@@ -38,47 +194,11 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options, std
       optionsEnded = true;
       continue;
     }
-    if (arg == "--help" || arg == "-h") {
-      options->help = true;
-      continue;
-    }
-    if (arg == "--version") {
-      options->version = true;
-      continue;
-    }
-    if (arg == "-q" || arg == "--quiet") {
-      options->quiet = true;
-      continue;
-    }
-    if (arg == "--keep-images") {
-      options->keepPageImages = true;
-      continue;
-    }
-    if (arg == "--ask-password") {
-      options->askPassword = true;
-      continue;
-    }
-    // Options with a value.
-    std::string name = arg;
+    if (takeFlag(arg, options)) continue;
+    std::string name;
     std::string value;
-    bool haveValue = false;
-    if (arg.rfind("--", 0) == 0) {
-      const std::size_t eq = arg.find('=');
-      if (eq != std::string::npos) {
-        name = arg.substr(0, eq);
-        value = arg.substr(eq + 1);
-        haveValue = true;
-      }
-    } else if (arg.size() > 2) {
-      name = arg.substr(0, 2);
-      value = arg.substr(2);
-      haveValue = true;
-    }
-    if (name != "-t" && name != "-o" && name != "-j" && name != "--dpi" && name != "--password" &&
-        name != "--type" && name != "--output" && name != "--jobs" && name != "--timeout" &&
-        name != "--dump-layout" && name != "--memory-limit" && name != "--threads" &&
-        name != "--pages" && name != "--password-file" && name != "--report" &&
-        name != "--ocr" && name != "--ocr-lang") {
+    const bool haveValue = splitOption(arg, &name, &value);
+    if (!takesValue(name)) {
       *error = "unknown option '" + arg + "'";
       return false;
     }
@@ -89,102 +209,9 @@ bool ParseCliOptions(int argc, const char* const* argv, CliOptions* options, std
       }
       value = argv[++i];
     }
-    if (name == "-t" || name == "--type") {
-      OutputType type = 0;
-      if (!parseType(value, &type)) {
-        *error = "unknown output type '" + value + "' (docx, txt or jpg)";
-        return false;
-      }
-      options->type = type;
-    } else if (name == "-o" || name == "--output") {
-      if (value.empty()) {
-        *error = "empty output folder";
-        return false;
-      }
-      options->outputFolder = value;
-    } else if (name == "-j" || name == "--jobs") {
-      if (!parseInt(value, 1, 256, &options->jobs)) {
-        *error = "-j wants a number from 1 to 256";
-        return false;
-      }
-    } else if (name == "--threads") {
-      if (!parseInt(value, 1, 256, &options->threads)) {
-        *error = "--threads wants a number from 1 to 256";
-        return false;
-      }
-    } else if (name == "--dpi") {
-      int dpi = 0;
-      if (!parseInt(value, 18, 1200, &dpi)) {
-        *error = "--dpi wants a number from 18 to 1200";
-        return false;
-      }
-      options->dpi = dpi;
-    } else if (name == "--timeout") {
-      if (!parseInt(value, 0, 604800, &options->timeoutSeconds)) {
-        *error = "--timeout wants a number of seconds from 0 (none) to 604800";
-        return false;
-      }
-    } else if (name == "--dump-layout") {
-      if (value.empty()) {
-        *error = "empty layout folder";
-        return false;
-      }
-      options->dumpLayout = value;
-    } else if (name == "--memory-limit") {
-      int mib = 0;
-      if (!parseInt(value, 0, 1 << 24, &mib)) {
-        *error = "--memory-limit wants a number of MiB from 0 (none) to 16777216";
-        return false;
-      }
-      options->memoryLimitMiB = mib;
-    } else if (name == "--pages") {
-      PageRange range;
-      if (!ParsePageRange(value, &range)) {
-        *error = "--pages wants a page or a range such as 3-10 or 5- (pages count from 1)";
-        return false;
-      }
-      options->pages = range;
-    } else if (name == "--ocr") {
-      if (value == "on") {
-        options->ocr = OcrMode::On;
-      } else if (value == "off") {
-        options->ocr = OcrMode::Off;
-      } else if (value == "auto") {
-        options->ocr = OcrMode::Auto;
-      } else {
-        *error = "--ocr wants on, off or auto";
-        return false;
-      }
-    } else if (name == "--ocr-lang") {
-      const bool wellFormed =
-          !value.empty() && value.front() != '+' && value.back() != '+' &&
-          value.find("++") == std::string::npos &&
-          value.find_first_not_of("abcdefghijklmnopqrstuvwxyz_+") == std::string::npos;
-      if (!wellFormed) {
-        *error = "--ocr-lang wants model names joined by '+', such as eng or chi_sim+eng";
-        return false;
-      }
-      options->ocrLanguages = value;
-    } else if (name == "--password-file" || name == "--report") {
-      if (value.empty()) {
-        *error = "option '" + name + "' needs a file name";
-        return false;
-      }
-      (name == "--report" ? options->report : options->passwordFile) = value;
-    } else {
-      options->havePassword = true;
-      options->password = value;
-    }
+    if (!takeValue(name, value, options, error)) return false;
   }
-  if (options->havePassword + options->passwordFile.has_value() + options->askPassword > 1) {
-    *error = "give the password one way: --password-file, --ask-password or --password";
-    return false;
-  }
-  if (!options->help && !options->version && options->files.empty()) {
-    *error = "no PDF files given";
-    return false;
-  }
-  return true;
+  return checkTogether(*options, error);
 }
 
 std::string CliUsage() {

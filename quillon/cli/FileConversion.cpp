@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "common/paths.h"
 #include "folium/folium.h"
 #include "platform/utf.h"
 #include "quillon/cli/ChildReport.h"
@@ -61,8 +62,8 @@ std::vector<std::int32_t> pagesWith(const ItemOutcome& outcome, PageFault fault)
 }
 
 // Records the events the report needs and wakes the main thread at the end. The page-done lines
-// only move the progress bar, so they are sent at most every 50 ms: a line per page was a write
-// to the pipe per page, 28 ms of a 1056-page Word run spent after every page was loaded.
+// only move the progress bar, so they are sent at most every 50 ms: a line per page would be a
+// write to the pipe per page, time a long document spends after every page is loaded.
 class ChildSink : public IP2DMsgSink {
  public:
   explicit ChildSink(int fd) : m_fd(fd) {}
@@ -146,7 +147,7 @@ FileOutcome convertFileHere(const std::string& path, const BatchSettings& settin
   FileOutcome result;
   result.path = path;
   const std::u16string widePath = platform::ToUtf16(path);
-  if (widePath.size() >= 260) {
+  if (widePath.size() >= kMaxPath) {
     result.reason = "path too long (259 characters at most)";
     writeAll(reportFd, outcomeLines(result));
     return result;

@@ -1,16 +1,11 @@
 // The JPEG page convertor. The window system's device contexts have no counterpart here: the
-// library's pixels are compressed as it hands them over; a document that renders into a bitmap
-// object instead has its pixels read directly, a depth other than 24 bits going through the same
-// conversion a block copy into a 24-bit section performs.
+// library's pixels are compressed as it hands them over.
 #include "quillon/convert/CP2JConvertor.h"
 
 #include <climits>
 #include <cstdio>
 #include <vector>
 
-#include "platform/bitmap.h"
-
-#include "quillon/convert/DibPixels.h"
 #include "quillon/convert/FileReplace.h"
 #include "quillon/convert/JpegEncoder.h"
 #include "quillon/convert/OrderedWork.h"
@@ -24,25 +19,14 @@ namespace {
 // page is rendered: an absurd page (a 200-inch square is 30000 x 30000 pixels at 150 dpi) would
 // exhaust memory in the renderer long before its bitmap reached the size check.
 bool pageBoxIsSane(const stPdfPage* pPage) {
-  if (pPage == nullptr) return true;  // nothing to predict from; the bitmap is checked anyway
+  if (pPage == nullptr)
+    return true;  // nothing to predict from; the rendered size is checked anyway
   const double scale = GetRenderResolution() / 72.0;
   const double w = (static_cast<double>(pPage->right) - pPage->left) * scale;
   const double h = (static_cast<double>(pPage->bottom) - pPage->top) * scale;
   if (!(w < kMaxJpegSide + 2.0 && h < kMaxJpegSide + 2.0)) return false;  // also NaN
   // One pixel of rounding slack on each side.
   return (w - 1) * (h - 1) <= static_cast<double>(kMaxPagePixels);
-}
-
-// Reads the rendered bitmap (any depth) as 24 bits and builds the RGB rows of the reported size.
-// Refused, not clamped: a cut or scaled page would pass for the real one.
-bool readPageRows(const platform::DibBitmap& bitmap, int nWidth, int nHeight,
-                  std::vector<std::uint8_t>& rgb) {
-  if (!isSanePageSize(nWidth, nHeight) || !isSanePageSize(bitmap.width, bitmap.height)) {
-    return false;
-  }
-  if (bitmap.bitsPerPixel == 24) return dibToRgbRows(bitmap, nWidth, nHeight, rgb);
-  platform::DibBitmap converted;
-  return convertTo24Bits(bitmap, converted) && dibToRgbRows(converted, nWidth, nHeight, rgb);
 }
 
 // Compressed pages that may wait to be written, per thread.
@@ -55,6 +39,11 @@ struct DocCopy {
 };
 
 }  // namespace
+
+bool quillon::convert::isSanePageSize(int width, int height) {
+  if (width <= 0 || height <= 0 || width > kMaxJpegSide || height > kMaxJpegSide) return false;
+  return static_cast<std::int64_t>(width) * height <= kMaxPagePixels;
+}
 
 class CP2JConvertor::PagePool : public OrderedWork<EncodedPage> {
  public:
@@ -145,33 +134,10 @@ static int compressRows(void* user, const std::uint8_t* rgb, std::int32_t width,
 CP2JConvertor::EncodedPage CP2JConvertor::encodePage(vel_IPdfDoc* pDoc, int number, bool sane) {
   EncodedPage page;
   if (!sane) return page;
-  // The library's pixels are compressed where they lie: no copy of the page is made.
-  const int rendered = RenderPageRgb(pDoc, number, compressRows, &page.jpeg);
-  if (rendered >= 0) {
-    page.ok = rendered == 1;
-    if (!page.ok) page.jpeg = {};
-    return page;
-  }
-  // A document of another kind renders into a bitmap object of any depth.
-  try {
-    int nWidth = 0;
-    int nHeight = 0;
-    platform::HBitmap hBitmap = platform::kNoBitmap;
-    pDoc->RenderPage(nullptr, number, &nWidth, &nHeight, nullptr, &hBitmap);
-    std::vector<std::uint8_t> rgb;
-    {
-      // The bitmap is deleted on every path, and before compression so that at most two copies
-      // of the page's pixels exist at a time.
-      platform::ScopedBitmap owned(hBitmap);
-      const auto bitmap = platform::BitmapObject(hBitmap);
-      if (bitmap == nullptr || !readPageRows(*bitmap, nWidth, nHeight, rgb)) return page;
-    }
-    page.ok = compressRgbToJpeg(rgb.data(), nWidth, nHeight, page.jpeg);
-  } catch (...) {
-    // Only allocation can fail here: a page too large for the memory left is skipped like a page
-    // that does not render.
-    page.ok = false;
-  }
+  // The library's pixels are compressed where they lie: no copy of the page is made. A document
+  // the library did not open (-1) renders nothing here, like a page that does not render.
+  page.ok = RenderPageRgb(pDoc, number, compressRows, &page.jpeg) == 1;
+  if (!page.ok) page.jpeg = {};
   return page;
 }
 

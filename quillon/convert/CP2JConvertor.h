@@ -1,18 +1,17 @@
 // The JPEG page convertor (output type 2): every page handed over becomes one JPEG file named
 // "<prefix>_页面_<number>.jpg", where the prefix is the output folder plus the PDF's base name and
 // the number is the page's number in the document (SetPageNumber; without it the page's position
-// + 1), at least four digits. Pages are rendered by the PDF library, compressed at quality 100
-// from its RGB rows (a document that renders into a bitmap object instead has its bitmap converted
-// to such rows first) and written in one piece; nothing is held between pages, so EndDoc has
-// nothing to do and a stopped job keeps the files written so far. Given a plan of the pages to come and more than one thread, pages ahead
-// are rendered and compressed on helper threads (each on a copy of the document) while the files
-// are still written here, in page order, by ConvertPage: the same files and page results as page
-// by page, with at most four compressed pages per thread waiting.
+// + 1), at least four digits. Pages are rendered by the PDF library (folium: a document it did not
+// open gets no pages), compressed at quality 100 from its RGB rows and written in one piece;
+// nothing is held between pages, so EndDoc has nothing to do and a stopped job keeps the files
+// written so far. Given a plan of the pages to come and more than one thread, pages ahead are
+// rendered and compressed on helper threads (each on a copy of the document) while the files are
+// still written here, in page order, by ConvertPage: the same files and page results as page by
+// page, with at most four compressed pages per thread waiting.
 //
 // The document is borrowed from BeginDoc to EndDoc; the helpers end with EndDoc or the convertor.
-// Every bitmap a document returns is deleted before the page is compressed. A page that does not render, or would render larger than
-// isSanePageSize allows, is refused (never clamped) and gets no file; an older file of the same
-// name then stays as it was.
+// A page that does not render, or would render larger than isSanePageSize allows, is refused
+// (never clamped) and gets no file; an older file of the same name then stays as it was.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +20,21 @@
 #include <vector>
 
 #include "quillon/convert/Convertor.h"
+
+namespace quillon::convert {
+
+// Largest page image the convertor accepts, in pixels per side and in total. A side beyond the
+// JPEG format's limit cannot be encoded; the pixel cap (480 MB of 24-bit pixels) keeps a page's
+// rendering to about half a gigabyte. It admits A0 at 300 dpi (140 Mpx) and A4 or Letter at
+// 1200 dpi (139 and 135 Mpx), and refuses a 200-inch square (the largest page PDF allows) at
+// 150 dpi, which is 900 Mpx.
+constexpr int kMaxJpegSide = 65500;
+constexpr std::int64_t kMaxPagePixels = 160LL * 1024 * 1024;
+
+// True when a width x height page image is within the bounds above.
+bool isSanePageSize(int width, int height);
+
+}  // namespace quillon::convert
 
 class CP2JConvertor : public CConvertor {
  public:

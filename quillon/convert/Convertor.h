@@ -21,7 +21,8 @@ constexpr OutputType kOutputJpeg = 2;
 class CConvertor {
  public:
   virtual ~CConvertor() = default;
-  // `pszOutFolder` is a writable buffer of 260 code units; a missing trailing '/' may be appended.
+  // `pszOutFolder` is a writable buffer of kMaxPath code units; a missing trailing '/' may be
+  // appended.
   virtual int BeginDoc(vel_IPdfDoc* pDoc, const ConvertItem* pItem, char16_t* pszOutFolder) = 0;
   virtual void EndDoc() = 0;
   virtual int ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) = 0;

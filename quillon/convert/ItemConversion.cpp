@@ -26,19 +26,16 @@ constexpr std::int64_t kMaxMissing = 100000;
 // Pages each loading thread may run ahead of the one handed on last. Every loaded page is held
 // until the conversion anyway; the bound only limits what a stop throws away. It is wide, so
 // that while one thread spends a quarter second on a page with a large scan the others go on
-// through the ordinary pages after it instead of waiting for it (with 4 a page, a two-thread
-// Word run of a 1056-page manual spent 0.4 s waiting; with 64, none).
+// through the ordinary pages after it instead of waiting for it.
 constexpr std::size_t kLoadAheadPerThread = 64;
 // What the document (and each copy) keeps of fonts, images and decoded pictures for later pages.
-// Text pages need only the fonts again: with MuPDF's store at the rendering size the compressed
-// images of earlier pages stayed for nothing, and a 1056-page manual peaked at 27 MB instead of
-// 21, with no loss of speed over the shared corpus. (A font larger than the store is read again
-// for every page that uses it; no corpus file has one.) A Word page draws its figures again
-// after reading the page, so it keeps a little more: with 1 MB a one-page paper with nine
-// pictures (S2.pdf) decoded its JPEG 2000 images twice and took 40 % longer; with 4 MB the
-// manual peaks at 34 MB instead of 51. JPEG pages reuse the fonts the pages before drew; a
-// decoded picture of several megabytes is rarely drawn again, and the manual to JPEG peaked at
-// 52 MB with 16 MB kept, at 45 MB with 4 MB, in the same CPU time.
+// Text pages need only the fonts again: a store at the rendering size would keep the compressed
+// images of earlier pages for nothing. (A font larger than the store is read again for every page
+// that uses it.) A Word page draws its figures again after reading the page, so it keeps a little
+// more: a store too small for a page's decoded pictures decodes them twice, and a page of JPEG
+// 2000 pictures then takes 40 % longer. JPEG pages reuse the fonts the pages before drew; a
+// decoded picture of several megabytes is rarely drawn again, so a larger store would only hold
+// memory without saving time.
 constexpr std::uint64_t kTextCacheBytes = std::uint64_t{1} << 20;
 constexpr std::uint64_t kWordCacheBytes = std::uint64_t{4} << 20;
 constexpr std::uint64_t kRenderCacheBytes = std::uint64_t{4} << 20;
@@ -259,21 +256,21 @@ vel_IPdfDoc* ItemConversion::openDocument() {
   }
   if (doc == nullptr) return nullptr;
   // Only the Word output reads the images of a page; the text and JPEG outputs would pay for
-  // decoding and re-encoding every picture of every page for nothing (7x the time of a text run
-  // over the shared corpus, 1 GB at peak instead of 130 MB).
-  SetPageImages(m_settings.keepPageImages || m_settings.type == kOutputDocx
-                    ? kFoliumImagesEncoded
-                    : kFoliumImagesNone);
+  // decoding and re-encoding every picture of every page for nothing, several times the time
+  // and the memory of the run itself.
+  SetDocPageImages(doc, m_settings.keepPageImages || m_settings.type == kOutputDocx
+                            ? kFoliumImagesEncoded
+                            : kFoliumImagesNone);
 
   // The JPEG output reads only the box of a page and renders the page in its convertor: loading
-  // leaves the contents unread, so each page is read once (a text pass at load time cost the
-  // JPEG output a fifth of its time), and takes no helpers or copies of the document.
+  // leaves the contents unread, so each page is read once (a text pass at load time would cost
+  // the JPEG output a fifth of its time), and takes no helpers or copies of the document.
   if (boxOnly()) {
     SetDocPageLines(doc, kFoliumLinesBox);
   } else {
     // The other outputs read one page at a time: the held pages keep their lines packed, each
-    // laid out only while the convertor reads it (8.6 KB a page of the 1056-page manual held as
-    // records, 4.5 KB packed: its text peaked at 21 MB, and at 17 MB packed).
+    // laid out only while the convertor reads it, since packed lines take about half the memory
+    // of laid-out records and every page of the document is held until it is converted.
     SetDocPageLines(doc, kFoliumLinesPacked);
   }
   return doc;
@@ -342,8 +339,8 @@ bool ItemConversion::loadPages(vel_IPdfDoc* doc, DocCopies& copies, LoadedPages&
   }
 
   // The Word and JPEG outputs build their pictures and pages on the threads that remain, and
-  // memory freed by the loading threads would not serve them: it goes back to the system
-  // (a two-thread Word run of the 1056-page manual peaked at 34 MB instead of 39). The text
+  // memory freed by the loading threads would not serve them: it goes back to the system, which
+  // lowers the run's peak. The text
   // output needs little more once the pages are loaded, so its peak is behind it already.
   if (copies.closeInto(doc, loaded.owners) && m_settings.type != kOutputText) {
     platform::ReturnFreeMemory();

@@ -25,7 +25,7 @@ std::size_t findNoCase(std::string_view text, std::string_view segment, std::siz
                                               : static_cast<std::size_t>(it - text.begin());
 }
 
-void copyPattern(char (&dest)[260], std::string_view source) {
+void copyPattern(char (&dest)[kTaggedFieldBytes], std::string_view source) {
   source = untilZero(source).substr(0, sizeof dest - 1);
   std::memcpy(dest, source.data(), source.size());
   dest[source.size()] = '\0';

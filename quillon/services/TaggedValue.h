@@ -8,11 +8,15 @@
 #include <optional>
 #include <string_view>
 
+// Bytes of a tag pattern's field and of the digest field of the version reply's record
+// (VersionChecker::szMd5): the record layout the version check shares with its callers.
+constexpr int kTaggedFieldBytes = 260;
+
 // An opening and a closing pattern, each a wildcard pattern ("<ver>*").
 struct TaggedPattern {
   int bDisabled = 0;
-  char szOpen[260] = {};
-  char szClose[260] = {};
+  char szOpen[kTaggedFieldBytes] = {};
+  char szClose[kTaggedFieldBytes] = {};
 };
 
 // Fills a pattern pair; each pattern keeps at most 259 bytes.

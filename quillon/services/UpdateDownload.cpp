@@ -13,13 +13,13 @@
 #include "common/UpdateFiles.h"
 #include "common/paths.h"
 #include "platform/utf.h"
+#include "quillon/services/TaggedValue.h"
 
 extern char** environ;
 
 namespace {
 
 constexpr std::size_t kDownloadBytes = 5120;
-constexpr std::size_t kDigestBytes = 260;
 
 std::string_view bounded(const char* text, std::size_t capacity) {
   return text ? std::string_view(text, ::strnlen(text, capacity)) : std::string_view();
@@ -48,7 +48,7 @@ std::vector<std::string> FerryArguments(std::u16string_view savePath,
 
 bool StartUpdateDownload(const char* downloadAddress, const char* digest) {
   const std::string_view address = bounded(downloadAddress, kDownloadBytes);
-  const std::string_view md5 = bounded(digest, kDigestBytes);
+  const std::string_view md5 = bounded(digest, kTaggedFieldBytes);
 
   const std::u16string folder = UpdateFolder();
   std::u16string savePath = folder.empty() ? std::u16string() : UpdateSavePath(address, folder);

@@ -29,7 +29,7 @@ struct VersionChecker {
   std::int32_t nVersion = 0;      // major in the upper 16 bits, minor in the lower 16 bits
   char szDownload[5120] = {};
   std::int32_t nDownloadLen = 0;
-  char szMd5[260] = {};
+  char szMd5[kTaggedFieldBytes] = {};
   std::int32_t nMd5Len = 0;
 };
 

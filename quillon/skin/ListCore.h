@@ -163,9 +163,6 @@ struct HeaderItemPlan {
 };
 HeaderItemPlan PlanHeaderItem(const SkinRect& itemRect);
 
-// Longest text a cell or a title shows, in UTF-16 code units.
-constexpr int kMaxItemText = 260;
-
 // Keys of the list (the platform's virtual-key codes).
 constexpr int VK_PRIOR = 0x21;
 constexpr int VK_NEXT = 0x22;

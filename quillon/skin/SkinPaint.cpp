@@ -22,8 +22,8 @@ void PaintCheckBox(SkinCanvas& dc, const SkinRect& c, const CheckBoxLook& look, 
   dc.Rectangle({L + 1, T + 2, L + 13, T + 14}, look.boxBorder, 1, look.boxFill);
   dc.Rectangle({L + 3, T + 4, L + 12, T + 13}, hover ? look.boxInnerHover : look.boxInner, 2,
                look.boxFill);
-  dc.Text({L + 16, T - 3, c.right, c.bottom - 1}, text.substr(0, 260), look.text, std::nullopt,
-          DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  dc.Text({L + 16, T - 3, c.right, c.bottom - 1}, text.substr(0, kMaxItemText), look.text,
+          std::nullopt, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   if (checked) {
     dc.Line({L + 3, T + 7}, {L + 6, T + 10}, look.check, 2);
     dc.Line({L + 5, T + 10}, {L + 10, T + 5}, look.check, 2);
@@ -40,8 +40,8 @@ void PaintComboFace(SkinCanvas& dc, const SkinRect& c, const ComboLook& look,
   dc.Rectangle(ComboButtonRect(c), look.buttonBorder, 1, RGB(255, 255, 255));
   dc.Line({R - 14, T + 11}, {R - 11, T + 14}, look.arrow, 1);
   dc.Line({R - 11, T + 14}, {R - 7, T + 10}, look.arrow, 1);
-  dc.Text({c.left + 5, c.top, c.right, c.bottom}, text.substr(0, 260), look.text, look.textBack,
-          DT_SINGLELINE | DT_VCENTER);
+  dc.Text({c.left + 5, c.top, c.right, c.bottom}, text.substr(0, kMaxItemText), look.text,
+          look.textBack, DT_SINGLELINE | DT_VCENTER);
 }
 
 void PaintListItem(SkinCanvas& dc, const SkinRect& item, const ListItemLook& look, bool focused,

@@ -60,3 +60,11 @@ struct SkinRect {
   }
   friend bool operator==(const SkinRect&, const SkinRect&) = default;
 };
+
+namespace skin {
+
+// Longest text a control shows (a list's cell or title, a label, a combo box's face, a check
+// box's text), in UTF-16 code units; a longer one is cut.
+constexpr int kMaxItemText = 260;
+
+}  // namespace skin

@@ -21,7 +21,7 @@ skin::ComboLook vel_SkinComboBox::Look() const {
 void vel_SkinComboBox::paintFace(QPainter& dc) {
   dc.setFont(font());
   skin::QtSkinCanvas canvas(dc);
-  const std::u16string text = currentText().left(260).toStdU16String();
+  const std::u16string text = currentText().left(skin::kMaxItemText).toStdU16String();
   skin::PaintComboFace(canvas, {0, 0, width(), height()}, Look(), text);
   // Step 5, the list's outline, is the list window's own edge once m_listBox holds the window.
   if (QAbstractItemView* list = m_listBox.GetSafeHwnd(); list && list->isVisible()) list->update();

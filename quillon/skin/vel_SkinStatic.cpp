@@ -39,6 +39,6 @@ void vel_SkinStatic::paintEvent(QPaintEvent* e) {
   p.fillRect(rect(), m_hBackBrush);
   p.setFont(m_font);
   skin::QtSkinCanvas canvas(p);
-  const std::u16string s = text().left(260).toStdU16String();
+  const std::u16string s = text().left(skin::kMaxItemText).toStdU16String();
   canvas.Text({0, 0, width(), height()}, s, m_crText, std::nullopt, m_nFormat);
 }

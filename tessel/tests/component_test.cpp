@@ -454,7 +454,7 @@ TEST_F(Component, ResourceRowsAndPaths) {
   char16_t buf[300];
   std::fill(std::begin(buf), std::end(buf), u'#');
   char16_t* p = buf;
-  std::int32_t cap = 260;
+  std::int32_t cap = tessel::kResPathUnits;
   EXPECT_EQ(r->QueryResPathById(0x10000004, &p, &cap), com::kOk);
   EXPECT_EQ(std::u16string(buf), folder + u"/sbtn_close.bmp");
 
@@ -473,7 +473,7 @@ TEST_F(Component, ResourceRowsAndPaths) {
 
   // A base folder given with load type 1 is used as it is, with the added separator.
   r->Init(1, u"/opt/skin/");
-  cap = 260;
+  cap = tessel::kResPathUnits;
   EXPECT_EQ(r->QueryResPathById(0x10000001, &p, &cap), com::kOk);
   EXPECT_EQ(std::u16string(buf), u"/opt/skin//mwnd.bmp");
   // Another load type keeps the base folder.

@@ -17,7 +17,7 @@ void AddQueueListDemo(QWidget* dialog, int rows, int steps, int select) {
     if (place.intersects(w->geometry())) w->hide();
   }
   auto* list = new vel_SkinList();
-  list->Create(WS_VISIBLE, place, dialog, 1007);
+  list->Create(WS_VISIBLE, place, dialog, res::kCtlQueue);
   const stListStyle style = {kListStyleHeaderColours, RGB(238, 237, 237), RGB(183, 184, 183),
                              RGB(64, 64, 64), kListStyleAllOptions, 1, 0, 0, RGB(231, 241, 254)};
   list->InitSkin(&style);

@@ -48,8 +48,8 @@ TEST(TextFormatTest, CutsToTheBufferWithoutSplittingAPair) {
   EXPECT_EQ(text.substr(0, 4), u"转换文件");
   // A surrogate pair across the cut is dropped whole.
   std::u16string pairs = std::u16string(258, u'a') + u"\U0001F600";
-  EXPECT_EQ(CutToBuffer(pairs, 260), std::u16string(258, u'a'));
-  EXPECT_EQ(CutToBuffer(u"short", 260), u"short");
+  EXPECT_EQ(CutToBuffer(pairs, kMaxPath), std::u16string(258, u'a'));
+  EXPECT_EQ(CutToBuffer(u"short", kMaxPath), u"short");
   EXPECT_EQ(CutToBuffer(std::u16string(500, u'a'), 0).size(), 500u);
 }
 

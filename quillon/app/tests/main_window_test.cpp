@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "common/format.h"
+#include "common/paths.h"
 #include "platform/message_box.h"
 #include "platform/utf.h"
 #include "quillon/app/CAboutDlg.h"
@@ -32,6 +33,7 @@
 #include "quillon/app/QtMessageBox.h"
 #include "quillon/app/QtTranslation.h"
 #include "quillon/app/ResText.h"
+#include "quillon/app/res/ResourceIds.h"
 #include "quillon/app/tests/app_test_support.h"
 #include "quillon/services/ResourceClient.h"
 #include "quillon/skin/DlgTemplate.h"
@@ -51,7 +53,7 @@ class ResourcesEnvironment : public ::testing::Environment {
     ASSERT_EQ(ResourceClient::StartUp(), 1) << "tessel.dat beside the test program";
     skin::CreateToolTipWnd();
     Docx_Init();
-    QGuiApplication::setApplicationDisplayName(ResQText(0x0000000c, 260));
+    QGuiApplication::setApplicationDisplayName(ResQText(res::kTextProductName, kMaxPath));
   }
   void TearDown() override {
     Docx_Fini();
@@ -115,7 +117,7 @@ class MainWindowTest : public ::testing::Test {
   void add(const std::vector<fs::path>& files) {
     m_seams.nextFiles.clear();
     for (const fs::path& f : files) m_seams.nextFiles << QString::fromStdString(f.string());
-    m_dlg->OnCommand(1000, BN_CLICKED, nullptr);
+    m_dlg->OnCommand(res::kCtlAdd, BN_CLICKED, nullptr);
     // The files open in helper processes; their rows come as the answers arrive.
     EXPECT_TRUE(spinUntil([this] { return !m_dlg || !m_dlg->IsOpening(); }, 60000));
   }
@@ -253,7 +255,7 @@ TEST_F(MainWindowTest, RowsGoOnTopAndCarryTheirQueueIndex) {
   EXPECT_TRUE(m_seams.boxes.empty());
 
   // The conversion takes the top row first.
-  m_dlg->OnCommand(1001, BN_CLICKED, nullptr);
+  m_dlg->OnCommand(res::kCtlConvert, BN_CLICKED, nullptr);
   ASSERT_TRUE(waitForEnd());
   EXPECT_EQ(m_status.front().toStdU16String().find(u"c.pdf"), 4u) << m_status.front().toStdString();
 }
@@ -292,7 +294,7 @@ TEST_F(MainWindowTest, AStuckFileShowsAsOpeningCanBeRemovedAndStartWaitsForIt) {
   const fs::path good = pdf("good.pdf", 2);
   m_seams.nextFiles = {QString::fromStdString(slow.string()),
                        QString::fromStdString(good.string())};
-  m_dlg->OnCommand(1000, BN_CLICKED, nullptr);
+  m_dlg->OnCommand(res::kCtlAdd, BN_CLICKED, nullptr);
   EXPECT_TRUE(m_dlg->IsOpening());
   EXPECT_EQ(m_dlg->m_list.GetItemCount(), 0) << "the order given holds until the slow one shows";
   ASSERT_TRUE(spinUntil([this] { return m_dlg->m_list.GetItemCount() == 2; }, 15000));
@@ -306,12 +308,12 @@ TEST_F(MainWindowTest, AStuckFileShowsAsOpeningCanBeRemovedAndStartWaitsForIt) {
   // A range edit on the opening row does nothing.
   EXPECT_TRUE(m_dlg->SetRowRange(1, "1"));
   // Start waits for the file still opening.
-  m_dlg->OnCommand(1001, BN_CLICKED, nullptr);
+  m_dlg->OnCommand(res::kCtlConvert, BN_CLICKED, nullptr);
   EXPECT_EQ(m_dlg->ProgressDlg(), nullptr);
   EXPECT_FALSE(m_dlg->Job().IsRunning());
   // Removing the slow file's row ends its opening; the waiting start goes ahead.
   m_dlg->m_list.SetItemSelected(1, true);
-  m_dlg->OnCommand(1005, BN_CLICKED, nullptr);
+  m_dlg->OnCommand(res::kCtlRemove, BN_CLICKED, nullptr);
   EXPECT_FALSE(m_dlg->IsOpening());
   EXPECT_EQ(itemData(), (std::vector<int>{0}));
   ASSERT_TRUE(waitForEnd());
@@ -319,12 +321,12 @@ TEST_F(MainWindowTest, AStuckFileShowsAsOpeningCanBeRemovedAndStartWaitsForIt) {
   EXPECT_EQ(cell(0, 4), "已完成转换");
   // Given again and left opening, it holds up neither Empty nor the window's end.
   m_seams.nextFiles = {QString::fromStdString(slow.string())};
-  m_dlg->OnCommand(1000, BN_CLICKED, nullptr);
+  m_dlg->OnCommand(res::kCtlAdd, BN_CLICKED, nullptr);
   ASSERT_TRUE(spinUntil([this] { return m_dlg->m_list.GetItemCount() == 2; }, 15000));
-  m_dlg->OnCommand(1008, BN_CLICKED, nullptr);
+  m_dlg->OnCommand(res::kCtlEmpty, BN_CLICKED, nullptr);
   EXPECT_FALSE(m_dlg->IsOpening());
   EXPECT_EQ(m_dlg->m_list.GetItemCount(), 0);
-  m_dlg->OnCommand(1000, BN_CLICKED, nullptr);
+  m_dlg->OnCommand(res::kCtlAdd, BN_CLICKED, nullptr);
   EXPECT_TRUE(m_dlg->IsOpening());
   close();
 }
@@ -334,27 +336,27 @@ TEST_F(MainWindowTest, RemoveRenumbersTheRowsAboveTheRemovedItem) {
   ASSERT_EQ(itemData(), (std::vector<int>{2, 1, 0}));
 
   // Nothing selected: the message, nothing removed.
-  m_dlg->OnCommand(1005, BN_CLICKED, nullptr);
+  m_dlg->OnCommand(res::kCtlRemove, BN_CLICKED, nullptr);
   ASSERT_EQ(m_seams.boxes.size(), 1u);
-  EXPECT_EQ(m_seams.boxes[0].text, ResText(0x10000011));
+  EXPECT_EQ(m_seams.boxes[0].text, ResText(res::kTextNoSelection));
   EXPECT_EQ(m_seams.boxes[0].flags, mb::kOk);
   EXPECT_EQ(m_seams.boxes[0].caption, u"BrennockPDF转换成WORD转换器");
 
   m_dlg->m_list.SetItemSelected(1, true);  // b.pdf, item 1
-  m_dlg->OnCommand(1005, BN_CLICKED, nullptr);
+  m_dlg->OnCommand(res::kCtlRemove, BN_CLICKED, nullptr);
   EXPECT_EQ(itemData(), (std::vector<int>{1, 0}));
   EXPECT_EQ(cell(0, 0), "c.pdf");
   EXPECT_EQ(m_dlg->Job().Count(), 2);
   EXPECT_EQ(fs::path(platform::ToUtf8(m_dlg->Job().ItemAt(1).path)).filename(), "c.pdf");
 
   m_dlg->m_list.SetItemSelected(0, true);
-  m_dlg->OnCommand(1005, BN_CLICKED, nullptr);
+  m_dlg->OnCommand(res::kCtlRemove, BN_CLICKED, nullptr);
   EXPECT_EQ(itemData(), (std::vector<int>{0}));
   EXPECT_EQ(cell(0, 0), "a.pdf");
   ASSERT_EQ(m_dlg->Job().Count(), 1);
   EXPECT_EQ(fs::path(platform::ToUtf8(m_dlg->Job().ItemAt(0).path)).filename(), "a.pdf");
 
-  m_dlg->OnCommand(1008, BN_CLICKED, nullptr);
+  m_dlg->OnCommand(res::kCtlEmpty, BN_CLICKED, nullptr);
   EXPECT_EQ(m_dlg->m_list.GetItemCount(), 0);
   EXPECT_EQ(m_dlg->Job().Count(), 0);
   EXPECT_EQ(m_seams.boxes.size(), 1u);
@@ -438,7 +440,7 @@ TEST_F(MainWindowTest, AnEncryptedFileIsAskedForUntilThePasswordFitsAndConvertsW
   add({file});
   EXPECT_EQ(answers.prompts.size(), 2u);
 
-  m_dlg->OnCommand(1001, BN_CLICKED, nullptr);
+  m_dlg->OnCommand(res::kCtlConvert, BN_CLICKED, nullptr);
   ASSERT_TRUE(waitForEnd());
   EXPECT_EQ(cell(0, 4), "已完成转换");
   const std::vector<fs::path> jpegs = filesUnder(m_settings->OutDir(), ".jpg");
@@ -448,7 +450,7 @@ TEST_F(MainWindowTest, AnEncryptedFileIsAskedForUntilThePasswordFitsAndConvertsW
 
   // The password goes with its item.
   m_dlg->m_list.SetItemSelected(0, true);
-  m_dlg->OnCommand(1005, BN_CLICKED, nullptr);
+  m_dlg->OnCommand(res::kCtlRemove, BN_CLICKED, nullptr);
   EXPECT_EQ(m_dlg->PasswordOf(path), std::nullopt);
 }
 
@@ -580,7 +582,7 @@ TEST_F(MainWindowTest, ADoubleClickOnTheRangeEditsItAndTheConversionKeepsToIt) {
 
   // The run converts 3 + 1 pages: the steps count them, and the text holds exactly those pages.
   m_seams.boxes.clear();
-  m_dlg->OnCommand(1001, BN_CLICKED, nullptr);
+  m_dlg->OnCommand(res::kCtlConvert, BN_CLICKED, nullptr);
   ASSERT_TRUE(waitForEnd());
   EXPECT_EQ(m_events.front().w, 2 + 2 * 4);
   const QString twelve = readUtf16(m_settings->OutDir() / "twelve.txt");
@@ -659,7 +661,7 @@ TEST_F(DropTest, ADroppedEncryptedFileAsksForItsPassword) {
   EXPECT_EQ(m_dlg->PasswordOf(platform::ToUtf16(file.string())),
             std::optional<std::string>("asdfasdf"));
   // Emptying the queue forgets it.
-  m_dlg->OnCommand(1008, BN_CLICKED, nullptr);
+  m_dlg->OnCommand(res::kCtlEmpty, BN_CLICKED, nullptr);
   EXPECT_EQ(m_dlg->PasswordOf(platform::ToUtf16(file.string())), std::nullopt);
 }
 
@@ -675,11 +677,12 @@ TEST_F(MainWindowTest, EmptyQueueAsksTheConfirmationFirst) {
     int answer;
     std::vector<std::u16string> texts;
   };
-  const Case cases[] = {{mb::kIdYes, {expected, ResText(0x10000006)}}, {mb::kIdNo, {expected}}};
+  const Case cases[] = {{mb::kIdYes, {expected, ResText(res::kTextQueueEmpty)}},
+                        {mb::kIdNo, {expected}}};
   for (const Case& c : cases) {
     m_seams.boxes.clear();
     m_seams.answer = [&](const Box&) { return c.answer; };
-    m_dlg->OnCommand(1001, BN_CLICKED, nullptr);
+    m_dlg->OnCommand(res::kCtlConvert, BN_CLICKED, nullptr);
     std::vector<std::u16string> texts;
     for (const Box& b : m_seams.boxes) texts.push_back(b.text);
     EXPECT_EQ(texts, c.texts) << "answer " << c.answer;
@@ -691,12 +694,12 @@ TEST_F(MainWindowTest, EmptyQueueAsksTheConfirmationFirst) {
 
 TEST_F(MainWindowTest, WithThePromptOffStartBeginsAtOnce) {
   add({pdf("one.pdf", 1)});
-  m_dlg->OnCommand(1001, BN_CLICKED, nullptr);
+  m_dlg->OnCommand(res::kCtlConvert, BN_CLICKED, nullptr);
   ASSERT_NE(m_dlg->ProgressDlg(), nullptr);
   EXPECT_FALSE(m_dlg->isEnabled());
   ASSERT_TRUE(waitForEnd());
   ASSERT_EQ(m_seams.boxes.size(), 1u);  // only the completion question
-  EXPECT_EQ(m_seams.boxes[0].text, ResListItem(0x10000007, 0));
+  EXPECT_EQ(m_seams.boxes[0].text, ResListItem(res::kTextRunEnded, 0));
 }
 
 TEST_F(MainWindowTest, EscAndEnterLeaveTheWindowOpenAndTheCloseButtonEndsIt) {
@@ -711,7 +714,7 @@ TEST_F(MainWindowTest, EscAndEnterLeaveTheWindowOpenAndTheCloseButtonEndsIt) {
       QApplication::sendEvent(&dlg, &press);
     }
     EXPECT_TRUE(dlg.isVisible());
-    dlg.OnCommand(1013, BN_CLICKED, nullptr);
+    dlg.OnCommand(res::kCtlClose, BN_CLICKED, nullptr);
   });
   result = dlg.DoModalEx(nullptr);
   EXPECT_EQ(result, IDCANCEL);
@@ -779,11 +782,11 @@ TEST_F(MainWindowTest, EnterDoesNothingInEitherWindowAndCaptionButtonsKeepNoFocu
       QTest::keyClick(w, Qt::Key_Return);
       QTest::keyClick(w, Qt::Key_Enter, Qt::KeypadModifier);
     }
-    questionsAfterEnter = countBoxes(0x10000008);
+    questionsAfterEnter = countBoxes(res::kTextConfirmStop);
     QTest::keyClick(p, Qt::Key_Escape);
-    questionsAfterEsc = countBoxes(0x10000008);
+    questionsAfterEsc = countBoxes(res::kTextConfirmStop);
   };
-  m_dlg->OnCommand(1001, BN_CLICKED, nullptr);
+  m_dlg->OnCommand(res::kCtlConvert, BN_CLICKED, nullptr);
   ASSERT_TRUE(waitForEnd(120000));
   EXPECT_TRUE(focusOnStop) << "the stop button has the first focus";
   EXPECT_EQ(questionsAfterEnter, 0);
@@ -796,7 +799,7 @@ TEST_F(MainWindowTest, EnterDoesNothingInEitherWindowAndCaptionButtonsKeepNoFocu
 
 TEST_F(MainWindowTest, ThreePagesGiveSevenStepsAndTheStatusShares) {
   add({pdf("three.pdf", 3)});
-  m_dlg->OnCommand(1001, BN_CLICKED, nullptr);
+  m_dlg->OnCommand(res::kCtlConvert, BN_CLICKED, nullptr);
   int posAtEnd = -1, rangeAtEnd = -1;
   m_onEvent = [&](int m) {
     if (m == WM_JOB_END && m_dlg->ProgressDlg()) {
@@ -852,7 +855,7 @@ TEST_F(MainWindowTest, ScannedPagesShowWhileReadAndTheRowsNameWhatBecameOfThem) 
     }
   };
   m_seams.answer = [](const Box&) { return mb::kIdNo; };
-  m_dlg->OnCommand(1001, BN_CLICKED, nullptr);
+  m_dlg->OnCommand(res::kCtlConvert, BN_CLICKED, nullptr);
   ASSERT_TRUE(waitForEnd(180000));
   qunsetenv("LC_ALL");
   std::sort(reading.begin(), reading.end());
@@ -873,7 +876,7 @@ TEST_F(MainWindowTest, ScannedPagesShowWhileReadAndTheRowsNameWhatBecameOfThem) 
 
 TEST_F(MainWindowTest, CompletionAnsweredYesOpensTheOutputFolder) {
   add({pdf("one.pdf", 1)});
-  m_dlg->OnCommand(1001, BN_CLICKED, nullptr);
+  m_dlg->OnCommand(res::kCtlConvert, BN_CLICKED, nullptr);
   ASSERT_TRUE(waitForEnd());
   ASSERT_EQ(m_seams.opened.size(), 1u);
   EXPECT_EQ(m_seams.opened[0], platform::ToUtf16(m_settings->OutDir().string()));
@@ -901,7 +904,7 @@ TEST_F(MainWindowTest, StopQuestionDuringLoading) {
     int stepsWhileOpen = 0;
     int phaseWhenAnswered = -1;
     m_seams.answer = [&](const Box& b) {
-      if (b.text != ResText(0x10000008)) {
+      if (b.text != ResText(res::kTextConfirmStop)) {
         return (b.flags & mb::kButtonMask) == mb::kYesNo ? mb::kIdNo : mb::kIdOk;
       }
       const int before = stepsHandled();
@@ -919,7 +922,7 @@ TEST_F(MainWindowTest, StopQuestionDuringLoading) {
         m_dlg->ProgressDlg()->OnCommand(IDCANCEL, BN_CLICKED, nullptr);
       }
     };
-    m_dlg->OnCommand(1001, BN_CLICKED, nullptr);
+    m_dlg->OnCommand(res::kCtlConvert, BN_CLICKED, nullptr);
     ASSERT_TRUE(waitForEnd(120000));
     EXPECT_GE(stepsWhileOpen, 5);
     EXPECT_EQ(phaseWhenAnswered, 0);  // still loading
@@ -927,17 +930,17 @@ TEST_F(MainWindowTest, StopQuestionDuringLoading) {
     ASSERT_FALSE(m_seams.boxes.empty());
     const Box& last = m_seams.boxes.back();
     if (c.expectedStopped == 1) {
-      EXPECT_EQ(last.text, ResListItem(0x10000007, 1));
+      EXPECT_EQ(last.text, ResListItem(res::kTextRunEnded, 1));
       EXPECT_EQ(last.flags, mb::kOk);
       EXPECT_EQ(cell(1, 4), "");  // small.pdf was never converted
       EXPECT_FALSE(fs::exists(m_settings->OutDir() / "small.txt"));
       EXPECT_LT(stepsHandled(), 2 * 400 + 1);
     } else {
-      EXPECT_EQ(last.text, ResListItem(0x10000007, 0));
+      EXPECT_EQ(last.text, ResListItem(res::kTextRunEnded, 0));
       EXPECT_EQ(cell(1, 4), "已完成转换");
       EXPECT_EQ(stepsHandled(), 2 * (400 + 2) + 2);
     }
-    EXPECT_EQ(countBoxes(0x10000008), 1);
+    EXPECT_EQ(countBoxes(res::kTextConfirmStop), 1);
     EXPECT_EQ(m_dlg->ProgressDlg(), nullptr);
   }
 }
@@ -952,20 +955,20 @@ TEST_F(MainWindowTest, CloseButtonStopButtonAndEscEachAskOnce) {
     QTimer::singleShot(1, m_dlg.get(), [this] {
       CDlgConvPrgs* p = m_dlg->ProgressDlg();
       QTest::mouseClick(&p->m_btnCancel, Qt::LeftButton);
-      EXPECT_EQ(countBoxes(0x10000008), 1);
+      EXPECT_EQ(countBoxes(res::kTextConfirmStop), 1);
       QTest::mouseClick(&p->m_btnClose, Qt::LeftButton);
-      EXPECT_EQ(countBoxes(0x10000008), 2);
+      EXPECT_EQ(countBoxes(res::kTextConfirmStop), 2);
       QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
       QApplication::sendEvent(p, &esc);
-      EXPECT_EQ(countBoxes(0x10000008), 3);
+      EXPECT_EQ(countBoxes(res::kTextConfirmStop), 3);
       // A click on the disabled main window does nothing.
       QTest::mouseClick(&m_dlg->m_btnAdd, Qt::LeftButton);
       EXPECT_EQ(m_seams.fileDialogRuns, 1);
     });
   };
-  m_dlg->OnCommand(1001, BN_CLICKED, nullptr);
+  m_dlg->OnCommand(res::kCtlConvert, BN_CLICKED, nullptr);
   ASSERT_TRUE(waitForEnd(120000));
-  EXPECT_EQ(countBoxes(0x10000008), 3);
+  EXPECT_EQ(countBoxes(res::kTextConfirmStop), 3);
   EXPECT_EQ(m_events.back().w, 0);  // every No left the run going
   EXPECT_EQ(stepsHandled(), 2 * 400 + 1);
 }
@@ -977,7 +980,7 @@ TEST_F(MainWindowTest, JobEndWhileTheStopQuestionIsOpenWaitsForTheAnswer) {
   add({pdf("long.pdf", 300)});
   bool dialogDuringQuestion = false;
   m_seams.answer = [&](const Box& b) {
-    if (b.text != ResText(0x10000008)) return mb::kIdNo;
+    if (b.text != ResText(res::kTextConfirmStop)) return mb::kIdNo;
     spinUntil([&] { return !m_dlg->Job().IsRunning(); }, 30000);
     spinUntil([] { return false; }, 50);  // the end event has been delivered by now
     dialogDuringQuestion = m_dlg->ProgressDlg() != nullptr && m_dlg->ProgressDlg()->isVisible();
@@ -991,10 +994,10 @@ TEST_F(MainWindowTest, JobEndWhileTheStopQuestionIsOpenWaitsForTheAnswer) {
       m_dlg->ProgressDlg()->OnCommand(IDCANCEL, BN_CLICKED, nullptr);
     }
   };
-  m_dlg->OnCommand(1001, BN_CLICKED, nullptr);
+  m_dlg->OnCommand(res::kCtlConvert, BN_CLICKED, nullptr);
   ASSERT_TRUE(spinUntil([&] { return m_seams.boxes.size() == 2; }, 30000));
   EXPECT_TRUE(dialogDuringQuestion);
-  EXPECT_EQ(m_seams.boxes[1].text, ResListItem(0x10000007, 0));
+  EXPECT_EQ(m_seams.boxes[1].text, ResListItem(res::kTextRunEnded, 0));
   EXPECT_EQ(m_dlg->ProgressDlg(), nullptr);
   EXPECT_TRUE(m_dlg->isEnabled());
 }
@@ -1022,8 +1025,8 @@ TEST_F(MainWindowTest, EndSessionDuringAConversionClosesAfterTheLastEvent) {
     });
   });
   QTimer::singleShot(0, [&] {
-    dlg.OnCommand(1000, BN_CLICKED, nullptr);
-    dlg.OnCommand(1001, BN_CLICKED, nullptr);
+    dlg.OnCommand(res::kCtlAdd, BN_CLICKED, nullptr);
+    dlg.OnCommand(res::kCtlConvert, BN_CLICKED, nullptr);
   });
   const int result = dlg.DoModalEx(nullptr);
   EXPECT_EQ(result, IDCANCEL);

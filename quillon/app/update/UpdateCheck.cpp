@@ -65,7 +65,7 @@ struct UpdateCheck::State : vel_IVerSink, std::enable_shared_from_this<UpdateChe
     if (checker.nDownloadLen >= 0 && checker.nDownloadLen <= 5120) {
       address.assign(checker.szDownload, static_cast<std::size_t>(checker.nDownloadLen));
     }
-    if (checker.nMd5Len >= 0 && checker.nMd5Len <= 260) {
+    if (checker.nMd5Len >= 0 && checker.nMd5Len <= kTaggedFieldBytes) {
       digest.assign(checker.szMd5, static_cast<std::size_t>(checker.nMd5Len));
     }
     const UpdateDecision decision = DecideUpdate(localVersion, checker.nVersion);

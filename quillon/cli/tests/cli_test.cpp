@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "common/paths.h"
 #include "folium/tests/TestPdf.h"
 #include "quillon/cli/JsonText.h"
 #include "quillon/cli/PageRange.h"
@@ -267,7 +268,7 @@ TEST_F(CliTest, FirstRunInARealHomeCreatesTheSettingsAndTheDocumentsFolder) {
     const fs::path output = home() / c.documents / "Quillon";
     EXPECT_TRUE(fs::exists(output / "doc.txt")) << output;
     const std::u16string cfg = testpdf::U16(cfgPath);
-    char16_t folder[260] = {};
+    char16_t folder[kMaxPath] = {};
     EXPECT_EQ(ConfigFile::ReadOutputFolder(cfg, folder, sizeof folder), 520);
     EXPECT_EQ(std::u16string(folder), testpdf::U16(output));
     std::int32_t type = -1, prompt = -1;

@@ -1,7 +1,6 @@
 // The JPEG page convertor end to end: files named per page, written whole, decoded again with
-// libjpeg. Bitmaps of every depth and render failures come from a small document that serves
-// prepared bitmaps (folium itself only renders 24 bits); real corpus pages go through folium and
-// are compared with MuPDF's own render by mutool.
+// libjpeg. Pages come from small PDFs written here and from the corpus, through folium; corpus
+// pages are compared with MuPDF's own render by mutool.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -9,17 +8,17 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <mutex>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/paths.h"
 #include "folium/folium.h"
-#include "platform/bitmap.h"
 #include "platform/utf.h"
 #include "quillon/convert/CP2JConvertor.h"
 #include "quillon/convert/ConvertJob.h"
@@ -34,79 +33,52 @@ struct Rgb {
   std::uint8_t r, g, b;
 };
 
-// A bitmap whose upper half is `top` and lower half `bottom`, at any depth.
-platform::DibBitmap twoTone(int w, int h, int bpp, Rgb top, Rgb bottom) {
-  platform::DibBitmap d;
-  d.width = w;
-  d.height = h;
-  d.bitsPerPixel = bpp;
-  const std::size_t stride = platform::DibStride(w, bpp);
-  d.bits.assign(stride * static_cast<std::size_t>(h), 0);
-  auto pack = [](Rgb c) { return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b; };
-  if (bpp <= 8) d.palette = {pack(bottom), pack(top)};
-  for (int y = 0; y < h; ++y) {
-    // Stored bottom-up: stored row y is image row h-1-y.
-    const bool isTop = (h - 1 - y) < h / 2;
-    const Rgb c = isTop ? top : bottom;
-    std::uint8_t* row = d.bits.data() + static_cast<std::size_t>(y) * stride;
-    for (int x = 0; x < w; ++x) {
-      switch (bpp) {
-        case 1:
-          if (isTop) row[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
-          break;
-        case 4:
-          if (isTop) row[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? 0x01 : 0x10);
-          break;
-        case 8:
-          row[x] = isTop ? 1 : 0;
-          break;
-        case 16: {
-          const unsigned v = ((c.r >> 3) << 10) | ((c.g >> 3) << 5) | (c.b >> 3);
-          row[2 * x] = static_cast<std::uint8_t>(v);
-          row[2 * x + 1] = static_cast<std::uint8_t>(v >> 8);
-          break;
-        }
-        default: {
-          const int n = bpp / 8;
-          row[n * x] = c.b;
-          row[n * x + 1] = c.g;
-          row[n * x + 2] = c.r;
-          if (n == 4) row[n * x + 3] = 0xAB;
-        }
-      }
-    }
+// A PDF whose pages have the given media boxes (points), each drawn by `content` (a filled
+// square by default), written with a correct cross-reference table.
+void writePdf(const fs::path& path, const std::vector<std::pair<int, int>>& boxes,
+              const std::string& content = "0.2 0.4 0.8 rg 36 36 200 200 re f") {
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  auto object = [&](const std::string& body) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+  };
+  const int n = static_cast<int>(boxes.size());
+  object("<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int i = 0; i < n; ++i) kids += std::to_string(3 + 2 * i) + " 0 R ";
+  object("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " >>");
+  for (int i = 0; i < n; ++i) {
+    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(boxes[i].first) + " " +
+           std::to_string(boxes[i].second) + "] /Contents " + std::to_string(4 + 2 * i) +
+           " 0 R >>");
+    object("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+           "\nendstream");
   }
-  return d;
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+  char entry[32];
+  for (std::size_t off : offsets) {
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", off);
+    pdf += entry;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  std::ofstream(path, std::ios::binary) << pdf;
 }
 
-// Serves prepared bitmaps; a page without one renders nothing.
-class BitmapDoc final : public vel_IPdfDoc {
- public:
-  struct Page {
-    platform::DibBitmap bitmap;
-    int reportedWidth = 0;  // 0: the bitmap's own
-    int reportedHeight = 0;
-  };
-  std::map<int, Page> pages;  // by 1-based page number
-  int pageCount = 0;
-  std::vector<int> rendered;
+// A PDF of `count` pages of 72 x 48 points (150 x 100 pixels at 150 dpi), each one colour.
+void writeColourPdf(const fs::path& path, int count, Rgb colour) {
+  char fill[96];
+  std::snprintf(fill, sizeof fill, "%.4f %.4f %.4f rg 0 0 72 48 re f", colour.r / 255.0,
+                colour.g / 255.0, colour.b / 255.0);
+  writePdf(path, std::vector<std::pair<int, int>>(static_cast<std::size_t>(count), {72, 48}), fill);
+}
 
-  int LoadPage(int, stPdfPage**) override { return 0; }
-  void ReleasePage(stPdfPage*) override {}
-  int GetPageCount() override { return pageCount; }
-  int RenderPage(void*, int page, int* w, int* h, void*, platform::HBitmap* out) override {
-    rendered.push_back(page);
-    const auto it = pages.find(page);
-    if (it == pages.end()) return 0;
-    *w = it->second.reportedWidth ? it->second.reportedWidth : it->second.bitmap.width;
-    *h = it->second.reportedHeight ? it->second.reportedHeight : it->second.bitmap.height;
-    *out = platform::CreateBitmapObject(it->second.bitmap);
-    return *out != platform::kNoBitmap;
-  }
-  void fill(int count, Rgb colour) {
-    pageCount = count;
-    for (int p = 1; p <= count; ++p) pages[p] = {twoTone(24, 16, 24, colour, colour)};
-  }
+struct FoliumDoc {
+  vel_IPdfDoc* doc = nullptr;
+  explicit FoliumDoc(const fs::path& p) { LoadDoc(platform::ToUtf16(p.string()).c_str(), &doc); }
+  ~FoliumDoc() { FreeDoc(doc); }
 };
 
 std::string u8(const std::u16string& s) { return platform::ToUtf8(s); }
@@ -120,13 +92,8 @@ class JpegConvertorTest : public ::testing::Test {
              info->test_suite_name() + "-" + info->name());
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
-    m_liveBitmaps = platform::LiveBitmapCount();
   }
-  void TearDown() override {
-    // Every bitmap the library handed out was deleted by the convertor.
-    EXPECT_EQ(platform::LiveBitmapCount(), m_liveBitmaps);
-    fs::remove_all(m_dir);
-  }
+  void TearDown() override { fs::remove_all(m_dir); }
 
   // Runs BeginDoc for `pdfName` (the folder given without a trailing slash), the listed page
   // indexes (with the loaded page records when `withPages`), then EndDoc.
@@ -136,7 +103,7 @@ class JpegConvertorTest : public ::testing::Test {
     ConvertItem item;
     const std::u16string path = u"/somewhere/in/" + pdfName;
     std::copy(path.begin(), path.end(), item.path);
-    char16_t folder[260] = {};
+    char16_t folder[kMaxPath] = {};
     const std::u16string dir = platform::ToUtf16(m_dir.string());
     std::copy(dir.begin(), dir.end(), folder);
     ASSERT_EQ(c.BeginDoc(doc, &item, folder), doc ? 1 : 0);
@@ -158,12 +125,21 @@ class JpegConvertorTest : public ::testing::Test {
     return out;
   }
 
+  // Writes a document of `count` one-colour pages and opens it; the file leaves the output folder
+  // again once open, so that the names are the pages written alone.
+  std::unique_ptr<FoliumDoc> colourDoc(int count, Rgb colour) {
+    const fs::path path = m_dir / "source.pdf";
+    writeColourPdf(path, count, colour);
+    auto doc = std::make_unique<FoliumDoc>(path);
+    fs::remove(path);
+    return doc;
+  }
+
   jpegtest::Image decode(const std::string& name) const {
     return jpegtest::decodeJpeg(jpegtest::readFile(m_dir / name));
   }
 
   fs::path m_dir;
-  std::size_t m_liveBitmaps = 0;
 };
 
 std::vector<std::string> pageNames(const std::string& base, int first, int last) {
@@ -207,43 +183,42 @@ TEST(JpegConvertorNames, PageNumbersHaveAtLeastFourDigits) {
 }
 
 TEST_F(JpegConvertorTest, TwelvePagesGiveTwelveNumberedFilesAndPage10000FiveDigits) {
-  BitmapDoc doc;
-  doc.fill(12, {10, 200, 30});
-  convert(&doc, u"report.PDF", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
-  EXPECT_EQ(doc.rendered, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  const auto doc = colourDoc(12, {10, 200, 30});
+  ASSERT_NE(doc->doc, nullptr);
+  convert(doc->doc, u"report.PDF", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
   EXPECT_EQ(names(), pageNames("report", 1, 12));
   for (const std::string& n : names()) {
     const jpegtest::Image img = decode(n);
     ASSERT_TRUE(img.ok) << n << ": " << img.error;
-    EXPECT_EQ(img.width, 24);
-    EXPECT_EQ(img.height, 16);
-    expectNear(at(img, 12, 8), {10, 200, 30});
+    EXPECT_EQ(img.width, 150);
+    EXPECT_EQ(img.height, 100);
+    expectNear(at(img, 75, 50), {10, 200, 30});
   }
 
-  BitmapDoc big;
-  big.fill(10000, {0, 0, 0});
   fs::remove_all(m_dir);
   fs::create_directories(m_dir);
-  convert(&big, u"big.pdf", {9998, 9999});
+  const auto big = colourDoc(10000, {0, 0, 0});
+  ASSERT_NE(big->doc, nullptr);
+  convert(big->doc, u"big.pdf", {9998, 9999});
   EXPECT_EQ(names(), (std::vector<std::string>{"big_页面_10000.jpg", "big_页面_9999.jpg"}));
 }
 
 TEST_F(JpegConvertorTest, StoppedJobKeepsThePagesDone) {
-  BitmapDoc doc;
-  doc.fill(8, {50, 60, 70});
+  const auto doc = colourDoc(8, {50, 60, 70});
+  ASSERT_NE(doc->doc, nullptr);
   // The job stops after three pages: it calls EndDoc without handing over the rest.
-  convert(&doc, u"book.pdf", {0, 1, 2});
+  convert(doc->doc, u"book.pdf", {0, 1, 2});
   EXPECT_EQ(names(), pageNames("book", 1, 3));
   for (const std::string& n : names()) EXPECT_TRUE(decode(n).ok) << n;
 }
 
 TEST_F(JpegConvertorTest, AgainReplacesSameNumbersAndKeepsHigherOnes) {
-  BitmapDoc longer;
-  longer.fill(5, {250, 0, 0});
-  convert(&longer, u"doc.pdf", {0, 1, 2, 3, 4});
-  BitmapDoc shorter;
-  shorter.fill(3, {0, 0, 250});
-  convert(&shorter, u"doc.pdf", {0, 1, 2});
+  const auto longer = colourDoc(5, {250, 0, 0});
+  ASSERT_NE(longer->doc, nullptr);
+  convert(longer->doc, u"doc.pdf", {0, 1, 2, 3, 4});
+  const auto shorter = colourDoc(3, {0, 0, 250});
+  ASSERT_NE(shorter->doc, nullptr);
+  convert(shorter->doc, u"doc.pdf", {0, 1, 2});
   ASSERT_EQ(names(), pageNames("doc", 1, 5));
   for (int p = 1; p <= 5; ++p) {
     const jpegtest::Image img = decode(pageNames("doc", p, p)[0]);
@@ -252,79 +227,50 @@ TEST_F(JpegConvertorTest, AgainReplacesSameNumbersAndKeepsHigherOnes) {
   }
 }
 
-TEST_F(JpegConvertorTest, EveryDepthBecomesTheSameUprightPicture) {
-  // Upper and lower half tell an upright picture from a flipped one (rows near the border blur
-  // under chroma subsampling, so the probes keep away from it).
-  const Rgb top{230, 40, 20};
-  const Rgb bottom{20, 60, 240};
-  const int depths[] = {1, 4, 8, 16, 24, 32};
-  BitmapDoc doc;
-  doc.pageCount = 6;
-  for (int i = 0; i < 6; ++i) doc.pages[i + 1] = {twoTone(33, 35, depths[i], top, bottom)};
-  convert(&doc, u"depth.pdf", {0, 1, 2, 3, 4, 5});
-  ASSERT_EQ(names(), pageNames("depth", 1, 6));
-  for (int i = 0; i < 6; ++i) {
-    SCOPED_TRACE(depths[i]);
-    const jpegtest::Image img = decode(pageNames("depth", i + 1, i + 1)[0]);
-    ASSERT_TRUE(img.ok) << img.error;
-    EXPECT_EQ(img.width, 33);
-    EXPECT_EQ(img.height, 35);
-    // 16 bits keep five bits per channel.
-    const int tol = depths[i] == 16 ? 9 : 3;
-    expectNear(at(img, 16, 2), top, tol);
-    expectNear(at(img, 16, 32), bottom, tol);
-  }
-}
-
-TEST_F(JpegConvertorTest, PagesThatCannotBeEncodedGetNoFileAndTheRestGoOn) {
-  BitmapDoc doc;
-  doc.fill(6, {100, 100, 100});
-  doc.pages.erase(2);                                            // renders nothing
-  doc.pages[3].reportedWidth = 25;                               // wider than its bitmap
-  doc.pages[4] = {twoTone(4, 4, 24, {}, {}), 30000, 30000};     // reports a 200-inch page
-  doc.pages[5].bitmap.bits.resize(10);                           // malformed: no handle at all
+TEST_F(JpegConvertorTest, PagesThatCannotBeRenderedGetNoFileAndTheRestGoOn) {
+  // Page 2 is a 200-inch square, refused from its box; pages 1 and 3 are letter pages.
+  const fs::path path = m_dir / "source.pdf";
+  writePdf(path, {{612, 792}, {14400, 14400}, {612, 792}});
+  FoliumDoc doc(path);
+  fs::remove(path);
+  ASSERT_NE(doc.doc, nullptr);
   // An older file of a failing page stays as it was.
   const Bytes old = {'o', 'l', 'd'};
-  std::ofstream(m_dir / "bad_页面_0003.jpg", std::ios::binary).write("old", 3);
-  convert(&doc, u"bad.pdf", {0, 1, 2, 3, 4, 5});
-  EXPECT_EQ(doc.rendered, (std::vector<int>{1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(names(), (std::vector<std::string>{"bad_页面_0001.jpg", "bad_页面_0003.jpg",
-                                               "bad_页面_0006.jpg"}));
-  EXPECT_EQ(jpegtest::readFile(m_dir / "bad_页面_0003.jpg"), old);
-  EXPECT_TRUE(decode("bad_页面_0006.jpg").ok);
+  std::ofstream(m_dir / "bad_页面_0002.jpg", std::ios::binary).write("old", 3);
+  convert(doc.doc, u"bad.pdf", {0, 1, 2}, /*withPages=*/true);
+  EXPECT_EQ(names(), pageNames("bad", 1, 3));
+  EXPECT_EQ(jpegtest::readFile(m_dir / "bad_页面_0002.jpg"), old);
+  EXPECT_TRUE(decode("bad_页面_0001.jpg").ok);
+  EXPECT_TRUE(decode("bad_页面_0003.jpg").ok);
 }
 
 TEST_F(JpegConvertorTest, NoDocumentNoFiles) {
   convert(nullptr, u"none.pdf", {0, 1});
   EXPECT_TRUE(names().empty());
   CP2JConvertor c;
-  char16_t folder[260] = u"/tmp";
+  char16_t folder[kMaxPath] = u"/tmp";
   EXPECT_EQ(c.BeginDoc(nullptr, nullptr, folder), 0);
   EXPECT_EQ(c.ConvertPage(0, nullptr, 1), 0);
 
   // A name that does not fit 260 code units keeps no document: nothing is rendered, and no page
   // lands elsewhere under a cut name.
-  BitmapDoc doc;
-  doc.fill(1, {1, 2, 3});
+  const auto doc = colourDoc(1, {1, 2, 3});
+  ASSERT_NE(doc->doc, nullptr);
   ConvertItem item;
   std::copy_n(u"/in/report.pdf", 15, item.path);
   std::u16string longFolder = platform::ToUtf16(m_dir.string()) + u"/";
   longFolder.resize(255, u'x');  // fits, but not with "/report_页面_0001.jpg" after it
-  char16_t deep[260] = {};
+  fs::create_directories(platform::ToUtf8(longFolder));
+  char16_t deep[kMaxPath] = {};
   std::copy(longFolder.begin(), longFolder.end(), deep);
-  EXPECT_EQ(c.BeginDoc(&doc, &item, deep), 0);
+  EXPECT_EQ(c.BeginDoc(doc->doc, &item, deep), 0);
   EXPECT_EQ(c.ConvertPage(0, nullptr, 1), 0);
-  EXPECT_TRUE(doc.rendered.empty());
+  EXPECT_TRUE(fs::is_empty(platform::ToUtf8(longFolder)));
+  EXPECT_EQ(names().size(), 1u) << "the long folder alone";
 }
 
 // ---------------------------------------------------------------------------------------------
 // Real pages through folium, compared with `mutool draw` at the same resolution.
-
-struct FoliumDoc {
-  vel_IPdfDoc* doc = nullptr;
-  explicit FoliumDoc(const fs::path& p) { LoadDoc(platform::ToUtf16(p.string()).c_str(), &doc); }
-  ~FoliumDoc() { FreeDoc(doc); }
-};
 
 jpegtest::Image mutoolRender(const fs::path& pdf, int page, const fs::path& ppm) {
   const std::string cmd = "mutool draw -q -r 150 -o '" + ppm.string() + "' '" + pdf.string() +
@@ -364,40 +310,6 @@ TEST_F(JpegConvertorTest, CorpusPagesDecodeAt150DpiAndMatchMuPdf) {
     RecordProperty(base, std::to_string(db));
     std::printf("%s page %d: %d x %d, PSNR %.2f dB\n", c.file, c.page, got.width, got.height, db);
   }
-}
-
-// A PDF whose pages have the given media boxes (points), each with a filled square, written
-// with a correct cross-reference table.
-void writePdf(const fs::path& path, const std::vector<std::pair<int, int>>& boxes) {
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  auto object = [&](const std::string& body) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-  };
-  const int n = static_cast<int>(boxes.size());
-  object("<< /Type /Catalog /Pages 2 0 R >>");
-  std::string kids;
-  for (int i = 0; i < n; ++i) kids += std::to_string(3 + 2 * i) + " 0 R ";
-  object("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " >>");
-  const std::string content = "0.2 0.4 0.8 rg 36 36 200 200 re f";
-  for (int i = 0; i < n; ++i) {
-    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(boxes[i].first) + " " +
-           std::to_string(boxes[i].second) + "] /Contents " + std::to_string(4 + 2 * i) +
-           " 0 R >>");
-    object("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-           "\nendstream");
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-  char entry[32];
-  for (std::size_t off : offsets) {
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", off);
-    pdf += entry;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
-         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  std::ofstream(path, std::ios::binary) << pdf;
 }
 
 long peakRssKb() {

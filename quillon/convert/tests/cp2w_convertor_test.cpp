@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "quillon/convert/CP2WConvertor.h"
+#include "common/paths.h"
 #include "pagina/tests/PageFixture.h"
+#include "quillon/convert/CP2WConvertor.h"
 #include "scriba/tests/DocxTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -41,7 +42,7 @@ class CP2WConvertorTest : public ::testing::Test {
     ConvertItem item;
     const std::u16string pdf = u"/somewhere/report.pdf";
     std::copy(pdf.begin(), pdf.end(), item.path);
-    char16_t folder[260] = {};
+    char16_t folder[kMaxPath] = {};
     const std::string dir = m_dir.string();
     std::copy(dir.begin(), dir.end(), folder);  // no trailing '/': BeginDoc adds it
     EXPECT_EQ(conv.BeginDoc(nullptr, &item, folder), 1);
@@ -277,7 +278,7 @@ TEST_F(CP2WConvertorTest, BeginDocReplacesTheOldFileAndAMissingFolderWritesNothi
   ConvertItem item;
   const std::u16string pdf = u"/x/report.pdf";
   std::copy(pdf.begin(), pdf.end(), item.path);
-  char16_t folder[260] = {};
+  char16_t folder[kMaxPath] = {};
   const std::string missing = (m_dir / "missing").string();
   std::copy(missing.begin(), missing.end(), folder);
   EXPECT_EQ(conv.BeginDoc(nullptr, &item, folder), 0);
@@ -298,7 +299,7 @@ TEST_F(CP2WConvertorTest, CrashBeforeEndDocLeavesNoFile) {
     ConvertItem item;
     const std::u16string pdf = u"/x/report.pdf";
     std::copy(pdf.begin(), pdf.end(), item.path);
-    char16_t folder[260] = {};
+    char16_t folder[kMaxPath] = {};
     const std::string dir = m_dir.string();
     std::copy(dir.begin(), dir.end(), folder);
     if (conv.BeginDoc(nullptr, &item, folder) != 1) _exit(2);

@@ -1,5 +1,5 @@
-// The JPEG convertor's platform-free parts: depth conversion, DIB rows to RGB rows, the libjpeg
-// encoder with its in-memory destination (checked by decoding with libjpeg), and replacing files.
+// The JPEG convertor's platform-free parts: the page size it accepts, the libjpeg encoder with its
+// in-memory destination (checked by decoding with libjpeg), and replacing files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "platform/utf.h"
-#include "quillon/convert/DibPixels.h"
+#include "quillon/convert/CP2JConvertor.h"
 #include "quillon/convert/FileReplace.h"
 #include "quillon/convert/JpegEncoder.h"
 #include "quillon/convert/JpegMemoryDest.h"
@@ -28,129 +28,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-platform::DibBitmap makeDib(int w, int h, int bpp, Bytes rows,
-                            std::vector<std::uint32_t> pal = {}) {
-  platform::DibBitmap d;
-  d.width = w;
-  d.height = h;
-  d.bitsPerPixel = bpp;
-  d.bits = std::move(rows);
-  d.palette = std::move(pal);
-  return d;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Depth conversion
-
-struct DepthCase {
-  const char* name;
-  platform::DibBitmap source;
-  Bytes expected;  // 24-bit DIB rows, padding included
-};
-
-std::vector<DepthCase> depthCases() {
-  std::vector<DepthCase> cases;
-  // 1 bpp, width 10 crosses a byte; palette black/white. Row 0: 1010000011 -> bytes A0 C0.
-  cases.push_back({"1bpp",
-                   makeDib(10, 1, 1, {0xA0, 0xC0, 0x00, 0x00}, {0x000000, 0xFFFFFF}),
-                   {}});
-  {
-    Bytes e;
-    const int bits[10] = {1, 0, 1, 0, 0, 0, 0, 0, 1, 1};
-    for (int b : bits) e.insert(e.end(), 3, b ? 0xFF : 0x00);
-    e.resize(32, 0);  // stride of 10 pixels at 24 bits: 30 -> 32
-    cases.back().expected = e;
-  }
-  // 4 bpp, width 3: indices 1, 2, 15; the palette holds three entries, so 15 is black.
-  cases.push_back({"4bpp short palette",
-                   makeDib(3, 1, 4, {0x12, 0xF0, 0x00, 0x00}, {0x000000, 0x102030, 0xA0B0C0}),
-                   {0x30, 0x20, 0x10, 0xC0, 0xB0, 0xA0, 0, 0, 0, 0, 0, 0}});
-  // 8 bpp, width 2 height 2: every row's colours come from the table, in B-G-R order.
-  cases.push_back({"8bpp",
-                   makeDib(2, 2, 8, {0, 1, 0, 0, 1, 0, 0, 0}, {0xFF0000, 0x00FF00}),
-                   {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0, 0,
-                    0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0, 0}});
-  // 16 bpp 5-5-5: white, pure blue, pure green, pure red, (1,1,1), top bit ignored.
-  cases.push_back({"16bpp",
-                   makeDib(6, 1, 16,
-                           {0xFF, 0x7F, 0x1F, 0x00, 0xE0, 0x03,
-                            0x00, 0x7C, 0x21, 0x04, 0x00, 0x80}),
-                   {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 8, 8, 8, 0, 0, 0, 0, 0}});
-  // 32 bpp: the fourth byte is dropped, whatever it holds.
-  cases.push_back({"32bpp",
-                   makeDib(2, 1, 32, {1, 2, 3, 0xEE, 4, 5, 6, 0x77}),
-                   {1, 2, 3, 4, 5, 6, 0, 0}});
-  // 24 bpp passes unchanged, padding included in the copy of the pixels only.
-  cases.push_back({"24bpp", makeDib(1, 2, 24, {9, 8, 7, 0, 6, 5, 4, 0}),
-                   {9, 8, 7, 0, 6, 5, 4, 0}});
-  return cases;
-}
-
-TEST(DibPixels, ConvertsEveryDepthTo24Bits) {
-  for (const DepthCase& c : depthCases()) {
-    SCOPED_TRACE(c.name);
-    platform::DibBitmap out;
-    ASSERT_TRUE(qc::convertTo24Bits(c.source, out));
-    EXPECT_EQ(out.width, c.source.width);
-    EXPECT_EQ(out.height, c.source.height);
-    EXPECT_EQ(out.bitsPerPixel, 24);
-    EXPECT_EQ(out.bits, c.expected);
-  }
-}
-
-TEST(DibPixels, RefusesMalformedSources) {
-  const platform::DibBitmap bad[] = {
-      makeDib(0, 1, 24, {}),
-      makeDib(2, 2, 2, Bytes(8)),          // no such depth
-      makeDib(3, 2, 32, Bytes(12 * 2 - 1)),  // one byte short of two rows
-      makeDib(5, -1, 8, Bytes(8)),
-  };
-  for (const auto& b : bad) {
-    platform::DibBitmap out = makeDib(1, 1, 24, Bytes(4, 1));
-    EXPECT_FALSE(qc::convertTo24Bits(b, out));
-    EXPECT_TRUE(out.bits.empty());
-    EXPECT_EQ(out.width, 0);
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Rows
-
-TEST(DibPixels, ReversesRowsAndSwapsBlueAndRed) {
-  // Width 2 (stride 8 with 2 padding bytes), height 3: stored bottom-up rows B0, B1, B2.
-  const platform::DibBitmap dib = makeDib(2, 3, 24,
-                                          {1, 2, 3, 4, 5, 6, 0xEE, 0xEE,           // bottom
-                                           11, 12, 13, 14, 15, 16, 0xEE, 0xEE,     // middle
-                                           21, 22, 23, 24, 25, 26, 0xEE, 0xEE});   // top
-  Bytes rgb;
-  ASSERT_TRUE(qc::dibToRgbRows(dib, 2, 3, rgb));
-  const Bytes expected = {23, 22, 21, 26, 25, 24,   // top row first
-                          13, 12, 11, 16, 15, 14,   // middle row stays in the middle
-                          3, 2, 1, 6, 5, 4};
-  EXPECT_EQ(rgb, expected);
-
-  // Even height: the two rows trade places.
-  const platform::DibBitmap two = makeDib(1, 2, 24, {1, 2, 3, 0, 4, 5, 6, 0});
-  ASSERT_TRUE(qc::dibToRgbRows(two, 1, 2, rgb));
-  EXPECT_EQ(rgb, (Bytes{6, 5, 4, 3, 2, 1}));
-}
-
-TEST(DibPixels, RowsFollowTheReportedSizeWithinTheBitmap) {
-  const platform::DibBitmap dib = makeDib(2, 2, 24, {1, 2, 3, 4, 5, 6, 0, 0,
-                                                     7, 8, 9, 10, 11, 12, 0, 0});
-  Bytes rgb;
-  // A smaller reported size takes the leading bytes of the leading stored rows.
-  ASSERT_TRUE(qc::dibToRgbRows(dib, 1, 1, rgb));
-  EXPECT_EQ(rgb, (Bytes{3, 2, 1}));
-  // Larger than the bitmap, or not 24 bits: refused instead of reading past the pixels.
-  EXPECT_FALSE(qc::dibToRgbRows(dib, 3, 2, rgb));
-  EXPECT_TRUE(rgb.empty());
-  EXPECT_FALSE(qc::dibToRgbRows(dib, 2, 3, rgb));
-  EXPECT_FALSE(qc::dibToRgbRows(dib, 0, 2, rgb));
-  EXPECT_FALSE(qc::dibToRgbRows(makeDib(2, 2, 32, Bytes(16)), 2, 2, rgb));
-}
-
-TEST(DibPixels, SanePageSizes) {
+TEST(JpegPageSize, SanePageSizes) {
   struct Case {
     int w, h;
     bool sane;

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include "common/paths.h"
 #include "folium/folium.h"
 #include "folium/tests/TestPdf.h"
 #include "quillon/convert/CP2TConvertor.h"
@@ -31,7 +32,7 @@ void convertAll(const fs::path& pdf, const fs::path& folder) {
   ASSERT_NE(LoadDoc(testpdf::U16(pdf).c_str(), &doc), 0);
   ConvertItem item;
   testpdf::U16(pdf).copy(item.path, 259);
-  char16_t out[260] = {};
+  char16_t out[kMaxPath] = {};
   testpdf::U16(folder).copy(out, 259);
   CP2TConvertor convertor;
   EXPECT_EQ(convertor.BeginDoc(doc, &item, out), 0);
@@ -106,9 +107,9 @@ TEST(OutputName, FolderSeparatorAndBaseName) {
       {u"/", u"/o", u"/o/", u"/o/"},
   };
   for (const Case& c : cases) {
-    char16_t folder[260] = {};
+    char16_t folder[kMaxPath] = {};
     std::u16string(c.folder).copy(folder, 259);
-    char16_t base[260] = {u'x'};
+    char16_t base[kMaxPath] = {u'x'};
     const bool ok = MakeOutputBase(c.pdf, folder, base, 4);
     SCOPED_TRACE(testpdf::U16(fs::path(std::u16string(c.pdf))).size());
     EXPECT_EQ(std::u16string(folder), std::u16string(c.folderAfter));
@@ -121,10 +122,10 @@ TEST(OutputName, FolderSeparatorAndBaseName) {
     }
   }
   // A result that would not fit 260 code units with its suffix gives no output.
-  char16_t folder[260] = {};
+  char16_t folder[kMaxPath] = {};
   std::u16string(250, u'd').copy(folder, 250);
   folder[0] = u'/';
-  char16_t base[260] = {};
+  char16_t base[kMaxPath] = {};
   EXPECT_FALSE(MakeOutputBase(u"/in/longname.pdf", folder, base, 4));
   EXPECT_EQ(base[0], u'\0');
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/paths.h"
 #include "platform/utf.h"
 #include "quillon/services/ConfigFile.h"
 
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int n = ConfigFile::ReadRecord(path, id, record, sizeof record);
     check(n >= 0 && n <= static_cast<int>(sizeof record));
   }
-  char16_t folder[260];
+  char16_t folder[kMaxPath];
   const int folderBytes = ConfigFile::ReadOutputFolder(path, folder, sizeof folder);
   check(folderBytes >= 0 && folderBytes <= static_cast<int>(sizeof folder));
 

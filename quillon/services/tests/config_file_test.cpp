@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/paths.h"
 #include "platform/utf.h"
 #include "quillon/services/ConfigFile.h"
 
@@ -92,7 +93,7 @@ TEST_F(ConfigFileTest, FirstRunBuildsTheThreeRecordImage) {
 
   EXPECT_TRUE(IsInitialised(m_upath));
   EXPECT_FALSE(ApplyFirstRunDefaults(m_upath)) << "runs once only";
-  char16_t out[260];
+  char16_t out[kMaxPath];
   EXPECT_EQ(ReadOutputFolder(m_upath, out, sizeof out), 520);
   EXPECT_EQ(std::u16string(out), folder);
 }
@@ -117,7 +118,7 @@ TEST_F(ConfigFileTest, FirstRunInARealHome) {
   EXPECT_TRUE(ApplyFirstRunDefaults(path));
   EXPECT_EQ(fs::file_size(expected), 1756u);
   EXPECT_TRUE(fs::is_directory(m_dir / "Documents" / "Quillon"));
-  char16_t folder[260];
+  char16_t folder[kMaxPath];
   ReadOutputFolder(path, folder, sizeof folder);
   EXPECT_EQ(std::u16string(folder), platform::ToUtf16((m_dir / "Documents" / "Quillon").string()));
 
@@ -155,16 +156,17 @@ TEST_F(ConfigFileTest, TheHundredAndFirstRecordIsDropped) {
 }
 
 TEST_F(ConfigFileTest, OutputFolderCapacityAndLengthLimits) {
-  std::u16string exact(260, u'a');
+  std::u16string exact(kMaxPath, u'a');
   exact[0] = u'/';
   WriteOutputFolder(m_upath, exact.c_str());
-  char16_t small[260];
+  char16_t small[kMaxPath];
   std::fill(std::begin(small), std::end(small), u'x');
   EXPECT_EQ(ReadRecord(m_upath, kRecOutputFolder, small, 519), 0);
   EXPECT_EQ(small[0], u'x') << "destination untouched when the record does not fit";
   char16_t full[261] = {};
   EXPECT_EQ(ReadOutputFolder(m_upath, full, 520), 520);
-  EXPECT_EQ(std::u16string(full, 260), exact) << "260 characters fill the record, no terminator";
+  EXPECT_EQ(std::u16string(full, kMaxPath), exact)
+      << "260 characters fill the record, no terminator";
 
   std::u16string tooLong(261, u'b');
   WriteOutputFolder(m_upath, tooLong.c_str());

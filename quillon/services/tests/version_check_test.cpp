@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/paths.h"
 #include "platform/utf.h"
 #include "quillon/services/TaggedValue.h"
 #include "quillon/services/UpdateDecision.h"
@@ -108,8 +109,9 @@ TEST(VersionReply, TaggedValues) {
       {"<ver>FFFFFFFF</ver>", 0x7FFFFFFF, "", ""},  // beyond the range: the nearest limit
       {"<ver>-80000001</ver>", static_cast<std::int32_t>(0x80000000u), "", ""},
       {"<ver>0xg</ver>", 0, "", ""},
-      {"<ver>7</ver><md5>" + std::string(261, 'a') + "</md5>", 7, "", ""},
-      {"<md5>" + std::string(260, 'a') + "</md5>", 0, "", std::string(260, 'a')},
+      {"<ver>7</ver><md5>" + std::string(kTaggedFieldBytes + 1, 'a') + "</md5>", 7, "", ""},
+      {"<md5>" + std::string(kTaggedFieldBytes, 'a') + "</md5>", 0, "",
+       std::string(kTaggedFieldBytes, 'a')},
       {"<dwn>" + std::string(5121, 'd') + "</dwn>", 0, "", ""},
       {"no tags at all", 0, "", ""},
   };
@@ -212,8 +214,9 @@ TEST(UpdateDownload, SavePathStaysInsideTheUpdateFolder) {
       {"http://h/a\\b.bin", u"a\\b.bin"},
       {"http://h/%E6%9B%B4.bin", u"%E6%9B%B4.bin"},
       {"http://h/\xE6\x9B\xB4\xE6\x96\xB0.bin", u"\u66F4\u65B0.bin"},
-      {"http://h/" + std::string(259 - folder.size(), 'n'), std::u16string(259 - folder.size(), u'n')},
-      {"http://h/" + std::string(260 - folder.size(), 'n'), u""},
+      {"http://h/" + std::string(kMaxPath - 1 - folder.size(), 'n'),
+       std::u16string(kMaxPath - 1 - folder.size(), u'n')},
+      {"http://h/" + std::string(kMaxPath - folder.size(), 'n'), u""},
   };
   for (const Case& c : cases) {
     const std::u16string expected = c.name.empty() ? u"" : folder + c.name;

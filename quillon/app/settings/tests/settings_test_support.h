@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/paths.h"
 #include "platform/message_box.h"
 #include "platform/utf.h"
 #include "quillon/services/ConfigFile.h"
@@ -141,9 +142,9 @@ inline std::int32_t ReadIntRecord(std::uint32_t id, std::int32_t fallback = -99)
 }
 
 inline std::u16string ReadFolderRecord() {
-  char16_t folder[260] = {};
+  char16_t folder[kMaxPath] = {};
   ConfigFile::ReadOutputFolder(ConfigFile::ProcessPath(), folder, sizeof folder);
-  return std::u16string(folder, platform::BoundedLength(folder, 260));
+  return std::u16string(folder, platform::BoundedLength(folder, kMaxPath));
 }
 
 }  // namespace settingstest

@@ -22,6 +22,7 @@
 #include "ferry/tests/UpdateTestSupport.h"
 #include "platform/message_box.h"
 #include "platform/utf.h"
+#include "quillon/app/res/ResourceIds.h"
 #include "quillon/app/update/UpdateCheck.h"
 #include "quillon/services/ResourceClient.h"
 #include "quillon/services/tests/TestHttpServer.h"
@@ -210,7 +211,7 @@ TEST(UpdateCheck, TheQuestionGoesThroughTheMessageBoxSeam) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(std::get<0>(boxes[0]), u"检查到有新版本软件,您是否要下载更新?");
   char16_t appName[1024] = {};
-  ASSERT_EQ(ResourceClient::QueryText(0x0000000c, appName, 1024), 1);
+  ASSERT_EQ(ResourceClient::QueryText(res::kTextProductName, appName, 1024), 1);
   EXPECT_EQ(std::get<1>(boxes[0]), appName);
   EXPECT_EQ(std::get<2>(boxes[0]), platform::mb::kYesNo | platform::mb::kIconQuestion);
   EXPECT_EQ(downloads.count(), 1u);

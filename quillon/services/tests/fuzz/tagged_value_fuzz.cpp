@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   VersionChecker checker;
   ReadVersionReply(checker, input);
   if (checker.nDownloadLen < 0 || checker.nDownloadLen > 5120 || checker.nMd5Len < 0 ||
-      checker.nMd5Len > 260) {
+      checker.nMd5Len > kTaggedFieldBytes) {
     std::abort();
   }
 
