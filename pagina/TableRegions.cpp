@@ -57,6 +57,11 @@ Pieces piecesOf(const std::vector<Rule>& rules) {
   return out;
 }
 
+struct Interval {
+  float lo;
+  float hi;
+};
+
 struct UnionFind {
   std::vector<std::size_t> parent;
   explicit UnionFind(std::size_t n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
@@ -306,6 +311,16 @@ std::vector<Row> rowsOf(const std::vector<LineBox>& lines, const std::vector<std
   return rows;
 }
 
+// Whether two lines stand level: their tops or their bottoms agree, or, set in faces of different
+// heights (a CJK face beside a Latin one), where edges cannot be compared, their middles.
+bool level(const LineBox& a, const LineBox& b) {
+  if (std::fabs(a.top - b.top) <= kLevel || std::fabs(a.bottom - b.bottom) <= kLevel) return true;
+  const LineBox& tall = a.bottom - a.top >= b.bottom - b.top ? a : b;
+  const LineBox& low = &tall == &a ? b : a;
+  return low.bottom - low.top < kOtherFace * (tall.bottom - tall.top) &&
+         std::fabs(midY(low) - midY(tall)) <= kOtherFaceMiddle * (low.bottom - low.top);
+}
+
 // A row's pieces stand apart as cells: no two overlap or nearly touch, and they stand level,
 // sharing their tops or their bottoms (two lists set side by side drift apart line by line).
 bool apart(const Row& row, const std::vector<LineBox>& lines) {
@@ -313,7 +328,7 @@ bool apart(const Row& row, const std::vector<LineBox>& lines) {
     const LineBox& a = lines[row.pieces[k - 1]];
     const LineBox& b = lines[row.pieces[k]];
     if (b.left - a.right < kCellGap) return false;
-    if (std::fabs(a.top - b.top) > kLevel && std::fabs(a.bottom - b.bottom) > kLevel) return false;
+    if (!level(a, b)) return false;
   }
   return true;
 }
@@ -555,6 +570,81 @@ std::vector<Table> unruledTables(const std::vector<LineBox>& lines,
   return out;
 }
 
+// The page's text cut into the flows of its page columns, left to right. A white channel that
+// no line crosses, from the top of the text to its foot, stands either inside a table (between
+// its commands and what they do: the lines on its two sides stand level, row by row) or between
+// two page columns, each going down at its own pace (few lines on one side have a level partner
+// on the other).
+std::vector<std::vector<std::int32_t>> flowsOf(const std::vector<LineBox>& lines,
+                                               const std::vector<std::int32_t>& free) {
+  std::vector<Interval> covered;
+  {
+    std::vector<Interval> spans;
+    for (std::int32_t i : free) spans.push_back({lines[i].left, lines[i].right});
+    std::sort(spans.begin(), spans.end(), [](Interval a, Interval b) { return a.lo < b.lo; });
+    for (const Interval& x : spans) {
+      if (!covered.empty() && x.lo <= covered.back().hi + kCellGap) {
+        covered.back().hi = std::max(covered.back().hi, x.hi);
+      } else {
+        covered.push_back(x);
+      }
+    }
+  }
+  std::vector<float> cuts;  // the middles of the channels between page columns
+  for (std::size_t k = 1; k < covered.size(); ++k) {
+    const float x0 = covered[k - 1].hi;
+    const float x1 = covered[k].lo;
+    // The lines ending next to the channel on its left and those starting next to it on its
+    // right (no other line between them and the channel in their row), and how many of each
+    // have a partner standing level across it. Inside a table one side pairs up (every command
+    // has its description); two page columns pair up only by chance.
+    const auto besideLeft = [&](std::int32_t i) {
+      const LineBox& a = lines[i];
+      if (a.right > x0 + kAlign || a.right < covered[k - 1].lo) return false;
+      return std::none_of(free.begin(), free.end(), [&](std::int32_t j) {
+        const LineBox& b = lines[j];
+        return j != i && b.left >= a.right && b.right <= x0 + kAlign && midY(b) > a.top &&
+               midY(b) < a.bottom;
+      });
+    };
+    const auto besideRight = [&](std::int32_t j) {
+      const LineBox& b = lines[j];
+      if (b.left < x1 - kAlign || b.left > covered[k].hi) return false;
+      return std::none_of(free.begin(), free.end(), [&](std::int32_t i) {
+        const LineBox& a = lines[i];
+        return i != j && a.right <= b.left && a.left >= x1 - kAlign && midY(a) > b.top &&
+               midY(a) < b.bottom;
+      });
+    };
+    std::vector<std::int32_t> left, right;
+    for (std::int32_t i : free) {
+      if (besideLeft(i)) left.push_back(i);
+      if (besideRight(i)) right.push_back(i);
+    }
+    const auto paired = [&](const std::vector<std::int32_t>& side,
+                            const std::vector<std::int32_t>& other) {
+      std::int32_t n = 0;
+      for (std::int32_t i : side) {
+        if (std::any_of(other.begin(), other.end(),
+                        [&](std::int32_t j) { return level(lines[i], lines[j]); }))
+          ++n;
+      }
+      return static_cast<float>(n) / static_cast<float>(std::max<std::size_t>(side.size(), 1));
+    };
+    if (left.size() >= static_cast<std::size_t>(kMinRows) &&
+        right.size() >= static_cast<std::size_t>(kMinRows) &&
+        std::max(paired(left, right), paired(right, left)) < kFlowsLevel) {
+      cuts.push_back((x0 + x1) / 2);
+    }
+  }
+  std::vector<std::vector<std::int32_t>> out(cuts.size() + 1);
+  for (std::int32_t i : free) {
+    const auto at = std::upper_bound(cuts.begin(), cuts.end(), midX(lines[i])) - cuts.begin();
+    out[static_cast<std::size_t>(at)].push_back(i);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<Table> findTables(const std::vector<Rule>& rules, const std::vector<LineBox>& lines) {
@@ -568,9 +658,12 @@ std::vector<Table> findTables(const std::vector<Rule>& rules, const std::vector<
     if (!used[i] && !lines[i].blank && usable(lines[i]))
       free.push_back(static_cast<std::int32_t>(i));
   }
-  // Text inside a ruled table's frame never starts a table of its own.
-  for (Table& t : unruledTables(lines, free, piecesOf(rules).horizontal))
-    tables.push_back(std::move(t));
+  // Text inside a ruled table's frame never starts a table of its own; a page column's text
+  // makes rows with its own lines only.
+  const std::vector<Piece> horizontal = piecesOf(rules).horizontal;
+  for (const std::vector<std::int32_t>& flow : flowsOf(lines, free)) {
+    for (Table& t : unruledTables(lines, flow, horizontal)) tables.push_back(std::move(t));
+  }
   std::stable_sort(tables.begin(), tables.end(),
                    [](const Table& a, const Table& b) { return a.top < b.top; });
   return tables;

@@ -209,6 +209,34 @@ TEST(TableRegions, FindsTablesOfTheRightShapeAndLeavesTextAlone) {
     c.page.line(50, 215, 200, 14);  // the heading of the second
     cases.push_back(std::move(c));
   }
+  {  // A reference card in three page columns, each with a table of commands whose rows stand
+     // at their own heights: each page column's rows make its own table, none runs across.
+    Case c{"tables in page columns", {}, {{5, 2, 10, false}, {5, 2, 10, false}, {5, 2, 10, false}}};
+    const float lefts[] = {36, 288, 540};
+    const float starts[] = {100, 104, 109};
+    for (int col = 0; col < 3; ++col) {
+      float y = starts[col];
+      for (int r = 0; r < 5; ++r) {
+        c.page.line(lefts[col], y, lefts[col] + 40 + 4 * r);
+        c.page.line(lefts[col] + 70, y, lefts[col] + 200);
+        if ((r + col) % 2 == 0) {
+          y += 11;
+          c.page.line(lefts[col] + 70, y, lefts[col] + 150);  // the description's next line
+        }
+        y += 14;
+      }
+    }
+    cases.push_back(std::move(c));
+  }
+  {  // Latin commands beside CJK descriptions, whose face's box is twice as tall: their edges
+     // never agree, their middles do.
+    Case c{"commands beside a CJK face", {}, {{4, 2, 8, false}}};
+    for (int r = 0; r < 4; ++r) {
+      c.page.line(50, 106 + 30 * r, 100);
+      c.page.line(150, 100 + 30 * r, 220 + 25 * (r % 3), 22);
+    }
+    cases.push_back(std::move(c));
+  }
   {  // A ruled table above an unruled one.
     Case c{"ruled then unruled", {}, {{2, 2, 4, true}, {3, 2, 6, false}}};
     c.page.grid({50, 200, 350}, {100, 120, 140});
