@@ -6,6 +6,10 @@
 # unruled. The figure per card is docx_fidelity.py's reading order, the one bench_docx.sh shows as
 # q_ord: difflib's ratio of the two word sequences (first 8000 words, each CJK character a word),
 # the text Quillon shows inside pictures of drawings left out of the reference. Target: 0.85.
+# The column "source" is the same figure for the card's source .docx: the order of a reading
+# that takes each table row by row, as the document itself does. pdftotext reads an unruled
+# table column by column (every command, then every description), so that order is the most a
+# row-by-row reading can reach against it.
 #
 # Usage: bench/bench_cards.sh [BUILD_DIR] [CARDS_DIR]
 #   BUILD_DIR defaults to build, CARDS_DIR to bench/structure/cards (both relative to the
@@ -23,7 +27,7 @@ work=${CARDS_KEEP:-$(mktemp -d /tmp/bench-cards-XXXXXX)}
 [ -n "${CARDS_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
 mkdir -p "$work"
 
-printf '%-20s %8s\n' card order
+printf '%-20s %8s %8s\n' card order source
 orders=()
 for pdf in "$cards"/card-*.pdf; do
   stem=$(basename "$pdf" .pdf)
@@ -35,7 +39,13 @@ for pdf in "$cards"/card-*.pdf; do
       "$work/$stem.docx" 2>/dev/null)
     [ -n "$out" ] && read -r _ _ _ _ ord _ <<<"$out"
   fi
-  printf '%-20s %8s\n' "$stem" "$ord"
+  source=NA
+  src="$cards/$stem.docx"
+  if [ -f "$src" ]; then
+    out=$(/usr/bin/python3 "$here/bench/docx_fidelity.py" "$pdf" "$src" 2>/dev/null)
+    [ -n "$out" ] && read -r _ _ _ _ source _ <<<"$out"
+  fi
+  printf '%-20s %8s %8s\n' "$stem" "$ord" "$source"
   [ "$ord" = NA ] || orders+=("$ord")
 done
 printf '%s\n' "${orders[@]}" | awk -v target="$target" -v n="${#orders[@]}" '

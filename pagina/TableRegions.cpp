@@ -471,7 +471,8 @@ std::vector<Table> unruledTables(const std::vector<LineBox>& lines,
     // page: lines start at the later columns' places there too, in rows that have nothing in the
     // first column.
     // A line that only goes on the line right above it (another table's cell wrapping onto a
-    // second line) shows nothing of this one.
+    // second line, under its own start or under a row read as one line) shows nothing of this
+    // one.
     const auto wraps = [&](std::size_t n) {
       if (n == 0) return false;
       const Row& above = rows[n - 1];
@@ -480,7 +481,7 @@ std::vector<Table> unruledTables(const std::vector<LineBox>& lines,
       for (std::int32_t i : rows[n].pieces) {
         if (lines[i].left < anchors[1].left - kAlign) return false;
         if (std::none_of(above.pieces.begin(), above.pieces.end(), [&](std::int32_t a) {
-              return std::fabs(lines[a].left - lines[i].left) <= kAlign;
+              return lines[i].left >= lines[a].left - kAlign && lines[i].left <= lines[a].right;
             })) {
           return false;
         }

@@ -209,6 +209,22 @@ TEST(TableRegions, FindsTablesOfTheRightShapeAndLeavesTextAlone) {
     c.page.line(50, 215, 200, 14);  // the heading of the second
     cases.push_back(std::move(c));
   }
+  {  // Rows whose command nearly touches its description come as one line across both cells,
+     // the description going on under it: such lines go on the line above them and show no
+     // running text to the tables beside them.
+    Case c{"rows read as one line", {}, {{3, 2, 6, false}, {3, 2, 6, false}}};
+    for (const float top : {100.0f, 250.0f}) {
+      for (int r = 0; r < 3; ++r) {
+        c.page.line(50, top + 14 * r, 90 + 5 * r);
+        c.page.line(150, top + 14 * r, 260 + 20 * (r % 2));
+      }
+    }
+    for (int r = 0; r < 2; ++r) {
+      c.page.line(50, 300 + 26 * r, 300);  // the command and the description's first line
+      c.page.line(150, 312 + 26 * r, 220);
+    }
+    cases.push_back(std::move(c));
+  }
   {  // A reference card in three page columns, each with a table of commands whose rows stand
      // at their own heights: each page column's rows make its own table, none runs across.
     Case c{"tables in page columns", {}, {{5, 2, 10, false}, {5, 2, 10, false}, {5, 2, 10, false}}};
