@@ -454,7 +454,9 @@ std::vector<Table> unruledTables(const std::vector<LineBox>& lines,
     const auto rowCount = std::count(continuation.begin(), continuation.end(), false);
     std::size_t first = r;  // the run's first row, its head's if it has one above
     // A header row over the later columns alone (a statement's years over its figures, the
-    // first column's head left empty) stands right above the first row.
+    // first column's head left empty) stands right above the first row; right on top of it, a
+    // line apart from it, it is the first line of head cells set on two lines ("Time to" over
+    // "peak", the head's cells set flush with its foot), and the first row goes on from it.
     if (r > taken) {
       const Row& head = rows[r - 1];
       const float height = std::max(1.0f, head.bottom - head.top);
@@ -465,6 +467,7 @@ std::vector<Table> unruledTables(const std::vector<LineBox>& lines,
         members.insert(members.begin(), r - 1);
         columnsPerRow.insert(columnsPerRow.begin(), cols);
         continuation.insert(continuation.begin(), false);
+        continuation[1] = rows[r].top - head.bottom < 0.5f * height;
       }
     }
     // Columns of running text (an index, a glossary set in two columns) go on elsewhere on the

@@ -155,16 +155,22 @@ TEST(TableRegions, FindsTablesOfTheRightShapeAndLeavesTextAlone) {
     cases.push_back(std::move(c));
   }
   {  // A statement: the years stand over the figures (set flush right), the first column's head
-     // left empty.
-    Case c{"head over the later columns", {}, {{4, 3, 12, false}}};
-    c.page.line(220, 100, 250);
-    c.page.line(300, 100, 330);
-    for (int r = 1; r < 4; ++r) {
-      c.page.line(50, 100 + 14 * r, 120 + 10 * r);
-      c.page.line(225 - 5 * r, 100 + 14 * r, 250);
-      c.page.line(305 - 5 * r, 100 + 14 * r, 330);
+     // left empty. Right on top of the first row, the line over the later columns is instead the
+     // first line of head cells set on two lines ("Time to" over "peak"): one row with it.
+    for (const bool touching : {false, true}) {
+      Case c{touching ? "head cells on two lines" : "head over the later columns",
+             {},
+             {touching ? Shape{3, 3, 9, false, 11} : Shape{4, 3, 12, false, 11}}};
+      c.page.line(220, 100, 250);
+      c.page.line(300, 100, 330);
+      const float first = touching ? 111 : 118;
+      for (int r = 0; r < 3; ++r) {
+        c.page.line(50, first + 14 * r, 130 + 10 * r);
+        c.page.line(220 - 5 * r, first + 14 * r, 250);
+        c.page.line(300 - 5 * r, first + 14 * r, 330);
+      }
+      cases.push_back(std::move(c));
     }
-    cases.push_back(std::move(c));
   }
   {  // A head ruled off from the body (a table set by pandoc) at the top of a page: the row the
      // page break split leaves a line alone under it, which stays in the table. Without the rule
