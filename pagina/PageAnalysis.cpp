@@ -73,7 +73,8 @@ struct Segment {
 };
 
 bool isRightToLeft(char16_t c) {
-  return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+  return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
+         (c >= 0xFE70 && c <= 0xFEFF);
 }
 
 bool isLeftToRightLetter(char16_t c) {
@@ -92,15 +93,19 @@ bool readsRightToLeft(stPdfLine* const* lines, std::int32_t count) {
       const stPdfText* text = page_record::textOf(line->ppItems[k]);
       if (text == nullptr) continue;
       for (std::int32_t c = 0; c < text->nChars; ++c) {
-        if (isRightToLeft(text->chars[c])) ++rtl;
-        else if (isLeftToRightLetter(text->chars[c])) ++ltr;
+        if (isRightToLeft(text->chars[c]))
+          ++rtl;
+        else if (isLeftToRightLetter(text->chars[c]))
+          ++ltr;
       }
     }
   }
   return rtl > ltr;
 }
 
-bool readsRightToLeft(const stPdfPage& page) { return readsRightToLeft(page.ppLines, lineCount(page)); }
+bool readsRightToLeft(const stPdfPage& page) {
+  return readsRightToLeft(page.ppLines, lineCount(page));
+}
 
 // The mirror of a segment's text margin: the greatest right of its lines, at least its left.
 float rightMargin(const stPdfPage& page, std::int32_t begin, std::int32_t end, float left) {
@@ -135,7 +140,8 @@ std::vector<page_regions::PageRegion> pageRegions(const stPdfPage& page) {
   for (std::int32_t i = 0; i < n; ++i) {
     const stPdfLine* line = page.ppLines[i];
     if (line == nullptr) continue;
-    boxes.push_back({line->left, line->top, line->right, line->bottom, IsBlankLine(line)});
+    boxes.push_back({line->left, line->top, line->right, line->bottom, IsBlankLine(line),
+                     IsTableStandIn(*line)});
     indexOf.push_back(i);
   }
   std::vector<page_regions::PageRegion> regions = page_regions::splitRegions(
@@ -219,8 +225,8 @@ LayoutBlockList analysePage(stPdfPage* page, BlockAllocator allocate,
   // its band (so each column of a band starts from the same line), and a band at the top of the
   // page has nothing above it.
   float previousBottom = 0.0f;
-  float aboveBand = 0.0f;     // greatest bottom of the blocks of the bands above
-  float throughBand = 0.0f;   // greatest bottom of the blocks so far
+  float aboveBand = 0.0f;      // greatest bottom of the blocks of the bands above
+  float throughBand = 0.0f;    // greatest bottom of the blocks so far
   bool anythingAbove = false;  // some block lies in a band above
   std::int32_t band = -1;
   std::int32_t region = -1;
@@ -284,6 +290,13 @@ std::int32_t countBreaks(const LayoutBlock& block, const stPdfPage& page) {
 
 }  // namespace page_analysis
 
+bool IsTableStandIn(const stPdfLine& line) {
+  if (line.nItems != 1 || line.ppItems == nullptr || line.ppItems[0] == nullptr) return false;
+  const stPdfItem& item = *line.ppItems[0];
+  return item.type == kPdfItemImage && item.pData != nullptr &&
+         static_cast<const stPdfImage*>(item.pData)->nBytes == 0;
+}
+
 bool IsBlankLine(const stPdfLine* line) {
   if (line == nullptr) return true;
   for (std::int32_t k = 0; k < page_record::itemCount(*line); ++k) {
@@ -306,7 +319,8 @@ bool IsContentsLine(const stPdfLine* line) {
   std::int32_t length = 0;
   for (std::int32_t k = 0; k < page_record::itemCount(*line); ++k) {
     const stPdfText* t = page_record::textOf(line->ppItems[k]);
-    if (t == nullptr || t->nChars <= 0 || t->nChars > kContentsTextMax - length) continue;  // would reach 1024
+    if (t == nullptr || t->nChars <= 0 || t->nChars > kContentsTextMax - length)
+      continue;  // would reach 1024
     for (std::int32_t c = 0; c < t->nChars; ++c) text[length++] = t->chars[c];
   }
   if (length <= 3) return false;
@@ -324,7 +338,8 @@ bool IsContentsLine(const stPdfLine* line) {
 
   std::int64_t number = 0;  // saturates: an over-long page number still counts as above 0
   for (; pos < length && text[pos] >= u'0' && text[pos] <= u'9'; ++pos) {
-    if (number < std::numeric_limits<std::int32_t>::max()) number = number * 10 + (text[pos] - u'0');
+    if (number < std::numeric_limits<std::int32_t>::max())
+      number = number * 10 + (text[pos] - u'0');
   }
   if (number <= 0) return false;
   while (pos < length && text[pos] == u' ') ++pos;

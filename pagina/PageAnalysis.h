@@ -54,11 +54,15 @@ std::int32_t countBreaks(const LayoutBlock& block, const stPdfPage& page);
 
 // True when the line holds no image item and every character of its text items is U+0020.
 bool IsBlankLine(const stPdfLine* line);
+// Whether `line` is a table's stand-in: one image item of no bytes (quillon/convert/PageTables.h),
+// which the column splitter keeps whole in a column of its own.
+bool IsTableStandIn(const stPdfLine& line);
 // True for a table-of-contents entry: "... " leader followed by a page number above 0 at the end.
 bool IsContentsLine(const stPdfLine* line);
 // Whether a line break belongs between lines[i] and lines[i + 1]. Right-to-left lines start at
 // the page's right and end towards its left.
-bool BreaksAfter(stPdfLine* const* lines, std::int32_t i, const stPdfPage& page,
-                 page_regions::ReadingDirection direction = page_regions::ReadingDirection::LeftToRight);
+bool BreaksAfter(
+    stPdfLine* const* lines, std::int32_t i, const stPdfPage& page,
+    page_regions::ReadingDirection direction = page_regions::ReadingDirection::LeftToRight);
 // The direction of a block's lines.
 page_regions::ReadingDirection directionOf(const LayoutBlock& block);

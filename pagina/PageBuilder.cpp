@@ -28,8 +28,8 @@ struct Facts {
   LineFacts facts;
   stPdfLine* record = nullptr;
   bool imageOnly = false;
-  LabelMatch label;       // length 0: none
-  float textStart = 0;    // where the text after the label starts
+  LabelMatch label;     // length 0: none
+  float textStart = 0;  // where the text after the label starts
   std::int32_t heading = 0;
 };
 
@@ -244,7 +244,8 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
       if (rtl) f.textStart = f.facts.right;  // mirrored: the label's side is the start
       const std::int32_t level = fonts.headingLevel(f.facts.size, f.facts.bold);
       // A head that shares its row with other text is run in: "Type specialization. All ...".
-      const bool alone = startsRow && (i + 1 == lines.size() || !sharesRow(f.facts, lines[i + 1].facts));
+      const bool alone =
+          startsRow && (i + 1 == lines.size() || !sharesRow(f.facts, lines[i + 1].facts));
       if (alone && looksLikeHeading(f.facts, level)) {
         // "1. Purpose": a numbered heading, not a list item.
         f.heading = level;
@@ -267,20 +268,26 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
         const Facts& p = lines[i - 1];
         Cut& open = cuts.back();
         const BlockKind kind = kindOf(f);
-        const bool labelOnly = p.label.length > 0 && p.label.length >= static_cast<std::int32_t>(p.facts.text.size());
+        const bool labelOnly =
+            p.label.length > 0 && p.label.length >= static_cast<std::int32_t>(p.facts.text.size());
         const bool sameRow = sharesRow(p.facts, f.facts) && f.facts.left >= p.facts.right;
-        if (labelOnly && sameRow && open.kind == BlockKind::ListItem && open.end == i && kind == BlockKind::Body) {
+        if (labelOnly && sameRow && open.kind == BlockKind::ListItem && open.end == i &&
+            kind == BlockKind::Body) {
           // A label drawn apart from its text, on the same row: the text starts the item.
           cut = false;
           lines[open.begin].textStart = f.facts.left;
         } else if (p.heading > 0 && f.heading == p.heading && open.kind == BlockKind::Body &&
                    open.end - open.begin < static_cast<std::size_t>(kHeadingMaxLines) &&
-                   f.facts.bottom - p.facts.bottom <= 1.5f * std::max(p.facts.bottom - p.facts.top, 1.0f)) {
+                   f.facts.bottom - p.facts.bottom <=
+                       1.5f * std::max(p.facts.bottom - p.facts.top, 1.0f)) {
           cut = false;  // a heading set on two or three lines, centred or ragged
-        } else if (sharesRow(p.facts, f.facts) && (kind == open.kind || open.kind == BlockKind::Preformatted)) {
+        } else if (sharesRow(p.facts, f.facts) &&
+                   (kind == open.kind || open.kind == BlockKind::Preformatted)) {
           cut = false;  // one row drawn as several lines: code and its comment
         } else if (f.imageOnly) {
-          cut = false;  // a picture among the words stays with them
+          // A picture among the words stays with them; one under a heading (a table's stand-in,
+          // a figure) is no line of the heading.
+          cut = p.heading > 0;
         } else if (lastText < 0) {
           cut = false;
         } else if (p.imageOnly) {
@@ -357,9 +364,11 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
         block.level = std::min(level, 8);
       }
       float blockLeft = first.facts.left;
-      for (std::size_t i = cut.begin; i < cut.end; ++i) blockLeft = std::min(blockLeft, lines[i].facts.left);
+      for (std::size_t i = cut.begin; i < cut.end; ++i)
+        blockLeft = std::min(blockLeft, lines[i].facts.left);
       for (std::size_t i = cut.begin; i < cut.end; ++i) {
-        const std::int32_t skip = i == cut.begin && block.kind == BlockKind::ListItem ? first.label.length : 0;
+        const std::int32_t skip =
+            i == cut.begin && block.kind == BlockKind::ListItem ? first.label.length : 0;
         Line line = modelLine(lines[i], skip);
         if (rtl) {
           line.left = lines[i].record->left;
@@ -367,7 +376,8 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
         }
         line.continuesRow = i > cut.begin && sharesRow(lines[i - 1].facts, lines[i].facts);
         if (block.kind == BlockKind::Preformatted) {
-          const float from = line.continuesRow ? lines[i - 1].record->right : (rtl ? line.left : blockLeft);
+          const float from =
+              line.continuesRow ? lines[i - 1].record->right : (rtl ? line.left : blockLeft);
           line.leading = leadingSpaces(*lines[i].record, from);
           if (line.continuesRow) line.leading = std::max(line.leading, 1);
         }
@@ -390,9 +400,13 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
         const float before = first.facts.left - regionLeft;
         const float after = regionRight - first.facts.right;
         const float em = std::max(first.facts.size, 1.0f);
-        const bool allCentred = before > 2 * em && std::fabs(before - after) < std::max(2.0f, 0.05f * (regionRight - regionLeft));
-        if (allCentred && (count == 1 || block.alignment == Alignment::Left)) block.alignment = Alignment::Center;
-        else if (count == 1 && after < 2 && before > (regionRight - regionLeft) / 3) block.alignment = Alignment::Right;
+        const bool allCentred =
+            before > 2 * em &&
+            std::fabs(before - after) < std::max(2.0f, 0.05f * (regionRight - regionLeft));
+        if (allCentred && (count == 1 || block.alignment == Alignment::Left))
+          block.alignment = Alignment::Center;
+        else if (count == 1 && after < 2 && before > (regionRight - regionLeft) / 3)
+          block.alignment = Alignment::Right;
       }
 
       // Spacing: baselines (bottoms) apart, less one line. A list item's label may be a glyph
@@ -413,14 +427,16 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
       const float oneLine = block.lineSpacing > 0 ? block.lineSpacing : height * kSingleLine;
       // A column after the first of its band follows the one before it in the document, not the
       // band above it on the page: it starts with no space of its own.
-      const bool nextColumn = b->region > 0 && region.kind == page_regions::RegionKind::Column &&
-                              page.regions[static_cast<std::size_t>(b->region - 1)].band == region.band &&
-                              (b == blocks.get() || b->region != previousRegion);
+      const bool nextColumn =
+          b->region > 0 && region.kind == page_regions::RegionKind::Column &&
+          page.regions[static_cast<std::size_t>(b->region - 1)].band == region.band &&
+          (b == blocks.get() || b->region != previousRegion);
       if (nextColumn) {
         block.spaceBefore = 0;
       } else if (c == 0) {
         // The analysis measured the gap from the block above (0 at the top of the page).
-        block.spaceBefore = b->spaceBefore > 0 ? static_cast<float>(b->spaceBefore) + height - oneLine : 0;
+        block.spaceBefore =
+            b->spaceBefore > 0 ? static_cast<float>(b->spaceBefore) + height - oneLine : 0;
       } else {
         block.spaceBefore = first.facts.bottom - previousBottom - oneLine;
       }
@@ -435,7 +451,8 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
         float textStart = first.textStart;
         if (count >= 2) {
           textStart = lines[cut.begin + 1].facts.left;
-          for (std::size_t i = cut.begin + 1; i < cut.end; ++i) textStart = std::min(textStart, lines[i].facts.left);
+          for (std::size_t i = cut.begin + 1; i < cut.end; ++i)
+            textStart = std::min(textStart, lines[i].facts.left);
         }
         block.indent = std::max(textStart - regionLeft, 0.0f);
         if (rtl) block.indent = std::max(first.facts.left - regionLeft, 0.0f);
@@ -446,7 +463,8 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
         float rest = first.facts.left;
         if (count >= 2) {
           rest = lines[cut.begin + 1].facts.left;
-          for (std::size_t i = cut.begin + 1; i < cut.end; ++i) rest = std::min(rest, lines[i].facts.left);
+          for (std::size_t i = cut.begin + 1; i < cut.end; ++i)
+            rest = std::min(rest, lines[i].facts.left);
         }
         block.indent = std::max(rest - regionLeft, 0.0f);
         block.firstLine = std::max(first.facts.left - regionLeft, 0.0f) - block.indent;
@@ -454,7 +472,8 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
       // An indent of a third of the region or more is no paragraph's: text beside a picture or a
       // column the regions did not split. It would squeeze the paragraph to a sliver.
       const float width = regionRight - regionLeft;
-      if (block.indent > kMaxIndentShare * width || block.indent + block.firstLine > kMaxIndentShare * width) {
+      if (block.indent > kMaxIndentShare * width ||
+          block.indent + block.firstLine > kMaxIndentShare * width) {
         block.indent = 0;
         block.firstLine = 0;
       }

@@ -77,6 +77,7 @@ struct PieceLines {
   std::int32_t rows = 0;         // lines chained by vertical overlap
   std::int32_t fillingRows = 0;  // rows whose lines together span most of the piece
   std::int32_t levelRows = 0;    // rows level with a line of a neighbouring piece
+  std::int32_t tables = 0;       // tables' stand-ins
 };
 
 bool inside(const LineBox& line, const Interval& piece) {
@@ -112,13 +113,15 @@ std::vector<PieceLines> linesPerPiece(const std::vector<LineBox>& lines,
     const auto closeRow = [&] {
       ++c.rows;
       if (row.hi - row.lo >= kFillingLine * width) ++c.fillingRows;
-      if ((k > 0 && levelWith(rowTop, k - 1)) || (k + 1 < pieces.size() && levelWith(rowTop, k + 1))) {
+      if ((k > 0 && levelWith(rowTop, k - 1)) ||
+          (k + 1 < pieces.size() && levelWith(rowTop, k + 1))) {
         ++c.levelRows;
       }
     };
     for (std::int32_t i : of[k]) {
       const LineBox& l = lines[i];
       ++c.lines;
+      if (l.table) ++c.tables;
       if (l.right - l.left >= kFillingLine * width) ++c.filling;
       if (c.lines > 1 && l.top < rowBottom) {
         row = {std::min(row.lo, l.left), std::max(row.hi, l.right)};
@@ -139,6 +142,9 @@ std::vector<PieceLines> linesPerPiece(const std::vector<LineBox>& lines,
 // labels). Entries of two parts ("command  description") span it only row by row; a table's rows
 // do too, but each lies level with a row of the next piece, where a column's entries drift.
 bool holdsText(const PieceLines& c) {
+  // A table found on the page stands whole inside its piece: a reference card's page column of
+  // command tables is a column, however short its text beside them.
+  if (c.tables > 0) return true;
   if (c.lines < kMinColumnLines) return false;
   if (c.filling >= kMinFillingLines || 2 * c.filling >= c.lines) return true;
   return 2 * c.fillingRows >= c.rows && 2 * c.levelRows < c.rows;
@@ -218,7 +224,8 @@ std::vector<Band> bandsOf(const std::vector<LineBox>& lines, std::vector<std::in
   std::vector<Interval> channels;
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const std::vector<Interval> white = whites(lines, rows[r], lo, hi);
-    std::vector<Interval> through = groups.empty() ? std::vector<Interval>{} : intersect(channels, white);
+    std::vector<Interval> through =
+        groups.empty() ? std::vector<Interval>{} : intersect(channels, white);
     if (through.empty()) {
       groups.emplace_back();
       through = white;
@@ -232,7 +239,8 @@ std::vector<Band> bandsOf(const std::vector<LineBox>& lines, std::vector<std::in
     return members;
   };
   std::vector<std::vector<Interval>> columns;
-  for (const std::vector<std::size_t>& group : groups) columns.push_back(columnsOf(lines, membersOf(group)));
+  for (const std::vector<std::size_t>& group : groups)
+    columns.push_back(columnsOf(lines, membersOf(group)));
 
   // A channel that opened by chance above the columns (beside a heading, say) can carry their first
   // rows into the band above: give the columns back every last row of that band that crosses none
@@ -242,7 +250,8 @@ std::vector<Band> bandsOf(const std::vector<LineBox>& lines, std::vector<std::in
     const auto crossesGutter = [&](std::size_t r) {
       for (std::int32_t i : rows[r]) {
         for (std::size_t k = 0; k + 1 < columns[g].size(); ++k) {
-          if (lines[i].left < columns[g][k + 1].lo && lines[i].right > columns[g][k].hi) return true;
+          if (lines[i].left < columns[g][k + 1].lo && lines[i].right > columns[g][k].hi)
+            return true;
         }
       }
       return false;
@@ -338,9 +347,8 @@ std::vector<PageRegion> splitRegions(const std::vector<LineBox>& lines, float pa
     for (std::int32_t i : band.lines) {
       std::size_t k = 0;
       while (k + 1 < band.columns.size() && lines[i].left > band.columns[k].hi) ++k;
-      const std::size_t slot = direction == ReadingDirection::RightToLeft
-                                   ? band.columns.size() - 1 - k
-                                   : k;
+      const std::size_t slot =
+          direction == ReadingDirection::RightToLeft ? band.columns.size() - 1 - k : k;
       PageRegion& r = regions[static_cast<std::size_t>(base) + slot];
       r.top = std::min(r.top, lines[i].top);
       r.bottom = std::max(r.bottom, lines[i].bottom);
@@ -375,7 +383,7 @@ std::vector<PageRegion> splitRegions(const std::vector<LineBox>& lines, float pa
     for (std::size_t r = static_cast<std::size_t>(firstRegionOfBand[b]);
          r < regions.size() && regions[r].band == static_cast<std::int32_t>(b); ++r) {
       const float x = centreX(l);
-      const float d = x < regions[r].left ? regions[r].left - x
+      const float d = x < regions[r].left    ? regions[r].left - x
                       : x > regions[r].right ? x - regions[r].right
                                              : 0;
       if (d < bestDistance) {

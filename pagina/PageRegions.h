@@ -36,6 +36,7 @@ struct LineBox {
   float right = 0;
   float bottom = 0;
   bool blank = false;  // holds nothing but spaces: placed in a region, never shapes one
+  bool table = false;  // a table's stand-in (quillon/convert/PageTables.h): its piece is a column
 };
 
 // Figure: a drawing shown as a picture (FigureRegions.h); the splitter itself makes none.

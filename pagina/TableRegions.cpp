@@ -44,8 +44,8 @@ Pieces piecesOf(const std::vector<Rule>& rules) {
     if (h <= thickness && w > h) {
       // A stroke's box holds half its width on either end: the rule itself ends there.
       const float half = r.fill ? 0 : r.width / 2;
-      out.horizontal.push_back({(r.box.top + r.box.bottom) / 2, r.box.left + half, r.box.right - half,
-                                r.fill ? h : r.width, r.colour});
+      out.horizontal.push_back({(r.box.top + r.box.bottom) / 2, r.box.left + half,
+                                r.box.right - half, r.fill ? h : r.width, r.colour});
     } else if (w <= thickness && h > w) {
       const float half = r.fill ? 0 : r.width / 2;
       out.vertical.push_back({(r.box.left + r.box.right) / 2, r.box.top + half, r.box.bottom - half,
@@ -56,6 +56,11 @@ Pieces piecesOf(const std::vector<Rule>& rules) {
   }
   return out;
 }
+
+struct Interval {
+  float lo;
+  float hi;
+};
 
 struct UnionFind {
   std::vector<std::size_t> parent;
@@ -68,7 +73,8 @@ struct UnionFind {
 };
 
 bool crosses(const Piece& h, const Piece& v) {
-  return v.at >= h.lo - kMeet && v.at <= h.hi + kMeet && h.at >= v.lo - kMeet && h.at <= v.hi + kMeet;
+  return v.at >= h.lo - kMeet && v.at <= h.hi + kMeet && h.at >= v.lo - kMeet &&
+         h.at <= v.hi + kMeet;
 }
 
 // Distinct positions, nearer than kMeet merged (their mean).
@@ -78,13 +84,15 @@ std::vector<float> distinct(std::vector<float> values) {
   std::vector<float> group;
   for (float v : values) {
     if (!group.empty() && v - group.back() > kMeet) {
-      out.push_back(std::accumulate(group.begin(), group.end(), 0.0f) / static_cast<float>(group.size()));
+      out.push_back(std::accumulate(group.begin(), group.end(), 0.0f) /
+                    static_cast<float>(group.size()));
       group.clear();
     }
     group.push_back(v);
   }
   if (!group.empty()) {
-    out.push_back(std::accumulate(group.begin(), group.end(), 0.0f) / static_cast<float>(group.size()));
+    out.push_back(std::accumulate(group.begin(), group.end(), 0.0f) /
+                  static_cast<float>(group.size()));
   }
   return out;
 }
@@ -144,7 +152,9 @@ Table gridOf(const std::vector<const Piece*>& hs, const std::vector<const Piece*
   t.bottom = t.rows.back();
 
   // Which grid positions are joined: no rule between them.
-  const auto at = [nc](std::int32_t r, std::int32_t c) { return static_cast<std::size_t>(r * nc + c); };
+  const auto at = [nc](std::int32_t r, std::int32_t c) {
+    return static_cast<std::size_t>(r * nc + c);
+  };
   UnionFind merged(static_cast<std::size_t>(nr * nc));
   for (std::int32_t r = 0; r < nr; ++r) {
     for (std::int32_t c = 0; c < nc; ++c) {
@@ -208,7 +218,8 @@ Table gridOf(const std::vector<const Piece*>& hs, const std::vector<const Piece*
   std::int32_t inside = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const LineBox& l = lines[i];
-    if (!usable(l) || midX(l) < t.left || midX(l) > t.right || midY(l) < t.top || midY(l) > t.bottom) {
+    if (!usable(l) || midX(l) < t.left || midX(l) > t.right || midY(l) < t.top ||
+        midY(l) > t.bottom) {
       continue;
     }
     t.lines.push_back(static_cast<std::int32_t>(i));
@@ -226,7 +237,8 @@ Table gridOf(const std::vector<const Piece*>& hs, const std::vector<const Piece*
   // A grid holding no text, or whose text mostly runs across its rules, is a drawing or a form;
   // so is one whose cells are mostly merged (a form's boxes, each ruled to its own measure) or
   // mostly empty (a form's fields waiting to be filled in, a plot's grid).
-  const auto filled = std::count_if(t.cells.begin(), t.cells.end(), [](const Cell& c) { return !c.lines.empty(); });
+  const auto filled =
+      std::count_if(t.cells.begin(), t.cells.end(), [](const Cell& c) { return !c.lines.empty(); });
   if (inside == 0 || 4 * crossing > inside ||
       static_cast<float>(t.cells.size()) < kMinDistinctCells * static_cast<float>(nr * nc) ||
       static_cast<float>(filled) < kMinFilledCells * static_cast<float>(t.cells.size())) {
@@ -258,8 +270,10 @@ std::vector<Table> ruledTables(const std::vector<Rule>& rules, const std::vector
     std::vector<const Piece*> vs;
     for (std::size_t k = 0; k < nh + nv; ++k) {
       if (roots[k] != root) continue;
-      if (k < nh) hs.push_back(&pieces.horizontal[k]);
-      else vs.push_back(&pieces.vertical[k - nh]);
+      if (k < nh)
+        hs.push_back(&pieces.horizontal[k]);
+      else
+        vs.push_back(&pieces.vertical[k - nh]);
     }
     if (hs.size() < 3 && vs.size() < 3) continue;
     Table t = gridOf(hs, vs, pieces.fills, lines);
@@ -297,10 +311,24 @@ std::vector<Row> rowsOf(const std::vector<LineBox>& lines, const std::vector<std
   return rows;
 }
 
-// A row's pieces stand apart as cells: no two overlap or nearly touch.
+// Whether two lines stand level: their tops or their bottoms agree, or, set in faces of different
+// heights (a CJK face beside a Latin one), where edges cannot be compared, their middles.
+bool level(const LineBox& a, const LineBox& b) {
+  if (std::fabs(a.top - b.top) <= kLevel || std::fabs(a.bottom - b.bottom) <= kLevel) return true;
+  const LineBox& tall = a.bottom - a.top >= b.bottom - b.top ? a : b;
+  const LineBox& low = &tall == &a ? b : a;
+  return low.bottom - low.top < kOtherFace * (tall.bottom - tall.top) &&
+         std::fabs(midY(low) - midY(tall)) <= kOtherFaceMiddle * (low.bottom - low.top);
+}
+
+// A row's pieces stand apart as cells: no two overlap or nearly touch, and they stand level,
+// sharing their tops or their bottoms (two lists set side by side drift apart line by line).
 bool apart(const Row& row, const std::vector<LineBox>& lines) {
   for (std::size_t k = 1; k < row.pieces.size(); ++k) {
-    if (lines[row.pieces[k]].left - lines[row.pieces[k - 1]].right < kCellGap) return false;
+    const LineBox& a = lines[row.pieces[k - 1]];
+    const LineBox& b = lines[row.pieces[k]];
+    if (b.left - a.right < kCellGap) return false;
+    if (!level(a, b)) return false;
   }
   return true;
 }
@@ -329,11 +357,26 @@ std::vector<std::int32_t> columnsOfRow(const Row& row, const std::vector<Anchor>
   return out;
 }
 
+// Whether a rule runs between rows `above` and `below` under most of `above`'s width: a table's
+// head ruled off from its body.
+bool ruledBetween(const std::vector<Piece>& horizontal, const Row& above, const Row& below,
+                  const std::vector<LineBox>& lines) {
+  const float left = lines[above.pieces.front()].left;
+  const float right = lines[above.pieces.back()].right;
+  for (const Piece& h : horizontal) {
+    if (h.at < above.bottom - kMeet || h.at > below.top + kMeet) continue;
+    if (std::min(h.hi, right) - std::max(h.lo, left) >= kCovers * (right - left)) return true;
+  }
+  return false;
+}
+
 std::vector<Table> unruledTables(const std::vector<LineBox>& lines,
-                                 const std::vector<std::int32_t>& free) {
+                                 const std::vector<std::int32_t>& free,
+                                 const std::vector<Piece>& horizontal) {
   std::vector<Table> out;
   const std::vector<Row> rows = rowsOf(lines, free);
   std::size_t r = 0;
+  std::size_t taken = 0;  // rows before this one are another table's
   while (r < rows.size()) {
     if (rows[r].pieces.size() < 2 || !apart(rows[r], lines)) {
       ++r;
@@ -341,10 +384,19 @@ std::vector<Table> unruledTables(const std::vector<LineBox>& lines,
     }
     std::vector<Anchor> anchors;
     for (std::int32_t i : rows[r].pieces) anchors.push_back({lines[i].left, lines[i].right});
-    // Rows of the run; a row holding only later columns right under a row is its cells' next line.
+    // Where each column's text starts at the furthest left so far: a piece reaching that far
+    // runs across the gutter into the next column (a paragraph after the table).
+    std::vector<float> columnLeft;
+    for (const Anchor& a : anchors) columnLeft.push_back(a.left);
+    const auto fitsGutters = [&](const Row& row, const std::vector<std::int32_t>& cols) {
+      for (std::size_t k = 0; k < cols.size(); ++k) {
+        const auto c = static_cast<std::size_t>(cols[k]);
+        if (c + 1 < anchors.size() && lines[row.pieces[k]].right > columnLeft[c + 1]) return false;
+      }
+      return true;
+    };
     std::vector<std::vector<std::int32_t>> columnsPerRow{columnsOfRow(rows[r], anchors, lines)};
     std::vector<std::size_t> members{r};
-    std::vector<bool> continuation{false};
     std::size_t next = r + 1;
     for (; next < rows.size(); ++next) {
       const Row& above = rows[members.back()];
@@ -352,22 +404,98 @@ std::vector<Table> unruledTables(const std::vector<LineBox>& lines,
       const float height = std::max(1.0f, above.bottom - above.top);
       if (row.top - above.bottom > kRowGap * height) break;
       std::vector<std::int32_t> cols = columnsOfRow(row, anchors, lines);
-      if (cols.empty() || !apart(row, lines)) break;
-      const bool follows = cols.front() > 0 && row.top - above.bottom < 0.5f * height;
-      if (cols.size() < 2 && !follows) break;
+      if (cols.empty() || !apart(row, lines) || !fitsGutters(row, cols)) break;
+      for (std::size_t k = 0; k < cols.size(); ++k) {
+        float& left = columnLeft[static_cast<std::size_t>(cols[k])];
+        left = std::min(left, lines[row.pieces[k]].left);
+      }
       columnsPerRow.push_back(std::move(cols));
       members.push_back(next);
+    }
+    // Which rows are a cell's next line. Where rows stand further apart than lines (space
+    // after each row), lines at the closest pitch go on the row above, in any column; where
+    // every row is one line apart, only a line holding later columns alone right under a row.
+    float pitch = INFINITY;
+    float widest = 0;
+    for (std::size_t m = 1; m < members.size(); ++m) {
+      const float step = rows[members[m]].top - rows[members[m - 1]].top;
+      pitch = std::min(pitch, step);
+      widest = std::max(widest, step);
+    }
+    const bool spaced = widest > kRowSpacing * pitch;
+    std::vector<bool> continuation{false};
+    for (std::size_t m = 1; m < members.size(); ++m) {
+      const Row& above = rows[members[m - 1]];
+      const Row& row = rows[members[m]];
+      const float height = std::max(1.0f, above.bottom - above.top);
+      const bool follows =
+          spaced ? row.top - above.top <= kLinePitch * pitch
+                 : columnsPerRow[m].front() > 0 && row.top - above.bottom < 0.5f * height;
       continuation.push_back(follows);
     }
+    // A row of one piece that is no cell's next line ends the run: a table's rows hold two cells
+    // or more. Only the row right under a head ruled off may: a row split by the page break
+    // leaves its last lines under the head repeated at the top of the next page.
+    const bool ruledHead =
+        members.size() > 1 && ruledBetween(horizontal, rows[r], rows[r + 1], lines);
+    for (std::size_t m = ruledHead ? 2 : 1; m < members.size(); ++m) {
+      if (!continuation[m] && columnsPerRow[m].size() < 2) {
+        members.resize(m);
+        columnsPerRow.resize(m);
+        continuation.resize(m);
+      }
+    }
+    while (members.size() > 1 && !continuation.back() && columnsPerRow.back().size() < 2) {
+      members.pop_back();
+      columnsPerRow.pop_back();
+      continuation.pop_back();
+    }
+    next = r + members.size();
     const auto rowCount = std::count(continuation.begin(), continuation.end(), false);
+    std::size_t first = r;  // the run's first row, its head's if it has one above
+    // A header row over the later columns alone (a statement's years over its figures, the
+    // first column's head left empty) stands right above the first row; right on top of it, a
+    // line apart from it, it is the first line of head cells set on two lines ("Time to" over
+    // "peak", the head's cells set flush with its foot), and the first row goes on from it.
+    if (r > taken) {
+      const Row& head = rows[r - 1];
+      const float height = std::max(1.0f, head.bottom - head.top);
+      const std::vector<std::int32_t> cols = columnsOfRow(head, anchors, lines);
+      if (!cols.empty() && cols.front() > 0 && apart(head, lines) && fitsGutters(head, cols) &&
+          rows[r].top - head.bottom <= kRowGap * height) {
+        first = r - 1;
+        members.insert(members.begin(), r - 1);
+        columnsPerRow.insert(columnsPerRow.begin(), cols);
+        continuation.insert(continuation.begin(), false);
+        continuation[1] = rows[r].top - head.bottom < 0.5f * height;
+      }
+    }
     // Columns of running text (an index, a glossary set in two columns) go on elsewhere on the
     // page: lines start at the later columns' places there too, in rows that have nothing in the
     // first column.
+    // A line that only goes on the line right above it (another table's cell wrapping onto a
+    // second line, under its own start or under a row read as one line) shows nothing of this
+    // one.
+    const auto wraps = [&](std::size_t n) {
+      if (n == 0) return false;
+      const Row& above = rows[n - 1];
+      const float height = std::max(1.0f, above.bottom - above.top);
+      if (rows[n].top - above.bottom >= 0.5f * height) return false;
+      for (std::int32_t i : rows[n].pieces) {
+        if (lines[i].left < anchors[1].left - kAlign) return false;
+        if (std::none_of(above.pieces.begin(), above.pieces.end(), [&](std::int32_t a) {
+              return lines[i].left >= lines[a].left - kAlign && lines[i].left <= lines[a].right;
+            })) {
+          return false;
+        }
+      }
+      return true;
+    };
     std::int32_t columnsGoOn = 0;
     for (std::size_t n = 0; n < rows.size(); ++n) {
-      if (n >= r && n < next) continue;
+      if (n >= first && n < next) continue;
       const std::vector<std::int32_t>& ps = rows[n].pieces;
-      if (std::fabs(lines[ps.front()].left - anchors.front().left) <= kAlign) continue;
+      if (std::fabs(lines[ps.front()].left - anchors.front().left) <= kAlign || wraps(n)) continue;
       for (std::int32_t i : ps) {
         for (std::size_t c = 1; c < anchors.size(); ++c) {
           if (std::fabs(lines[i].left - anchors[c].left) <= kAlign) ++columnsGoOn;
@@ -430,7 +558,8 @@ std::vector<Table> unruledTables(const std::vector<LineBox>& lines,
       }
       const std::size_t base = t.cells.size() - anchors.size();
       for (std::size_t k = 0; k < row.pieces.size(); ++k) {
-        t.cells[base + static_cast<std::size_t>(columnsPerRow[m][k])].lines.push_back(row.pieces[k]);
+        t.cells[base + static_cast<std::size_t>(columnsPerRow[m][k])].lines.push_back(
+            row.pieces[k]);
         t.lines.push_back(row.pieces[k]);
       }
     }
@@ -440,6 +569,82 @@ std::vector<Table> unruledTables(const std::vector<LineBox>& lines,
     std::sort(t.lines.begin(), t.lines.end());
     out.push_back(std::move(t));
     r = next;
+    taken = next;
+  }
+  return out;
+}
+
+// The page's text cut into the flows of its page columns, left to right. A white channel that
+// no line crosses, from the top of the text to its foot, stands either inside a table (between
+// its commands and what they do: the lines on its two sides stand level, row by row) or between
+// two page columns, each going down at its own pace (few lines on one side have a level partner
+// on the other).
+std::vector<std::vector<std::int32_t>> flowsOf(const std::vector<LineBox>& lines,
+                                               const std::vector<std::int32_t>& free) {
+  std::vector<Interval> covered;
+  {
+    std::vector<Interval> spans;
+    for (std::int32_t i : free) spans.push_back({lines[i].left, lines[i].right});
+    std::sort(spans.begin(), spans.end(), [](Interval a, Interval b) { return a.lo < b.lo; });
+    for (const Interval& x : spans) {
+      if (!covered.empty() && x.lo <= covered.back().hi + kCellGap) {
+        covered.back().hi = std::max(covered.back().hi, x.hi);
+      } else {
+        covered.push_back(x);
+      }
+    }
+  }
+  std::vector<float> cuts;  // the middles of the channels between page columns
+  for (std::size_t k = 1; k < covered.size(); ++k) {
+    const float x0 = covered[k - 1].hi;
+    const float x1 = covered[k].lo;
+    // The lines ending next to the channel on its left and those starting next to it on its
+    // right (no other line between them and the channel in their row), and how many of each
+    // have a partner standing level across it. Inside a table one side pairs up (every command
+    // has its description); two page columns pair up only by chance.
+    const auto besideLeft = [&](std::int32_t i) {
+      const LineBox& a = lines[i];
+      if (a.right > x0 + kAlign || a.right < covered[k - 1].lo) return false;
+      return std::none_of(free.begin(), free.end(), [&](std::int32_t j) {
+        const LineBox& b = lines[j];
+        return j != i && b.left >= a.right && b.right <= x0 + kAlign && midY(b) > a.top &&
+               midY(b) < a.bottom;
+      });
+    };
+    const auto besideRight = [&](std::int32_t j) {
+      const LineBox& b = lines[j];
+      if (b.left < x1 - kAlign || b.left > covered[k].hi) return false;
+      return std::none_of(free.begin(), free.end(), [&](std::int32_t i) {
+        const LineBox& a = lines[i];
+        return i != j && a.right <= b.left && a.left >= x1 - kAlign && midY(a) > b.top &&
+               midY(a) < b.bottom;
+      });
+    };
+    std::vector<std::int32_t> left, right;
+    for (std::int32_t i : free) {
+      if (besideLeft(i)) left.push_back(i);
+      if (besideRight(i)) right.push_back(i);
+    }
+    const auto paired = [&](const std::vector<std::int32_t>& side,
+                            const std::vector<std::int32_t>& other) {
+      std::int32_t n = 0;
+      for (std::int32_t i : side) {
+        if (std::any_of(other.begin(), other.end(),
+                        [&](std::int32_t j) { return level(lines[i], lines[j]); }))
+          ++n;
+      }
+      return static_cast<float>(n) / static_cast<float>(std::max<std::size_t>(side.size(), 1));
+    };
+    if (left.size() >= static_cast<std::size_t>(kMinRows) &&
+        right.size() >= static_cast<std::size_t>(kMinRows) &&
+        std::max(paired(left, right), paired(right, left)) < kFlowsLevel) {
+      cuts.push_back((x0 + x1) / 2);
+    }
+  }
+  std::vector<std::vector<std::int32_t>> out(cuts.size() + 1);
+  for (std::int32_t i : free) {
+    const auto at = std::upper_bound(cuts.begin(), cuts.end(), midX(lines[i])) - cuts.begin();
+    out[static_cast<std::size_t>(at)].push_back(i);
   }
   return out;
 }
@@ -454,11 +659,17 @@ std::vector<Table> findTables(const std::vector<Rule>& rules, const std::vector<
   }
   std::vector<std::int32_t> free;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (!used[i] && !lines[i].blank && usable(lines[i])) free.push_back(static_cast<std::int32_t>(i));
+    if (!used[i] && !lines[i].blank && usable(lines[i]))
+      free.push_back(static_cast<std::int32_t>(i));
   }
-  // Text inside a ruled table's frame never starts a table of its own.
-  for (Table& t : unruledTables(lines, free)) tables.push_back(std::move(t));
-  std::stable_sort(tables.begin(), tables.end(), [](const Table& a, const Table& b) { return a.top < b.top; });
+  // Text inside a ruled table's frame never starts a table of its own; a page column's text
+  // makes rows with its own lines only.
+  const std::vector<Piece> horizontal = piecesOf(rules).horizontal;
+  for (const std::vector<std::int32_t>& flow : flowsOf(lines, free)) {
+    for (Table& t : unruledTables(lines, flow, horizontal)) tables.push_back(std::move(t));
+  }
+  std::stable_sort(tables.begin(), tables.end(),
+                   [](const Table& a, const Table& b) { return a.top < b.top; });
   return tables;
 }
 
@@ -474,14 +685,16 @@ std::int32_t repeatedHeaderRows(const std::vector<std::vector<std::u16string>>& 
                                 const std::vector<std::vector<std::u16string>>& nextRows) {
   std::int32_t n = 0;
   // A header is a few rows; the whole table repeated is no header.
-  while (static_cast<std::size_t>(n) < firstRows.size() && static_cast<std::size_t>(n) + 1 < nextRows.size() &&
-         n < 3 && firstRows[static_cast<std::size_t>(n)] == nextRows[static_cast<std::size_t>(n)]) {
+  while (static_cast<std::size_t>(n) < firstRows.size() &&
+         static_cast<std::size_t>(n) + 1 < nextRows.size() && n < 3 &&
+         firstRows[static_cast<std::size_t>(n)] == nextRows[static_cast<std::size_t>(n)]) {
     ++n;
   }
   // A repeated row holds some text: two empty rows are no header.
   for (std::int32_t k = 0; k < n; ++k) {
     const auto& row = firstRows[static_cast<std::size_t>(k)];
-    if (std::all_of(row.begin(), row.end(), [](const std::u16string& s) { return s.empty(); })) return k;
+    if (std::all_of(row.begin(), row.end(), [](const std::u16string& s) { return s.empty(); }))
+      return k;
   }
   return n;
 }

@@ -38,12 +38,26 @@ constexpr std::size_t kMaxPieces = 3000;
 constexpr std::int32_t kMinRows = 3;
 constexpr float kAlign = 3.0f;
 constexpr float kCellGap = 9.0f;
+// The cells of an unruled row share their tops or their bottoms within this.
+constexpr float kLevel = 0.6f;
+// A line less than this share of another's height is set in another face (a Latin command beside
+// a CJK description, whose face's box is twice as tall): the two stand level when their middles
+// lie within kOtherFaceMiddle of the shorter one's height.
+constexpr float kOtherFace = 0.75f;
+constexpr float kOtherFaceMiddle = 0.25f;
 constexpr float kFillsColumn = 0.85f;
 // Lines elsewhere on the page starting at a later column's place, in rows with nothing in the
 // first column, that show the columns to be columns of text.
 constexpr std::int32_t kMinColumnsGoOn = 2;
+// A white channel through the whole text is a gutter between page columns when, on either side,
+// fewer than this share of the lines beside it stand level with a line on its other side.
+constexpr float kFlowsLevel = 0.8f;
 // A row of an unruled table follows the one above within this many of its line heights.
 constexpr float kRowGap = 1.6f;
+// Rows further apart than kRowSpacing times the closest pitch of a table's lines show space
+// after each row; lines within kLinePitch of that pitch are then one cell's lines, in any column.
+constexpr float kRowSpacing = 1.15f;
+constexpr float kLinePitch = 1.08f;
 
 struct Rule {
   page_regions::LineBox box;
@@ -65,7 +79,7 @@ struct Cell {
   std::int32_t rowSpan = 1;
   std::int32_t columnSpan = 1;
   Border borders[4];
-  std::int64_t shading = -1;       // 0x00BBGGRR, or -1
+  std::int64_t shading = -1;        // 0x00BBGGRR, or -1
   std::vector<std::int32_t> lines;  // indices into the page's lines, top to bottom
 };
 

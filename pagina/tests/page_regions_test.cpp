@@ -47,7 +47,8 @@ std::vector<int> Range(int first, int count) {
 
 std::string Joined(const std::vector<int>& lines) {
   std::string out;
-  for (std::size_t k = 0; k < lines.size(); ++k) out += (k == 0 ? "" : ",") + std::to_string(lines[k]);
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    out += (k == 0 ? "" : ",") + std::to_string(lines[k]);
   return out;
 }
 
@@ -106,9 +107,9 @@ TEST(PageRegions, FullWidthTitleFigureAndFooterAreBandsBetweenColumns) {
   p.column(312, 540, 330, 8);
   const int footer = p.line(300, 740, 312, 750);  // page number under the gutter
   EXPECT_EQ(Shape(p.split()), "B0:" + Joined({title}) + " C1:" + Joined(Range(upper, 10)) +
-                                  " C1:" + Joined(Range(upper + 10, 10)) + " B2:" +
-                                  Joined({figure}) + " C3:" + Joined(Range(lower, 8)) + " C3:" +
-                                  Joined(Range(lower + 8, 8)) + " B4:" + Joined({footer}));
+                                  " C1:" + Joined(Range(upper + 10, 10)) +
+                                  " B2:" + Joined({figure}) + " C3:" + Joined(Range(lower, 8)) +
+                                  " C3:" + Joined(Range(lower + 8, 8)) + " B4:" + Joined({footer}));
 }
 
 TEST(PageRegions, ReferenceCardOfTwoPartEntriesIsReadInItsThreeColumns) {
@@ -130,6 +131,31 @@ TEST(PageRegions, ReferenceCardOfTwoPartEntriesIsReadInItsThreeColumns) {
   for (int c = 0; c < 3; ++c) {
     EXPECT_EQ(r[c].kind, RegionKind::Column);
     EXPECT_EQ(r[c].lines, expected[c]);
+  }
+}
+
+// A reference card whose tables the table finder took out, each standing as one box: a page
+// column of headings and tables is a column, even the last one, short, holding one table under
+// its heading, which beside the others' rows of text would have been read across them.
+TEST(PageRegions, PageColumnsOfTablesAreColumnsHoweverShort) {
+  for (const bool standIn : {true, false}) {
+    SCOPED_TRACE(standIn ? "tables' stand-ins" : "boxes of text");
+    Page p;
+    std::vector<std::vector<int>> expected(3);
+    expected[0] = Range(p.column(36, 240, 72, 30), 30);
+    expected[1].push_back(p.line(288, 72, 380, 82));
+    expected[1].push_back(static_cast<int>(p.lines.size()));
+    p.lines.push_back({288, 86, 490, 300, false, standIn});
+    expected[2].push_back(p.line(540, 72, 600, 82));
+    expected[2].push_back(static_cast<int>(p.lines.size()));
+    p.lines.push_back({540, 86, 750, 160, false, standIn});
+    const std::vector<PageRegion> r = splitRegions(p.lines, 0, 792, ReadingDirection::LeftToRight);
+    if (!standIn) {
+      EXPECT_LT(r.size(), 3u) << "two lines beside a column are no column of their own";
+      continue;
+    }
+    ASSERT_EQ(r.size(), 3u);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(r[c].lines, expected[c]);
   }
 }
 
@@ -173,8 +199,8 @@ TEST(PageRegions, PagesThatAreOnePieceGiveOneBandWithThePageEdgesAndEveryLine) {
     Page p;  // a table whose wide cells hold short words: not running text
     for (int row = 0; row < 8; ++row) {
       const float top = 100 + 14 * row;
-      p.line(72, top, 300, top + 10);      // a long description, every row
-      p.line(320, top, 360 + 5 * row, top + 10);  // a short name in a wide column
+      p.line(72, top, 300, top + 10);                        // a long description, every row
+      p.line(320, top, 360 + 5 * row, top + 10);             // a short name in a wide column
       if (row == 0) p.line(320, top + 200, 520, top + 210);  // one wide note lower down
     }
     cases.push_back({"table with a wide column of short cells", p});
@@ -286,15 +312,16 @@ TEST(PageRegions, EveryLineLandsInExactlyOneRegionOnAnyPage) {
       if (kind == 0) {
         p.line(NAN, top, left, top + 10);
       } else {
-        p.line(left, top, left + width(random), top + 4 + static_cast<float>(random() % 20), kind == 1);
+        p.line(left, top, left + width(random), top + 4 + static_cast<float>(random() % 20),
+               kind == 1);
       }
     }
     if (pageNo % 3 == 0) {  // some pages with real columns among the noise
       p.column(72, 300, 100, 25);
       p.column(312, 540, 100, 25);
     }
-    const std::vector<PageRegion> r = p.split(pageNo % 2 ? ReadingDirection::RightToLeft
-                                                          : ReadingDirection::LeftToRight);
+    const std::vector<PageRegion> r =
+        p.split(pageNo % 2 ? ReadingDirection::RightToLeft : ReadingDirection::LeftToRight);
     std::vector<int> seen(p.lines.size(), 0);
     for (const PageRegion& region : r) {
       for (std::size_t k = 0; k < region.lines.size(); ++k) {
@@ -304,7 +331,8 @@ TEST(PageRegions, EveryLineLandsInExactlyOneRegionOnAnyPage) {
         }
       }
     }
-    for (std::size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], 1) << "page " << pageNo << " line " << i;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+      ASSERT_EQ(seen[i], 1) << "page " << pageNo << " line " << i;
   }
 }
 

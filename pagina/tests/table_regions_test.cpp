@@ -20,10 +20,12 @@ struct Page {
   std::vector<LineBox> lines;
 
   void hrule(float y, float x0, float x1, float width = 0.5f, std::uint32_t colour = 0) {
-    rules.push_back({{x0 - width / 2, y - width / 2, x1 + width / 2, y + width / 2}, width, colour, false});
+    rules.push_back(
+        {{x0 - width / 2, y - width / 2, x1 + width / 2, y + width / 2}, width, colour, false});
   }
   void vrule(float x, float y0, float y1, float width = 0.5f, std::uint32_t colour = 0) {
-    rules.push_back({{x - width / 2, y0 - width / 2, x + width / 2, y1 + width / 2}, width, colour, false});
+    rules.push_back(
+        {{x - width / 2, y0 - width / 2, x + width / 2, y1 + width / 2}, width, colour, false});
   }
   void fill(float x0, float y0, float x1, float y1, std::uint32_t colour) {
     rules.push_back({{x0, y0, x1, y1}, 0, colour, true});
@@ -55,11 +57,12 @@ struct Shape {
   int columns;
   int cells;
   bool ruled;
+  int lines = -1;  // the lines inside, when the case counts them
 };
 
 Shape shapeOf(const Table& t) {
   return {static_cast<int>(t.rows.size()) - 1, static_cast<int>(t.columns.size()) - 1,
-          static_cast<int>(t.cells.size()), t.ruled};
+          static_cast<int>(t.cells.size()), t.ruled, static_cast<int>(t.lines.size())};
 }
 
 TEST(TableRegions, FindsTablesOfTheRightShapeAndLeavesTextAlone) {
@@ -135,6 +138,127 @@ TEST(TableRegions, FindsTablesOfTheRightShapeAndLeavesTextAlone) {
     }
     cases.push_back(std::move(c));
   }
+  {  // Rows with space after each (18 apart, lines 12 apart): a cell's next lines, in any
+     // column, go on in its row; a paragraph set right under the last row runs across the gutter
+     // and stays text.
+    Case c{"cells wrapping, rows spaced", {}, {{3, 2, 6, false, 9}}};
+    c.page.line(50, 100, 110);
+    c.page.line(150, 100, 300);
+    c.page.line(50, 112, 100);  // the first cell's second line
+    c.page.line(150, 112, 290);
+    c.page.line(150, 124, 200);  // the second cell's third line
+    c.page.line(50, 142, 105);
+    c.page.line(150, 142, 260);
+    c.page.line(50, 160, 95);
+    c.page.line(150, 160, 280);
+    c.page.line(50, 172, 400);  // the paragraph after the table
+    cases.push_back(std::move(c));
+  }
+  {  // A statement: the years stand over the figures (set flush right), the first column's head
+     // left empty. Right on top of the first row, the line over the later columns is instead the
+     // first line of head cells set on two lines ("Time to" over "peak"): one row with it.
+    for (const bool touching : {false, true}) {
+      Case c{touching ? "head cells on two lines" : "head over the later columns",
+             {},
+             {touching ? Shape{3, 3, 9, false, 11} : Shape{4, 3, 12, false, 11}}};
+      c.page.line(220, 100, 250);
+      c.page.line(300, 100, 330);
+      const float first = touching ? 111 : 118;
+      for (int r = 0; r < 3; ++r) {
+        c.page.line(50, first + 14 * r, 130 + 10 * r);
+        c.page.line(220 - 5 * r, first + 14 * r, 250);
+        c.page.line(300 - 5 * r, first + 14 * r, 330);
+      }
+      cases.push_back(std::move(c));
+    }
+  }
+  {  // A head ruled off from the body (a table set by pandoc) at the top of a page: the row the
+     // page break split leaves a line alone under it, which stays in the table. Without the rule
+     // that line ends the rows above it.
+    for (const bool ruled : {true, false}) {
+      Case c{ruled ? "split row under a ruled head" : "split row, head not ruled",
+             {},
+             {ruled ? Shape{5, 3, 15, false} : Shape{3, 3, 9, false}}};
+      c.page.line(50, 100, 100);
+      c.page.line(200, 100, 240);
+      c.page.line(300, 100, 340);
+      if (ruled) c.page.hrule(112, 50, 340);
+      c.page.line(50, 118, 120);  // the end of the first cell of the row split
+      for (int r = 0; r < 3; ++r) {
+        c.page.line(50, 136 + 18 * r, 130);
+        c.page.line(210, 136 + 18 * r, 240);
+        c.page.line(310, 136 + 18 * r, 340);
+      }
+      cases.push_back(std::move(c));
+    }
+  }
+  {  // Two lists of names side by side, each at its own pitch: their lines drift apart, the
+     // rows' pieces stand at different heights, and no row is a table's.
+    Case c{"two lists side by side", {}, {}};
+    for (int r = 0; r < 12; ++r) {
+      c.page.line(50, 100 + 12.3f * r, 120 + 7 * (r % 3));
+      c.page.line(300, 101 + 12.5f * r, 370 + 5 * (r % 4));
+    }
+    cases.push_back(std::move(c));
+  }
+  {  // Two reference cards' tables with the same columns, a heading between them: the first's
+     // wrapped descriptions are its own lines, and show no running text to the second.
+    Case c{"two tables of one card", {}, {{3, 2, 6, false}, {3, 2, 6, false}}};
+    for (const float top : {100.0f, 250.0f}) {
+      for (int r = 0; r < 3; ++r) {
+        const float y = top + 30 * r;
+        c.page.line(50, y, 100);
+        c.page.line(150, y, 400);
+        c.page.line(150, y + 12, 220);  // the description's second line
+      }
+    }
+    c.page.line(50, 215, 200, 14);  // the heading of the second
+    cases.push_back(std::move(c));
+  }
+  {  // Rows whose command nearly touches its description come as one line across both cells,
+     // the description going on under it: such lines go on the line above them and show no
+     // running text to the tables beside them.
+    Case c{"rows read as one line", {}, {{3, 2, 6, false}, {3, 2, 6, false}}};
+    for (const float top : {100.0f, 250.0f}) {
+      for (int r = 0; r < 3; ++r) {
+        c.page.line(50, top + 14 * r, 90 + 5 * r);
+        c.page.line(150, top + 14 * r, 260 + 20 * (r % 2));
+      }
+    }
+    for (int r = 0; r < 2; ++r) {
+      c.page.line(50, 300 + 26 * r, 300);  // the command and the description's first line
+      c.page.line(150, 312 + 26 * r, 220);
+    }
+    cases.push_back(std::move(c));
+  }
+  {  // A reference card in three page columns, each with a table of commands whose rows stand
+     // at their own heights: each page column's rows make its own table, none runs across.
+    Case c{"tables in page columns", {}, {{5, 2, 10, false}, {5, 2, 10, false}, {5, 2, 10, false}}};
+    const float lefts[] = {36, 288, 540};
+    const float starts[] = {100, 104, 109};
+    for (int col = 0; col < 3; ++col) {
+      float y = starts[col];
+      for (int r = 0; r < 5; ++r) {
+        c.page.line(lefts[col], y, lefts[col] + 40 + 4 * r);
+        c.page.line(lefts[col] + 70, y, lefts[col] + 200);
+        if ((r + col) % 2 == 0) {
+          y += 11;
+          c.page.line(lefts[col] + 70, y, lefts[col] + 150);  // the description's next line
+        }
+        y += 14;
+      }
+    }
+    cases.push_back(std::move(c));
+  }
+  {  // Latin commands beside CJK descriptions, whose face's box is twice as tall: their edges
+     // never agree, their middles do.
+    Case c{"commands beside a CJK face", {}, {{4, 2, 8, false}}};
+    for (int r = 0; r < 4; ++r) {
+      c.page.line(50, 106 + 30 * r, 100);
+      c.page.line(150, 100 + 30 * r, 220 + 25 * (r % 3), 22);
+    }
+    cases.push_back(std::move(c));
+  }
   {  // A ruled table above an unruled one.
     Case c{"ruled then unruled", {}, {{2, 2, 4, true}, {3, 2, 6, false}}};
     c.page.grid({50, 200, 350}, {100, 120, 140});
@@ -155,6 +279,7 @@ TEST(TableRegions, FindsTablesOfTheRightShapeAndLeavesTextAlone) {
       EXPECT_EQ(s.columns, c.expected[k].columns);
       EXPECT_EQ(s.cells, c.expected[k].cells);
       EXPECT_EQ(s.ruled, c.expected[k].ruled);
+      if (c.expected[k].lines >= 0) EXPECT_EQ(s.lines, c.expected[k].lines);
     }
   }
 }
@@ -165,7 +290,7 @@ TEST(TableRegions, MissingRulesMergeCellsAndRulesAndFillsStayWithTheirCells) {
   Page p;
   const std::vector<float> xs{50, 150, 250, 350};
   const std::vector<float> ys{100, 120, 140, 160};
-  p.fill(50, 100, 350, 120, 0xD9D9D9);  // the header row, shaded
+  p.fill(50, 100, 350, 120, 0xD9D9D9);    // the header row, shaded
   p.hrule(100, 50, 350, 2.0f, 0x0000FF);  // a thick red top rule
   p.hrule(120, 50, 350);
   p.hrule(140, 50, 250);  // missing over the last column: rows 1 and 2 merge there
@@ -230,7 +355,8 @@ TEST(TableRegions, TableAcrossAPageBreak) {
       {{{u"Name", u"Value"}}, 0},  // the header alone on the page: nothing follows it
       {{{u"Name", u"Value"}, {u"alpha", u"1"}, {u"eps", u"5"}}, 2},
   };
-  for (const HeaderCase& h : headers) EXPECT_EQ(table_regions::repeatedHeaderRows(head, h.next), h.repeated);
+  for (const HeaderCase& h : headers)
+    EXPECT_EQ(table_regions::repeatedHeaderRows(head, h.next), h.repeated);
   const Rows empty{{u"", u""}, {u"x", u"y"}};
   EXPECT_EQ(table_regions::repeatedHeaderRows(empty, {{u"", u""}, {u"z", u"w"}}), 0);
 }
@@ -260,12 +386,24 @@ TEST(FloatingPictures, APictureBesideTextFloatsOnItsSide) {
   const std::vector<LineBox> right = column(390, 550, 100, 5);
   both.insert(both.end(), right.begin(), right.end());
   const Case cases[] = {
-      {"left column figure, text on the right", {50, 120, 290, 300}, column(310, 550, 100, 20), Float::Left},
-      {"right column figure, text on the left", {310, 120, 550, 300}, column(50, 290, 100, 20), Float::Right},
+      {"left column figure, text on the right",
+       {50, 120, 290, 300},
+       column(310, 550, 100, 20),
+       Float::Left},
+      {"right column figure, text on the left",
+       {310, 120, 550, 300},
+       column(50, 290, 100, 20),
+       Float::Right},
       {"alone across the page", {50, 120, 550, 300}, column(50, 550, 320, 10), Float::Inline},
-      {"narrow but nothing beside it", {200, 120, 400, 300}, column(50, 550, 320, 10), Float::Inline},
+      {"narrow but nothing beside it",
+       {200, 120, 400, 300},
+       column(50, 550, 320, 10),
+       Float::Inline},
       {"two lines beside it", {50, 120, 290, 300}, column(310, 550, 280, 3), Float::Inline},
-      {"column text under it does not count", {50, 120, 290, 300}, column(50, 290, 310, 20), Float::Inline},
+      {"column text under it does not count",
+       {50, 120, 290, 300},
+       column(50, 290, 310, 20),
+       Float::Inline},
       {"in the middle, more text on the left", {240, 120, 380, 300}, both, Float::Right},
   };
   for (const Case& c : cases) {

@@ -55,7 +55,8 @@ Rows rowTexts(const PageTable& table, std::size_t maxRows) {
   Rows rows(std::min(maxRows, s.rows.size() - 1), std::vector<std::u16string>(columns));
   for (std::size_t k = 0; k < s.cells.size(); ++k) {
     const auto r = static_cast<std::size_t>(s.cells[k].row);
-    if (r < rows.size()) rows[r][static_cast<std::size_t>(s.cells[k].column)] = textOfLines(table.cellLines[k]);
+    if (r < rows.size())
+      rows[r][static_cast<std::size_t>(s.cells[k].column)] = textOfLines(table.cellLines[k]);
   }
   return rows;
 }
@@ -80,66 +81,172 @@ stTableCell formatOf(const table_regions::Cell& cell, bool ruled, std::int32_t m
   return f;
 }
 
+// A row ready to be written, held back while the next page may still add to it.
+struct HeldRun {
+  std::u16string text;
+  bool formatted = false;  // false: the space between two lines of a paragraph
+  stRunFormat format{};
+};
+using HeldParagraph = std::vector<HeldRun>;
+struct HeldCell {
+  table_regions::Cell cell;  // its place and spans
+  stTableCell format{};
+  bool starts = false;  // false: a merged cell's later row, holding no text
+  std::vector<HeldParagraph> paragraphs;
+};
+struct HeldRow {
+  std::int32_t height = 0;
+  std::vector<HeldCell> cells;  // left to right; a hole in the grid has cell.row < 0
+};
+
 // The cell's lines as paragraphs: lines close together flow into one, with a space between them
 // where the words need one.
-void writeCellText(vel_IDocxTable& table, const std::vector<const stPdfLine*>& lines,
-                   const stPdfPage& page) {
-  ParagraphPtr paragraph;
+std::vector<HeldParagraph> cellText(const std::vector<const stPdfLine*>& lines,
+                                    const stPdfPage& page) {
+  std::vector<HeldParagraph> out;
   const stPdfLine* above = nullptr;
   for (const stPdfLine* line : lines) {
     const float height = std::max(1.0f, line->bottom - line->top);
-    if (!paragraph || (above != nullptr && line->top - above->bottom > kCellParagraphGap * height)) {
-      paragraph.reset(table.AddCellParagraph(nullptr, nullptr, "left"));
-      if (!paragraph) return;
-    } else {
-      paragraph->AddRun(u" ", 1, nullptr);
+    if (out.empty() ||
+        (above != nullptr && line->top - above->bottom > kCellParagraphGap * height)) {
+      out.emplace_back();
+    } else if (!out.back().empty() && !out.back().back().text.empty() &&
+               out.back().back().text.back() != u' ') {
+      out.back().push_back({u" ", false, {}});
     }
     above = line;
-    std::vector<const stPdfItem*> items(line->ppItems, line->ppItems + page_record::itemCount(*line));
+    std::vector<const stPdfItem*> items(line->ppItems,
+                                        line->ppItems + page_record::itemCount(*line));
     std::stable_sort(items.begin(), items.end(), [](const stPdfItem* a, const stPdfItem* b) {
       return a != nullptr && b != nullptr && a->left < b->left;
     });
     for (const stPdfItem* item : items) {
       if (const stPdfText* text = page_record::textOf(item)) {
-        const stRunFormat format = CP2WConvertor::RunFormat(*text, page);
-        paragraph->AddRun(text->chars, text->nChars, &format);
+        out.back().push_back({std::u16string(text->chars, static_cast<std::size_t>(text->nChars)),
+                              true, CP2WConvertor::RunFormat(*text, page)});
       }
     }
   }
+  return out;
 }
 
-// Writes rows [firstRow, end) of `table` into `out`.
-void writeRows(vel_IDocxTable& out, const PageTable& table, const stPdfPage& page, std::size_t firstRow) {
+// Rows [firstRow, end) of `table`, ready to be written.
+std::vector<HeldRow> rowsOf(const PageTable& table, const stPdfPage& page, std::size_t firstRow) {
   const table_regions::Table& s = table.shape;
   const auto rows = static_cast<std::int32_t>(s.rows.size()) - 1;
   const auto columns = static_cast<std::int32_t>(s.columns.size()) - 1;
+  std::vector<HeldRow> out;
   for (std::int32_t r = static_cast<std::int32_t>(firstRow); r < rows; ++r) {
+    HeldRow row;
     // Rows at least as high as on the page: a ruled row as drawn, an unruled one from its top
     // to the next row's, the white between them included.
-    const std::int32_t height = SaturateCast<std::int32_t>((s.rows[r + 1] - s.rows[r]) * kTwipsPerPoint);
-    out.AddRow(height, 0);
+    row.height = SaturateCast<std::int32_t>((s.rows[r + 1] - s.rows[r]) * kTwipsPerPoint);
     for (std::int32_t c = 0; c < columns;) {
       std::size_t found = s.cells.size();
       for (std::size_t k = 0; k < s.cells.size() && found == s.cells.size(); ++k) {
         const table_regions::Cell& cell = s.cells[k];
         if (cell.column == c && cell.row <= r && r < cell.row + cell.rowSpan) found = k;
       }
+      HeldCell held;
       if (found == s.cells.size()) {  // a hole in the grid: an empty cell keeps the columns
-        out.AddCell(nullptr);
+        held.cell.row = -1;
+        held.cell.column = c;
+        row.cells.push_back(std::move(held));
         ++c;
         continue;
       }
       const table_regions::Cell& cell = s.cells[found];
-      const bool starts = cell.row == r || r == static_cast<std::int32_t>(firstRow);
+      held.cell = cell;
+      held.starts = cell.row == r || r == static_cast<std::int32_t>(firstRow);
       const std::int32_t merge = cell.rowSpan == 1 ? kCellMergeNone
-                                 : starts          ? kCellMergeStart
+                                 : held.starts     ? kCellMergeStart
                                                    : kCellMergeContinue;
-      const stTableCell format = formatOf(cell, s.ruled, merge);
-      out.AddCell(&format);
-      if (starts) writeCellText(out, table.cellLines[found], page);
+      held.format = formatOf(cell, s.ruled, merge);
+      if (held.starts) held.paragraphs = cellText(table.cellLines[found], page);
+      row.cells.push_back(std::move(held));
       c += std::max(1, cell.columnSpan);
     }
+    out.push_back(std::move(row));
   }
+  return out;
+}
+
+void writeRow(vel_IDocxTable& out, const HeldRow& row) {
+  out.AddRow(row.height, 0);
+  for (const HeldCell& cell : row.cells) {
+    out.AddCell(cell.cell.row < 0 ? nullptr : &cell.format);
+    for (const HeldParagraph& p : cell.paragraphs) {
+      ParagraphPtr paragraph(out.AddCellParagraph(nullptr, nullptr, "left"));
+      if (!paragraph) return;
+      for (const HeldRun& run : p) {
+        paragraph->AddRun(run.text.data(), static_cast<std::int32_t>(run.text.size()),
+                          run.formatted ? &run.format : nullptr);
+      }
+    }
+  }
+}
+
+bool holdsText(const HeldCell& cell) {
+  return std::any_of(cell.paragraphs.begin(), cell.paragraphs.end(), [](const HeldParagraph& p) {
+    return std::any_of(p.begin(), p.end(), [](const HeldRun& r) {
+      return r.formatted && r.text.find_first_not_of(u' ') != std::u16string::npos;
+    });
+  });
+}
+
+// Whether `next`, the first row under the head on the next page, is the rest of `last`, the
+// row that ended the page before: a row the page break split leaves its cells' last lines in
+// some of its cells only, and only in cells that hold text above the break. A row of its own
+// fills more than half of the cells its neighbour fills.
+bool splitRow(const HeldRow& last, const HeldRow& next) {
+  if (last.cells.size() != next.cells.size()) return false;
+  std::size_t filled = 0;
+  std::size_t goOn = 0;
+  for (std::size_t k = 0; k < last.cells.size(); ++k) {
+    const HeldCell& a = last.cells[k];
+    const HeldCell& b = next.cells[k];
+    if (a.cell.column != b.cell.column || a.cell.columnSpan != b.cell.columnSpan ||
+        a.cell.rowSpan != 1 || b.cell.rowSpan != 1 || a.cell.row < 0 || b.cell.row < 0) {
+      return false;
+    }
+    const bool above = holdsText(a);
+    if (above) ++filled;
+    if (holdsText(b)) {
+      if (!above) return false;
+      ++goOn;
+    }
+  }
+  return goOn > 0 && 2 * goOn <= filled;
+}
+
+// `next`'s lines go on in `last`'s cells: each cell's first paragraph continues its last one.
+void joinRow(HeldRow& last, HeldRow&& next) {
+  last.height += next.height;
+  for (std::size_t k = 0; k < last.cells.size(); ++k) {
+    std::vector<HeldParagraph>& into = last.cells[k].paragraphs;
+    std::vector<HeldParagraph>& from = next.cells[k].paragraphs;
+    if (!holdsText(next.cells[k])) continue;
+    if (into.empty()) {
+      into = std::move(from);
+      continue;
+    }
+    HeldParagraph& tail = into.back();
+    if (!tail.empty() && !tail.back().text.empty() && tail.back().text.back() != u' ') {
+      tail.push_back({u" ", false, {}});
+    }
+    tail.insert(tail.end(), from.front().begin(), from.front().end());
+    into.insert(into.end(), std::make_move_iterator(from.begin() + 1),
+                std::make_move_iterator(from.end()));
+  }
+}
+
+// Writes every row but the last, which `last` holds back.
+void addRows(vel_IDocxTable& out, std::vector<HeldRow>& last, std::vector<HeldRow>&& rows) {
+  if (rows.empty()) return;
+  for (const HeldRow& row : last) writeRow(out, row);
+  last.clear();
+  for (std::size_t k = 0; k + 1 < rows.size(); ++k) writeRow(out, rows[k]);
+  last.push_back(std::move(rows.back()));
 }
 
 }  // namespace
@@ -148,9 +255,14 @@ struct CP2WConvertor::OpenTable {
   std::unique_ptr<vel_IDocxTable, ReleaseTable> table;
   table_regions::Table shape;
   Rows head;  // the texts of its first rows
+  // Its last row so far, written once the next page shows whether the page break split it.
+  std::vector<HeldRow> last;
 };
 
 void CP2WConvertor::closeTable() {
+  if (m_openTable) {
+    for (const HeldRow& row : m_openTable->last) writeRow(*m_openTable->table, row);
+  }
   m_openTable.reset();
   if (m_pendingBreak && m_pDocx != nullptr) m_pDocx->AddPageBreak();
   m_pendingBreak = false;
@@ -158,23 +270,33 @@ void CP2WConvertor::closeTable() {
 
 void CP2WConvertor::emitTable(const PageTable& table, const stPdfPage& page, bool firstOnPage) {
   const table_regions::Table& s = table.shape;
-  if (m_openTable && firstOnPage && m_pendingBreak && table_regions::continuesTable(m_openTable->shape, s)) {
-    // The same table on the next page: its rows go on; rows repeating its head are its header.
+  if (m_openTable && firstOnPage && m_pendingBreak &&
+      table_regions::continuesTable(m_openTable->shape, s)) {
+    // The same table on the next page: its rows go on; rows repeating its head are its header,
+    // and a row the break split goes on in the row above it.
     m_pendingBreak = false;
     const std::int32_t repeated =
         table_regions::repeatedHeaderRows(m_openTable->head, rowTexts(table, s.rows.size()));
     if (repeated > 0) m_openTable->table->SetHeaderRows(repeated);
-    writeRows(*m_openTable->table, table, page, static_cast<std::size_t>(repeated));
+    std::vector<HeldRow> rows = rowsOf(table, page, static_cast<std::size_t>(repeated));
+    if (!rows.empty() && !m_openTable->last.empty() &&
+        splitRow(m_openTable->last.back(), rows.front())) {
+      joinRow(m_openTable->last.back(), std::move(rows.front()));
+      rows.erase(rows.begin());
+    }
+    addRows(*m_openTable->table, m_openTable->last, std::move(rows));
     return;
   }
   closeTable();
   std::vector<std::int32_t> widths;
   for (std::size_t c = 0; c + 1 < s.columns.size(); ++c) {
-    widths.push_back(std::max(1, SaturateCast<std::int32_t>((s.columns[c + 1] - s.columns[c]) * kTwipsPerPoint)));
+    widths.push_back(std::max(
+        1, SaturateCast<std::int32_t>((s.columns[c + 1] - s.columns[c]) * kTwipsPerPoint)));
   }
   // A plain table's last column is as wide as its longest text: give it the room the cells'
   // gap takes, or that text would wrap.
-  if (!s.ruled && !widths.empty()) widths.back() += SaturateCast<std::int32_t>(kPlainLastColumnRoom * kTwipsPerPoint);
+  if (!s.ruled && !widths.empty())
+    widths.back() += SaturateCast<std::int32_t>(kPlainLastColumnRoom * kTwipsPerPoint);
   vel_IDocxTable* out = m_pDocx->AddTable(widths.data(), static_cast<std::int32_t>(widths.size()),
                                           s.ruled ? kTableStyleRuled : kTableStylePlain);
   if (out == nullptr) return;  // no table: its text is lost with it, as a paragraph's would be
@@ -182,7 +304,7 @@ void CP2WConvertor::emitTable(const PageTable& table, const stPdfPage& page, boo
   open->table.reset(out);
   open->shape = s;
   open->head = rowTexts(table, kHeadRowsKept);
-  writeRows(*out, table, page, 0);
+  addRows(*open->table, open->last, rowsOf(table, page, 0));
   m_openTable = std::move(open);
 }
 

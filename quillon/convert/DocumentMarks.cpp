@@ -8,6 +8,7 @@
 #include <new>
 
 #include "pagina/PageRecordView.h"
+#include "quillon/convert/PageTables.h"
 
 namespace {
 
@@ -129,6 +130,11 @@ void DocumentMarks::plan(vel_IPdfDoc* doc, const std::vector<std::int32_t>& numb
     if (OpenPageLines(page) == 0) throw std::bad_alloc();
     try {
       lines.push_back(linesOf(*page));
+      // A table's rows stand where they stood on the page before (a header row repeated at the
+      // top of each page): they are the table's, never a running head.
+      for (const std::int32_t i : TableLinesOf(*page)) {
+        lines.back().lines[static_cast<std::size_t>(i)] = pagina::TextLine{};
+      }
     } catch (...) {
       ClosePageLines(page);
       throw;
@@ -148,8 +154,7 @@ void DocumentMarks::plan(vel_IPdfDoc* doc, const std::vector<std::int32_t>& numb
     }
     const std::u16string pattern =
         pagina::runningPattern(lines[first].lines[static_cast<std::size_t>(text.line)].text);
-    for (std::size_t p = first; p < lines.size() && p < numbers.size() &&
-                                m_runningLinks[t].empty();
+    for (std::size_t p = first; p < lines.size() && p < numbers.size() && m_runningLinks[t].empty();
          ++p) {
       for (const std::int32_t l : m_running.perPage[p]) {
         const pagina::TextLine& line = lines[p].lines[static_cast<std::size_t>(l)];
@@ -219,7 +224,7 @@ void DocumentMarks::writeHeaderFooter(vel_IDocx& docx) const {
     const pagina::RunningText& text = m_running.texts[t];
     const char* align = text.align == pagina::RunningAlign::Center  ? "center"
                         : text.align == pagina::RunningAlign::Right ? "right"
-                                                                     : "left";
+                                                                    : "left";
     vel_IDocxParagraph* paragraph = docx.AddHeaderParagraph(
         text.place == pagina::RunningPlace::Header ? kDocxHeader : kDocxFooter, nullptr, nullptr,
         align);
@@ -260,8 +265,8 @@ std::uint32_t DocumentMarks::shadeBehind(const stPdfItem& item, const stPdfPath*
     if (p.bottom - p.top > kMaxShadeHeight * height) continue;
     // Light colours only: under dark text a dark box would be a button or a bar, not a shade.
     const std::uint32_t c = p.nColour & 0xFFFFFF;
-    const std::uint32_t luma = (299 * (c & 0xFF) + 587 * ((c >> 8) & 0xFF) +
-                                114 * ((c >> 16) & 0xFF)) / 1000;
+    const std::uint32_t luma =
+        (299 * (c & 0xFF) + 587 * ((c >> 8) & 0xFF) + 114 * ((c >> 16) & 0xFF)) / 1000;
     const bool light = luma >= kMinShadeLuma;
     return light ? (kRunShadeSet | c) : 0;
   }

@@ -50,3 +50,6 @@ class PageTables {
 // The table finder's input from a page: its rules (GetPageRules) and its line boxes, the lines'
 // boxes parallel to `lines` (null entries skipped). Shared with the layout dump.
 std::vector<table_regions::Rule> RulesOf(const stPdfPage& record);
+// The indices of `record`'s lines that its tables hold, ascending: a table's header row repeated
+// at the top of each page is no running head.
+std::vector<std::int32_t> TableLinesOf(const stPdfPage& record);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,24 +50,48 @@ TEST_F(TablesCliTest, RuledAndAlignedTablesComeBackWithTheirShapeAndCells) {
   const std::string pdf = std::string(QUILLON_SOURCE_DIR) + "/testdata/fixtures/tables/tables.pdf";
   const std::vector<std::string> read = convertAndReadTables(pdf);
   // python-docx repeats a merged cell's text over every grid position it covers.
-  const std::vector<std::string> expected{
-      "table 5 4 0",
-      "cell 0 0 Region", "cell 0 1 Store", "cell 0 2 Sales", "cell 0 3 Sales",
-      "cell 1 0 Region", "cell 1 1 Store", "cell 1 2 Q1", "cell 1 3 Q2",
-      "cell 2 0 North", "cell 2 1 Oslo", "cell 2 2 120", "cell 2 3 135",
-      "cell 3 0 North", "cell 3 1 Bergen", "cell 3 2 80", "cell 3 3 95",
-      "cell 4 0 South", "cell 4 1 Rome", "cell 4 2 210", "cell 4 3 190",
-      "table 4 3 0",
-      "cell 0 0 -r NAME", "cell 0 1 region", "cell 0 2 report one region only",
-      "cell 1 0 -q N", "cell 1 1 quarter", "cell 1 2 report quarter N (1 to 4)",
-      "cell 2 0 -o FILE", "cell 2 1 output", "cell 2 2 write the report to FILE",
-      "cell 3 0 -v", "cell 3 1 verbose", "cell 3 2 print every store's line"};
+  const std::vector<std::string> expected{"table 5 4 0",
+                                          "cell 0 0 Region",
+                                          "cell 0 1 Store",
+                                          "cell 0 2 Sales",
+                                          "cell 0 3 Sales",
+                                          "cell 1 0 Region",
+                                          "cell 1 1 Store",
+                                          "cell 1 2 Q1",
+                                          "cell 1 3 Q2",
+                                          "cell 2 0 North",
+                                          "cell 2 1 Oslo",
+                                          "cell 2 2 120",
+                                          "cell 2 3 135",
+                                          "cell 3 0 North",
+                                          "cell 3 1 Bergen",
+                                          "cell 3 2 80",
+                                          "cell 3 3 95",
+                                          "cell 4 0 South",
+                                          "cell 4 1 Rome",
+                                          "cell 4 2 210",
+                                          "cell 4 3 190",
+                                          "table 4 3 0",
+                                          "cell 0 0 -r NAME",
+                                          "cell 0 1 region",
+                                          "cell 0 2 report one region only",
+                                          "cell 1 0 -q N",
+                                          "cell 1 1 quarter",
+                                          "cell 1 2 report quarter N (1 to 4)",
+                                          "cell 2 0 -o FILE",
+                                          "cell 2 1 output",
+                                          "cell 2 2 write the report to FILE",
+                                          "cell 3 0 -v",
+                                          "cell 3 1 verbose",
+                                          "cell 3 2 print every store's line"};
   ASSERT_GT(read.size(), expected.size());
-  EXPECT_EQ(std::vector<std::string>(read.begin(), read.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+  EXPECT_EQ(std::vector<std::string>(read.begin(),
+                                     read.begin() + static_cast<std::ptrdiff_t>(expected.size())),
             expected);
   // The long table runs from the second page onto the third, where its head row stands again:
   // one table of 61 rows whose head is a header row, written once, and no page break inside it.
-  const std::vector<std::string> rest(read.begin() + static_cast<std::ptrdiff_t>(expected.size()), read.end());
+  const std::vector<std::string> rest(read.begin() + static_cast<std::ptrdiff_t>(expected.size()),
+                                      read.end());
   ASSERT_EQ(rest.size(), 1u + 61u * 3u + 1u);
   EXPECT_EQ(rest[0], "table 61 3 1");
   EXPECT_EQ(rest[1], "cell 0 0 Number");
@@ -99,6 +124,41 @@ TEST_F(TablesCliTest, RuledAndAlignedTablesComeBackWithTheirShapeAndCells) {
   const std::string dump((std::istreambuf_iterator<char>(in)), {});
   EXPECT_NE(dump.find("\"rowSpan\": 2, \"columnSpan\": 1"), std::string::npos);
   EXPECT_NE(dump.find("\"text\": \"report quarter N (1 to 4)\""), std::string::npos);
+}
+
+// Tables of the structure bench (bench/structure) that run over page breaks, their head rows
+// repeated on each page: a report's table set by pandoc (rules under the head and at the end
+// only, cells wrapping, a row split by the break) and a parts list's ruled tables over six pages.
+// Each comes back as one table whose head is one header row; a split row is one row again; the
+// head's second line, standing at the top of every page, is the table's and no running head.
+TEST_F(TablesCliTest, TablesOverPageBreaksComeBackWhole) {
+  const std::string dir = std::string(QUILLON_SOURCE_DIR) + "/bench/structure/pdf/";
+  const std::vector<std::string> water = convertAndReadTables(dir + "report-water.pdf");
+  ASSERT_GE(water.size(), 14u);
+  EXPECT_EQ(water[0], "table 8 4 1");
+  EXPECT_EQ(std::vector<std::string>(water.begin() + 1, water.begin() + 5),
+            (std::vector<std::string>{"cell 0 0 Measure", "cell 0 1 2024", "cell 0 2 2025",
+                                      "cell 0 3 Change"}));
+  EXPECT_EQ(water[5], "cell 1 0 Water put into supply (million litres a day)");
+  EXPECT_EQ(water[9], "cell 2 0 Leakage (share of water put into supply)");
+  EXPECT_EQ(water[10], "cell 2 1 15.9 %");
+  EXPECT_EQ(water[13], "cell 3 0 Mains replaced (km)");
+
+  const std::vector<std::string> parts = convertAndReadTables(dir + "tables-long.pdf");
+  std::vector<std::string> shapes;
+  for (const std::string& line : parts) {
+    if (line.rfind("table ", 0) == 0) shapes.push_back(line);
+  }
+  EXPECT_EQ(shapes, (std::vector<std::string>{"table 109 5 1", "table 51 4 1"}));
+  // The row split between the fourth page and the fifth, and no row of its last words alone.
+  EXPECT_EQ(std::count(parts.begin(), parts.end(),
+                       "cell 11 1 Inspect visually for leaks at the shaft seal and flanges"),
+            1);
+  EXPECT_EQ(std::count(parts.begin(), parts.end(), "cell 12 1 and flanges"), 0);
+  const auto header =
+      ReadZipEntry((m_dir / "out" / "tables-long.docx").string(), "word/header1.xml");
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->find("number"), std::string::npos);
 }
 
 TEST_F(TablesCliTest, FormsStayTextAndGainNoTable) {
