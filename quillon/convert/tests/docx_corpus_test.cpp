@@ -195,7 +195,7 @@ TEST(DocxCorpus, DrawingsBecomePicturesAndFramesAndScansDoNot) {
 // The two-column paper: each page's columns are a section in two columns that divide the text
 // area as the page's columns divide theirs (54-293 and 317-556 pt: the right one starts 52 % of
 // the way across), and each right column starts after a column break, where it starts on the
-// page: one break on each page but page 10, whose charts and table run across the page.
+// page: one break on each of its 14 pages (page 10's chart stands in its right column).
 TEST(DocxCorpus, TwoColumnPaperIsSetInSectionsOfTwoColumns) {
   char tmpl[] = "/tmp/docx-columns-XXXXXX";
   const fs::path dir = mkdtemp(tmpl);
@@ -236,7 +236,7 @@ TEST(DocxCorpus, TwoColumnPaperIsSetInSectionsOfTwoColumns) {
   int breaks = 0;
   EXPECT_EQ(word, "breaks");
   in >> breaks;
-  EXPECT_EQ(breaks, 13);
+  EXPECT_EQ(breaks, 14);
   std::string right;
   in >> word;
   std::getline(in, right);
