@@ -213,15 +213,25 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
       if (rtl) f.facts = mirrored(f.facts, axis);
       lines.push_back(std::move(f));
     }
-    // The block's frame: its lines' edges (a short block: its region's) and usual pitch.
+    // The block's frame: its lines' edges (a short block: its region's) and usual pitch. A
+    // picture standing beside the words (the text flows around it) is no measure of how far
+    // their lines run, nor of their pitch.
+    const bool anyText =
+        std::any_of(lines.begin(), lines.end(), [](const Facts& f) { return !f.imageOnly; });
+    const auto measured = [&](std::size_t i) { return !anyText || !lines[i].imageOnly; };
     Frame frame;
-    frame.left = lines.front().facts.left;
-    frame.right = lines.front().facts.right;
+    const std::size_t firstMeasured = static_cast<std::size_t>(
+        std::find_if(lines.begin(), lines.end(),
+                     [&](const Facts& f) { return !anyText || !f.imageOnly; }) -
+        lines.begin());
+    frame.left = lines[firstMeasured].facts.left;
+    frame.right = lines[firstMeasured].facts.right;
     std::vector<float> pitches;
     for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (!measured(i)) continue;
       frame.left = std::min(frame.left, lines[i].facts.left);
       frame.right = std::max(frame.right, lines[i].facts.right);
-      if (i > 0) {
+      if (i > 0 && measured(i - 1)) {
         const float d = lines[i].facts.bottom - lines[i - 1].facts.bottom;
         if (d > 0 && lines[i].facts.top >= lines[i - 1].facts.bottom - 0.5f * lines[i].facts.size) {
           pitches.push_back(d);
@@ -253,9 +263,26 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
       }
     }
 
+    // Lines beside a picture of the block run only up to it (the text flows around it): the
+    // frame of a line and the next one stops at a picture level with them on either side.
+    const auto besidePictures = [&](Frame around, const LineFacts& line, const LineFacts& next) {
+      for (const Facts& q : lines) {
+        if (!q.imageOnly || !anyText) continue;
+        for (const LineFacts* l : {&line, &next}) {
+          if (q.facts.top >= l->bottom || q.facts.bottom <= l->top) continue;
+          if (q.facts.left >= l->right) around.right = std::min(around.right, q.facts.left);
+          if (q.facts.right <= l->left) around.left = std::max(around.left, q.facts.right);
+        }
+      }
+      return around;
+    };
+
     // Cut the block into paragraphs.
     std::vector<Cut> cuts;
     std::int32_t lastText = -1;  // the last line holding text, for the lines after a picture
+    // Where the lines beside a picture stop: a paragraph set beside it keeps that measure below
+    // it, until a line runs past it.
+    float narrowRight = 0;
     auto kindOf = [&](const Facts& f) {
       if (f.facts.monospaced && f.heading == 0) return BlockKind::Preformatted;
       if (f.label.length > 0) return BlockKind::ListItem;
@@ -315,7 +342,15 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
           }
           cut = endsParagraph(p.facts, f.facts, item);
         } else {
-          cut = endsParagraph(p.facts, f.facts, frame) || IsContentsLine(p.record);
+          Frame around = besidePictures(frame, p.facts, f.facts);
+          if (around.right < frame.right) {
+            narrowRight = around.right;
+          } else if (narrowRight > 0 && p.facts.right <= narrowRight) {
+            around.right = narrowRight;  // below the picture, still the measure beside it
+          } else {
+            narrowRight = 0;
+          }
+          cut = endsParagraph(p.facts, f.facts, around) || IsContentsLine(p.record);
         }
       }
       if (cut) {
@@ -420,7 +455,7 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
         const bool label = block.kind == BlockKind::ListItem && i == cut.begin + 1 &&
                            b.top >= (a.top + a.bottom) / 2;  // the next line is the next row
         const float d = label ? std::max(b.top - a.top, b.bottom - a.bottom) : b.bottom - a.bottom;
-        if (d > 0) own.push_back(d);
+        if (d > 0 && !lines[i - 1].imageOnly && !lines[i].imageOnly) own.push_back(d);
       }
       block.lineSpacing = block.kind == BlockKind::Preformatted || count >= 2 ? median(own) : 0;
       const float height = std::max(first.facts.bottom - first.facts.top, 0.0f);

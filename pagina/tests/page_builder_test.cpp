@@ -56,6 +56,29 @@ TEST(PageBuilder, RaggedLinesMakeOneParagraphAndShortOnesEndIt) {
   EXPECT_FLOAT_EQ(page.blocks[0].lineSpacing, 13.0f);
 }
 
+// Text set beside a picture (it flows around it) runs only up to the picture: its lines are full
+// there and join into one paragraph with their own pitch, and the paragraph keeps that measure
+// below the picture until its short last line; the full-width paragraph after it is one too.
+TEST(PageBuilder, LinesBesideAPictureRunUpToItAndJoin) {
+  PageFixture f;
+  f.textLine(72, 100, 311, 112, u"Text that flows beside the picture on the");
+  stPdfLine* picture = f.line(320, 98, 520, 150);
+  f.image(picture, 320, 40, 10, "picture");
+  f.textLine(72, 113, 312, 125, u"right, the lines stopping short of it, each");
+  f.textLine(72, 126, 311, 138, u"as full as the measure beside it allows, and");
+  f.textLine(72, 139, 310, 151, u"the last one under the picture's foot still");
+  f.textLine(72, 152, 311, 164, u"keeps the narrow measure to its end here.");
+  f.textLine(72, 165, 150, 177, u"Short end.");
+  f.textLine(72, 178, 520, 190, u"A full-width paragraph under the picture runs across the page");
+  f.textLine(72, 191, 200, 203, u"and ends here.");
+  const pagina::Page page = pagina::buildPage(&f.page, Fonts());
+  std::vector<std::size_t> lines;
+  for (const pagina::Block& b : page.blocks) lines.push_back(b.lines.size());
+  EXPECT_EQ(lines, (std::vector<std::size_t>{7, 2}));  // the picture is among the first's
+  ASSERT_EQ(page.blocks.size(), 2u);
+  EXPECT_FLOAT_EQ(page.blocks[0].lineSpacing, 13.0f);
+}
+
 TEST(PageBuilder, HeadingsStandAloneAndBoldBodyLinesDoNot) {
   struct Case {
     const char* what;
@@ -76,7 +99,8 @@ TEST(PageBuilder, HeadingsStandAloneAndBoldBodyLinesDoNot) {
     f.textLine(72, 60, 520, 72, u"Body text above, a full line of it running to the right margin.");
     Bold(f, 72, 100, 200, c.text);
     if (c.runIn) f.textLine(205, 100, 520, 112, u"the rest of the row in regular type");
-    f.textLine(72, 130, 520, 142, u"Body text below, a full line of it running to the right margin.");
+    f.textLine(72, 130, 520, 142,
+               u"Body text below, a full line of it running to the right margin.");
     const pagina::Page page = pagina::buildPage(&f.page, Fonts());
     ASSERT_GE(page.blocks.size(), 3u) << c.what;
     EXPECT_EQ(page.blocks[1].kind, c.kind) << c.what;
@@ -102,7 +126,8 @@ TEST(PageBuilder, ListItemsWithLevelsLabelsAndHangingText) {
   // A label drawn apart from its text, on the same row.
   f.textLine(72, 173, 78, 185, u"\u2022");
   f.textLine(84, 173, 300, 185, u"Third point.");
-  f.textLine(72, 200, 520, 212, u"Body text after the list, running on to the right margin of the page.");
+  f.textLine(72, 200, 520, 212,
+             u"Body text after the list, running on to the right margin of the page.");
   const pagina::Page page = pagina::buildPage(&f.page, Fonts());
   ASSERT_EQ(page.blocks.size(), 6u);
   struct Want {
