@@ -224,13 +224,4 @@ bool LanguagesInstalled(const std::string& languages) {
   return true;
 }
 
-std::string DefaultLanguages(const std::string& locale) {
-  auto starts = [&](const char* prefix) { return locale.rfind(prefix, 0) == 0; };
-  if (starts("zh_TW") || starts("zh_HK") || starts("zh_MO") || starts("zh-Hant")) {
-    return "chi_tra+eng";
-  }
-  if (starts("zh")) return "chi_sim";
-  return "eng";
-}
-
 }  // namespace lector

@@ -46,7 +46,7 @@ class File {
   bool Flush();
 
  private:
-  int m_fd = -1;
+  std::intptr_t m_fd = -1;  // a descriptor, or a HANDLE on Windows
 };
 
 // Deletes a file; false when it existed and could not be removed.

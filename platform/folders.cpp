@@ -1,0 +1,25 @@
+#include "platform/folders.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cerrno>
+
+#include "platform/utf.h"
+
+namespace platform {
+
+std::size_t RootLength(std::u16string_view path) { return !path.empty() && path[0] == u'/'; }
+
+NodeKind KindOf(const std::u16string& path) {
+  struct stat st {};
+  if (::stat(ToUtf8(path).c_str(), &st) != 0) return NodeKind::Missing;
+  return S_ISDIR(st.st_mode) ? NodeKind::Folder : NodeKind::Other;
+}
+
+bool MakeFolder(const std::u16string& path) {
+  if (::mkdir(ToUtf8(path).c_str(), 0755) != 0 && errno != EEXIST) return false;
+  return KindOf(path) == NodeKind::Folder;
+}
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+// Drive-letter roots only: UNC shares ("//server/share") are not output folders of the program.
+#include <windows.h>
+
+#include "platform/folders.h"
+#include "platform/win_text.h"
+
+namespace platform {
+
+std::size_t RootLength(std::u16string_view path) {
+  const bool letter = path.size() >= 3 && ((path[0] >= u'A' && path[0] <= u'Z') ||
+                                           (path[0] >= u'a' && path[0] <= u'z'));
+  return letter && path[1] == u':' && (path[2] == u'/' || path[2] == u'\\') ? 3 : 0;
+}
+
+NodeKind KindOf(const std::u16string& path) {
+  const std::wstring native = Wide(path);
+  const DWORD attributes = GetFileAttributesW(native.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return NodeKind::Missing;
+  return attributes & FILE_ATTRIBUTE_DIRECTORY ? NodeKind::Folder : NodeKind::Other;
+}
+
+bool MakeFolder(const std::u16string& path) {
+  const std::wstring native = Wide(path);
+  if (!CreateDirectoryW(native.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    return false;
+  }
+  return KindOf(path) == NodeKind::Folder;
+}
+
+}  // namespace platform
