@@ -25,6 +25,8 @@ if(QUILLON_WIN_PREFIX)
   set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 endif()
 # Static C and C++ runtimes: the programs need no libstdc++, libgcc or winpthread DLLs beside them.
+# A DLL exports its own functions only, never those of the archives linked into it (the runtimes
+# among them), or every program would get two copies of the runtimes' symbols.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -Wl,--exclude-libs,ALL")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -Wl,--exclude-libs,ALL")

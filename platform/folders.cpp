@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/utf.h"
 
@@ -20,6 +21,10 @@ NodeKind KindOf(const std::u16string& path) {
 bool MakeFolder(const std::u16string& path) {
   if (::mkdir(ToUtf8(path).c_str(), 0755) != 0 && errno != EEXIST) return false;
   return KindOf(path) == NodeKind::Folder;
+}
+
+bool MoveReplacing(const std::u16string& from, const std::u16string& to) {
+  return std::rename(ToUtf8(from).c_str(), ToUtf8(to).c_str()) == 0;
 }
 
 }  // namespace platform

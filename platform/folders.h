@@ -1,5 +1,5 @@
 // What common/paths needs of the file system: where an absolute path's root ends, and the two
-// folder calls. Linux paths start at "/"; Windows paths at a drive ("C:/" or "C:\").
+// folder calls; and the replacing rename of the output files. Linux paths start at "/"; Windows paths at a drive ("C:/" or "C:\").
 #pragma once
 
 #include <cstddef>
@@ -23,5 +23,8 @@ NodeKind KindOf(const std::u16string& path);
 
 // Creates the one folder `path`; true when it is a folder afterwards (made now or before).
 bool MakeFolder(const std::u16string& path);
+
+// Renames `from` to `to`, replacing a file there, as POSIX rename does; false on failure.
+bool MoveReplacing(const std::u16string& from, const std::u16string& to);
 
 }  // namespace platform

@@ -27,4 +27,11 @@ bool MakeFolder(const std::u16string& path) {
   return KindOf(path) == NodeKind::Folder;
 }
 
+// The C runtime's rename refuses an existing target.
+bool MoveReplacing(const std::u16string& from, const std::u16string& to) {
+  const std::wstring source = Wide(from);
+  const std::wstring target = Wide(to);
+  return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
 }  // namespace platform

@@ -17,6 +17,12 @@ std::uint64_t ResidentBytes() {
   return counters.WorkingSetSize;
 }
 
+std::uint64_t PhysicalMemoryBytes() {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  return GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
+}
+
 // glibc's trimming and mmap thresholds have no counterpart to set here.
 void TuneHeapForConversion() {}
 

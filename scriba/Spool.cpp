@@ -9,12 +9,18 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/fd.h"
+#include "platform/utf.h"
+
 namespace scriba {
 namespace {
 
 constexpr std::size_t kBufferSize = 256 * 1024;
 
 int OpenUnnamed(const std::string& folder) {
+#ifdef _WIN32
+  return platform::OpenTemporaryFd(platform::ToUtf16(folder));
+#else
   int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0) return fd;
   // File systems without O_TMPFILE: a named file, unlinked at once.
@@ -22,6 +28,7 @@ int OpenUnnamed(const std::string& folder) {
   fd = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd >= 0) unlink(pattern.c_str());
   return fd;
+#endif
 }
 
 }  // namespace

@@ -66,9 +66,12 @@ cmake_lib() { # srcdir builddir args...
   ninja -C "$b" -j"$JOBS" install >>"$b.log" 2>&1
 }
 
-# Static archives need their consumers to drop the DLL import declarations.
-pc_define() { # pcfile define
-  sed -i "s|^Cflags: |Cflags: -D$2 |" "$1"
+# The prefix holds static archives only: consumers drop the DLL import declarations (the
+# define) and link the private dependencies too.
+pc_static() { # pcfile define
+  local priv
+  priv=$(sed -n 's/^Libs.private: //p' "$1")
+  sed -i -e "s|^Cflags: |Cflags: -D$2 |" -e "s|^Libs: \(.*\)|Libs: \1 $priv|" "$1"
 }
 
 if step libjpeg-turbo; then
@@ -149,8 +152,8 @@ if step libzip; then
   ls -d "$W"/src/libzip-[0-9]*/ >/dev/null 2>&1 || apt_source libzip
   cmake_lib "$(ls -d "$W"/src/libzip-[0-9]*/ | head -1)" "$W/build-libzip" -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF \
     -DENABLE_ZSTD=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF \
-    -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
-  pc_define "$PREFIX/lib/pkgconfig/libzip.pc" ZIP_STATIC
+    -DENABLE_WINDOWS_CRYPTO=OFF -DZLIB_LIBRARY=/usr/$T/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/$T/include -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
+  pc_static "$PREFIX/lib/pkgconfig/libzip.pc" ZIP_STATIC
   done_step libzip $(($(date +%s) - t))
 fi
 
@@ -164,7 +167,7 @@ if step libsodium; then
   "$S/configure" --host=$T CC=$T-gcc-posix --prefix="$PREFIX" --disable-shared --enable-static \
     --disable-dependency-tracking >"$W/build-sodium.log" 2>&1
   make -j"$JOBS" install >>"$W/build-sodium.log" 2>&1
-  pc_define "$PREFIX/lib/pkgconfig/libsodium.pc" SODIUM_STATIC
+  pc_static "$PREFIX/lib/pkgconfig/libsodium.pc" SODIUM_STATIC
   done_step libsodium $(($(date +%s) - t))
 fi
 
@@ -175,8 +178,8 @@ if step curl; then
   cmake_lib "$(ls -d "$W"/src/curl-[0-9]*/ | head -1)" "$W/build-curl" -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF \
     -DHTTP_ONLY=ON -DCURL_DISABLE_LDAP=ON -DUSE_LIBIDN2=OFF -DCURL_USE_LIBSSH2=OFF -DUSE_NGHTTP2=OFF \
     -DCURL_ZLIB=ON -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF \
-    -DENABLE_UNIX_SOCKETS=OFF
-  pc_define "$PREFIX/lib/pkgconfig/libcurl.pc" CURL_STATICLIB
+    -DENABLE_UNIX_SOCKETS=OFF -DZLIB_LIBRARY=/usr/$T/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/$T/include
+  pc_static "$PREFIX/lib/pkgconfig/libcurl.pc" CURL_STATICLIB
   done_step curl $(($(date +%s) - t))
 fi
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "common/paths.h"
+#include "platform/fd.h"
 #include "platform/utf.h"
 #include "quillon/cli/JsonText.h"
 #include "quillon/convert/OutputName.h"
@@ -151,7 +152,7 @@ RunReport::~RunReport() {
 }
 
 bool RunReport::open(const std::string& path, std::string* error) {
-  m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | platform::kOpenPrivate, 0644);
   if (m_fd < 0) {
     *error = "cannot write the report " + path + ": " + std::strerror(errno);
     return false;

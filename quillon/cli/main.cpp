@@ -78,10 +78,9 @@ bool folderWritable(const std::string& folder) {
 // Half the physical memory shared among the files converted at once, so that a decompression
 // bomb fails its page instead of pushing the machine into swap, at least 256 MiB each.
 std::uint64_t defaultMemoryLimit(int workers) {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long pageSize = ::sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return GetMemoryLimit();
-  const std::uint64_t half = static_cast<std::uint64_t>(pages) * pageSize / 2;
+  const std::uint64_t physical = platform::PhysicalMemoryBytes();
+  if (physical == 0) return GetMemoryLimit();
+  const std::uint64_t half = physical / 2;
   return std::max<std::uint64_t>(half / std::max(1, workers), std::uint64_t{256} << 20);
 }
 
@@ -309,10 +308,14 @@ int main(int argc, char** argv) {
   // The recognition engine's OpenMP runtime reads its thread limit as it loads, before main: with
   // its own threads it spins on busy cores and reads a page 4 to 8 times slower. Pages run in
   // parallel instead, each read by one thread.
+#ifndef _WIN32  // the Windows build has no recognition engine, so nothing to hold back
   platform::RestartWithVariable("OMP_THREAD_LIMIT", "1", argv);
+#endif
   platform::TuneHeapForConversion();
   // A file grown past the file-size limit is a write that failed, reported as such, not a death.
+#ifdef SIGXFSZ
   ::signal(SIGXFSZ, SIG_IGN);
+#endif
   CliOptions options;
   if (const Exit exit = readOptions(argc, argv, &options)) return *exit;
 

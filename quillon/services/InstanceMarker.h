@@ -4,6 +4,7 @@
 // share it, and nothing inside the program reacts to it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace quillon {
@@ -31,7 +32,7 @@ class InstanceMarker {
 
  private:
   std::u16string m_path;
-  int m_fd = -1;
+  std::intptr_t m_fd = -1;  // a descriptor, or the event HANDLE on Windows
 };
 
 }  // namespace quillon
