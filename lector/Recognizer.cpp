@@ -209,6 +209,8 @@ RecognizeResult Recognizer::recognize(const GrayImage& image,
   return RecognizeResult::Ok;
 }
 
+bool EngineBuiltIn() { return true; }
+
 bool LanguagesInstalled(const std::string& languages) {
   if (languages.empty() || languages.back() == '+') return false;
   std::stringstream list(languages);

@@ -17,6 +17,8 @@ RecognizeResult Recognizer::recognize(const GrayImage&, const std::function<bool
   return RecognizeResult::Failed;
 }
 
+bool EngineBuiltIn() { return false; }
+
 bool LanguagesInstalled(const std::string&) { return false; }
 
 }  // namespace lector

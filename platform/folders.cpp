@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +10,11 @@
 #include "platform/utf.h"
 
 namespace platform {
+
+std::string CurrentFolder() {
+  char cwd[4096];
+  return ::getcwd(cwd, sizeof cwd) == nullptr ? std::string() : std::string(cwd);
+}
 
 std::size_t RootLength(std::u16string_view path) { return !path.empty() && path[0] == u'/'; }
 

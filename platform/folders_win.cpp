@@ -2,9 +2,20 @@
 #include <windows.h>
 
 #include "platform/folders.h"
+#include "platform/utf.h"
 #include "platform/win_text.h"
 
 namespace platform {
+
+std::string CurrentFolder() {
+  const DWORD size = GetCurrentDirectoryW(0, nullptr);
+  if (size == 0) return {};
+  std::wstring buf(size, L'\0');
+  const DWORD n = GetCurrentDirectoryW(size, buf.data());
+  if (n == 0 || n >= size) return {};
+  buf.resize(n);
+  return ToUtf8(ForwardSlashes(FromWide(buf)));
+}
 
 std::size_t RootLength(std::u16string_view path) {
   const bool letter = path.size() >= 3 && ((path[0] >= u'A' && path[0] <= u'Z') ||

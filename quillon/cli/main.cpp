@@ -13,6 +13,7 @@
 #include "common/paths.h"
 #include "folium/folium.h"
 #include "lector/Recognizer.h"
+#include "platform/folders.h"
 #include "platform/memory.h"
 #include "platform/process_env.h"
 #include "platform/utf.h"
@@ -35,33 +36,41 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitInterrupted = 130;
 
-std::string absolutePath(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  char cwd[4096];
-  if (::getcwd(cwd, sizeof cwd) == nullptr) return path;
-  std::string result = cwd;
+// Where the root of an absolute path ends ("/", or "C:/" on Windows); 0 for a relative path.
+std::size_t rootLength(const std::string& path) {
+  return platform::RootLength(platform::ToUtf16(path.substr(0, 3)));
+}
+
+std::string absolutePath(const std::string& given) {
+  const std::string path = platform::WithSlashes(given);
+  if (rootLength(path) > 0) return path;
+  std::string result = platform::CurrentFolder();
+  if (result.empty()) return path;
   if (result.back() != '/') result += '/';
   return result + path;
 }
 
-// Normalises "a/./b" and "a//b" so that the folder checks see plain components.
+// Normalises "a/./b" and "a//b" so that the folder checks see plain components; ".." never
+// climbs above the root.
 std::string tidyFolder(const std::string& path) {
-  std::string out;
-  std::size_t i = 0;
+  const std::size_t root = rootLength(path);
+  const std::string base = path.substr(0, root > 0 ? root - 1 : 0);  // "" or "C:"
+  std::string out = base;
+  std::size_t i = root;
   while (i < path.size()) {
     std::size_t j = path.find('/', i);
     if (j == std::string::npos) j = path.size();
     const std::string part = path.substr(i, j - i);
     if (part == "..") {
       const std::size_t cut = out.rfind('/');
-      out.erase(cut == std::string::npos ? 0 : cut);
+      out.erase(cut == std::string::npos || cut < base.size() ? base.size() : cut);
     } else if (!part.empty() && part != ".") {
       out += '/';
       out += part;
     }
     i = j + 1;
   }
-  return out.empty() ? "/" : out;
+  return out.size() == base.size() ? base + "/" : out;
 }
 
 bool folderWritable(const std::string& folder) {
@@ -215,7 +224,9 @@ Exit fillBatchSettings(const CliOptions& options, BatchSettings* settings) {
   settings->keepPageImages = options.keepPageImages;
   settings->ocr.mode = options.ocr;
   settings->ocr.languages = options.ocrLanguages;
-  if (options.ocr != OcrMode::Off &&
+  // A build without the engine (Windows) reads no scans unless asked to, and then says why not.
+  if (!lector::EngineBuiltIn() && options.ocr == OcrMode::Auto) settings->ocr.mode = OcrMode::Off;
+  if (settings->ocr.mode != OcrMode::Off &&
       !lector::LanguagesInstalled(quillon::convert::OcrLanguages(settings->ocr))) {
     std::fprintf(stderr, "quillon-cli: no recognition models '%s' installed (eng, chi_sim, "
                  "chi_tra come with the program); give --ocr-lang or --ocr off\n",
