@@ -1,4 +1,5 @@
-// Drive-letter roots only: UNC shares ("//server/share") are not output folders of the program.
+// Drive-letter roots, and "/" or "\" for the root of the current drive (the form POSIX-minded
+// callers and Wine's Unix paths give). UNC shares ("//server/share") are not output folders.
 #include <windows.h>
 
 #include "platform/folders.h"
@@ -20,7 +21,9 @@ std::string CurrentFolder() {
 std::size_t RootLength(std::u16string_view path) {
   const bool letter = path.size() >= 3 && ((path[0] >= u'A' && path[0] <= u'Z') ||
                                            (path[0] >= u'a' && path[0] <= u'z'));
-  return letter && path[1] == u':' && (path[2] == u'/' || path[2] == u'\\') ? 3 : 0;
+  if (letter && path[1] == u':' && (path[2] == u'/' || path[2] == u'\\')) return 3;
+  const bool twoSeparators = path.size() >= 2 && (path[1] == u'/' || path[1] == u'\\');
+  return !path.empty() && (path[0] == u'/' || path[0] == u'\\') && !twoSeparators ? 1 : 0;
 }
 
 NodeKind KindOf(const std::u16string& path) {

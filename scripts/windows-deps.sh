@@ -25,7 +25,8 @@ BUILT=()
 
 # Host packages, installed only when one is missing. Other apt-get runs may hold the lock.
 NEED=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm cmake
-  ninja-build dpkg-dev libmupdf-dev wine64 googletest xvfb autoconf automake libtool)
+  ninja-build dpkg-dev libmupdf-dev wine64 googletest xvfb autoconf automake libtool libjpeg-turbo-progs
+  unzip)
 missing=()
 for p in "${NEED[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
 if ((${#missing[@]})); then

@@ -52,6 +52,7 @@ class ColumnsCliTest : public ::testing::Test {
 };
 
 TEST_F(ColumnsCliTest, WordDocumentReadsEachColumnWhole) {
+  QUILLON_NEEDS_HOST_READERS();
   ASSERT_EQ(RunProcess({kCli, "-q", "-t", "docx", "-o", (m_dir / "out").string(), m_pdf.string()}), 0);
   const DocxReading r = ReadWithPythonDocx((m_dir / "out" / "two-columns.docx").string());
   ASSERT_TRUE(r.ok);
@@ -60,6 +61,7 @@ TEST_F(ColumnsCliTest, WordDocumentReadsEachColumnWhole) {
 }
 
 TEST_F(ColumnsCliTest, DumpLayoutWritesRegionsLinesAndBlocksAsJson) {
+  QUILLON_NEEDS_HOST_READERS();
   ASSERT_EQ(RunProcess({kCli, "--dump-layout", (m_dir / "layout").string(), m_pdf.string()}), 0);
   EXPECT_FALSE(fs::exists(m_dir / "layout" / "two-columns.docx"));  // a dump converts nothing
   // Each region as "kind band left", whether the columns leave a gutter between them, then each
@@ -83,6 +85,7 @@ TEST_F(ColumnsCliTest, DumpLayoutWritesRegionsLinesAndBlocksAsJson) {
 }
 
 TEST_F(ColumnsCliTest, DumpLayoutNamesAFileItCannotOpen) {
+  QUILLON_NEEDS_HOST_READERS();
   std::string out;
   const int status = RunProcess({"sh", "-c", kCli + " --dump-layout " + (m_dir / "layout").string() +
                                                 " " + (m_dir / "missing.pdf").string() + " 2>&1"},

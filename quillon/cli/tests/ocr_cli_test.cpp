@@ -107,6 +107,7 @@ TEST_F(OcrCliTest, ScannedLetterBecomesItsTextAndTheReportSaysSo) {
 }
 
 TEST_F(OcrCliTest, ScannedLetterBecomesEditableWordText) {
+  QUILLON_NEEDS_HOST_READERS();
   ASSERT_EQ(convert("docx", kLetter), 0);
   const std::string docx = (m_dir / "out" / "scanned-letter.docx").string();
   const DocxReading r = ReadWithPythonDocx(docx);
@@ -135,6 +136,7 @@ TEST_F(OcrCliTest, ScannedLetterBecomesEditableWordText) {
 }
 
 TEST_F(OcrCliTest, OffKeepsThePagesAsTheyAre) {
+  QUILLON_NEEDS_HOST_READERS();
   ASSERT_EQ(convert("txt", kLetter, {"--ocr", "off"}), 0);
   // The byte-order mark and two page separators: no text.
   EXPECT_EQ(readFile(m_dir / "out" / "scanned-letter.txt").size(), 2u + 2 * 12);
@@ -146,6 +148,7 @@ TEST_F(OcrCliTest, OffKeepsThePagesAsTheyAre) {
 }
 
 TEST_F(OcrCliTest, UncertainReadingIsDroppedAndNamed) {
+  QUILLON_NEEDS_HOST_READERS();
   // A scanned Russian table read with the English models: garbage with low confidence.
   const fs::path russian = fs::path(QUILLON_CORPUS_DIR) / "issue7229.pdf";
   ASSERT_EQ(convert("docx", russian, {"--ocr-lang", "eng", "--pages", "1"}), 0);

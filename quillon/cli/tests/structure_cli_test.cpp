@@ -60,6 +60,7 @@ class StructureCliTest : public ::testing::Test {
 };
 
 TEST_F(StructureCliTest, HeadingsListsParagraphsAndCodeComeBackAsADocument) {
+  QUILLON_NEEDS_HOST_READERS();
   const fs::path source = m_dir / "guide.docx";
   ASSERT_EQ(RunProcess({"/usr/bin/python3", "-c", kMakeSource, source.string()}), 0);
   ASSERT_EQ(RunProcess({"timeout", "300", "soffice",

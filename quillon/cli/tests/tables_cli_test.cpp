@@ -46,6 +46,7 @@ class TablesCliTest : public ::testing::Test {
 };
 
 TEST_F(TablesCliTest, RuledAndAlignedTablesComeBackWithTheirShapeAndCells) {
+  QUILLON_NEEDS_HOST_READERS();
   const std::string pdf = std::string(QUILLON_SOURCE_DIR) + "/testdata/fixtures/tables/tables.pdf";
   const std::vector<std::string> read = convertAndReadTables(pdf);
   // python-docx repeats a merged cell's text over every grid position it covers.
@@ -102,6 +103,7 @@ TEST_F(TablesCliTest, RuledAndAlignedTablesComeBackWithTheirShapeAndCells) {
 }
 
 TEST_F(TablesCliTest, FormsStayTextAndGainNoTable) {
+  QUILLON_NEEDS_HOST_READERS();
   struct Form {
     const char* file;
     const char* words;  // still read as text

@@ -423,6 +423,9 @@ TEST_F(ConvertJobTest, AnOutputFolderRemovedMidRunFailsTheItemAndLeavesNoFile) {
 // Root ignores permissions: the conversion runs in a child that drops to an unprivileged user,
 // re-executed alone (threadsafe style) so that no thread of another test is forked with it.
 TEST_F(ConvertJobTest, AReadOnlyOutputFolderFailsEveryTypeAndLeavesNoFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "drops to another user with setuid (POSIX)";
+#else
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to drop to another user";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   fs::permissions(m_dir.path(), fs::perms::all, fs::perm_options::add);  // others may read the PDF
@@ -448,4 +451,5 @@ TEST_F(ConvertJobTest, AReadOnlyOutputFolderFailsEveryTypeAndLeavesNoFile) {
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_TRUE(fs::is_empty(m_out));
+#endif
 }

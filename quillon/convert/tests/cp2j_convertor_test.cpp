@@ -4,7 +4,9 @@
 // are compared with MuPDF's own render by mutool.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>

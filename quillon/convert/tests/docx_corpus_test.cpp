@@ -47,6 +47,7 @@ const CorpusCase kCases[] = {
 };
 
 TEST(DocxCorpus, DocumentsOpenInPythonDocxAndLibreOffice) {
+  QUILLON_NEEDS_HOST_READERS();
   char tmpl[] = "/tmp/docx-corpus-XXXXXX";
   const fs::path dir = mkdtemp(tmpl);
   // quillon-cli keeps its settings under the XDG data folder: give it a private one.
@@ -84,6 +85,7 @@ TEST(DocxCorpus, DocumentsOpenInPythonDocxAndLibreOffice) {
 // italic faces give bold and italic runs, and the font table keeps the PDF's names and Calibri's
 // PANOSE number.
 TEST(DocxCorpus, RunFontsAreFacesWordProcessorsHaveWithTheirBoldAndItalic) {
+  QUILLON_NEEDS_HOST_READERS();
   char tmpl[] = "/tmp/docx-fonts-XXXXXX";
   const fs::path dir = mkdtemp(tmpl);
   setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
@@ -149,6 +151,7 @@ int DrawingPictures(const std::string& docx) {
 // Drawings come back as pictures, their labels inside them rather than loose paragraphs; a form
 // of boxes and rules gains no picture; the OCR layer of scanned pages stays text.
 TEST(DocxCorpus, DrawingsBecomePicturesAndFramesAndScansDoNot) {
+  QUILLON_NEEDS_HOST_READERS();
   char tmpl[] = "/tmp/docx-figures-XXXXXX";
   const fs::path dir = mkdtemp(tmpl);
   setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
@@ -194,6 +197,7 @@ TEST(DocxCorpus, DrawingsBecomePicturesAndFramesAndScansDoNot) {
 // the empty form fields on the same page are boxes too and stay text. The layout dump lists the labels that went
 // into the picture, apart from the lines that became paragraphs.
 TEST(DocxCorpus, ABarChartOfBoxesIsAPictureAndHighlightsTablesAndFieldsStayText) {
+  QUILLON_NEEDS_HOST_READERS();
   char tmpl[] = "/tmp/docx-bars-XXXXXX";
   const fs::path dir = mkdtemp(tmpl);
   setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);

@@ -47,6 +47,7 @@ class DocxLinks : public ::testing::Test {
 const fs::path kFixtures = fs::path(QUILLON_CORPUS_DIR).parent_path() / "fixtures";
 
 TEST_F(DocxLinks, LinksBookmarksHeaderAndFooterOfALibreOfficeGuide) {
+  QUILLON_NEEDS_HOST_READERS();
   const std::string docx = convert(kFixtures / "linked-guide.pdf");
   ASSERT_FALSE(docx.empty());
   const std::string read = readLinks(docx);

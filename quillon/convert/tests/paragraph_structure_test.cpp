@@ -100,6 +100,7 @@ std::string md5Of(const std::string& text) {
 }
 
 TEST(ParagraphStructure, SingleColumnPagesOfTheCorpusKeepTheirParagraphs) {
+  QUILLON_NEEDS_HOST_READERS();
   char tmpl[] = "/tmp/paragraph-structure-XXXXXX";
   const fs::path dir = mkdtemp(tmpl);
   setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);

@@ -2,7 +2,9 @@
 // still runs.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include "folium/tests/TestPdf.h"
@@ -16,6 +18,7 @@ using quillon::convert::TempOutput;
 
 namespace {
 
+#ifndef _WIN32
 // The id of a process that has ended (and been reaped).
 pid_t deadPid() {
   const pid_t pid = ::fork();
@@ -24,6 +27,7 @@ pid_t deadPid() {
   ::waitpid(pid, &status, 0);
   return pid;
 }
+#endif
 
 std::vector<std::string> namesIn(const fs::path& folder) {
   std::vector<std::string> names;
@@ -63,6 +67,9 @@ TEST(TempOutput, CommitShowsTheWholeFileAndAFailureLeavesTheOldOne) {
 }
 
 TEST(TempOutput, ALaterRunRemovesOnlyTemporariesOfProcessesThatAreGoneAndUnlocked) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs the id of a process that has ended (fork)";
+#else
   testpdf::TempDir dir;
   const std::string dead = std::to_string(deadPid());
   const std::string alive = std::to_string(::getpid());
@@ -85,4 +92,5 @@ TEST(TempOutput, ALaterRunRemovesOnlyTemporariesOfProcessesThatAreGoneAndUnlocke
             platform::OpenStatus::Ok);
   EXPECT_EQ(RemoveStaleTemporaries(testpdf::U16(dir.path())), 2);
   for (const auto& c : cases) EXPECT_EQ(!fs::exists(dir / c.name), c.removed) << c.name;
+#endif
 }

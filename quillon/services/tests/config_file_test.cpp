@@ -2,7 +2,9 @@
 // the full directory, capacities, hostile headers, and real second processes holding or writing
 // the file at the same time.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <chrono>
@@ -234,6 +236,7 @@ TEST_F(ConfigFileTest, EntryPointingOutsideTheImageReadsAsAbsent) {
   EXPECT_EQ(readInt(6, -1), -1);
 }
 
+#ifndef _WIN32
 // Runs config_writer; returns its pid after it printed "ready".
 pid_t spawnWriter(const std::vector<std::string>& args) {
   int fds[2];
@@ -257,14 +260,20 @@ pid_t spawnWriter(const std::vector<std::string>& args) {
   close(fds[0]);
   return (n == 6 && std::strncmp(buf, "ready", 5) == 0) ? pid : -1;
 }
+#endif
 
+#ifndef _WIN32
 int waitExit(pid_t pid) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+#endif
 
 TEST_F(ConfigFileTest, AReaderInAnotherProcessDelaysAWrite) {
+#ifdef _WIN32
+  GTEST_SKIP() << "forks a second process holding the file (POSIX)";
+#else
   const std::int32_t v = 3;
   ASSERT_GT(WriteRecord(m_upath, kRecOutputType, 4, &v), 0);
 
@@ -285,9 +294,13 @@ TEST_F(ConfigFileTest, AReaderInAnotherProcessDelaysAWrite) {
   EXPECT_GE(std::chrono::steady_clock::now() - heldFrom, std::chrono::milliseconds(1500));
   EXPECT_EQ(waitExit(holder), 0);
   EXPECT_EQ(readInt(6, -1), 4);
+#endif
 }
 
 TEST_F(ConfigFileTest, TwoProcessesWritingDifferentRecordsLoseNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "forks writer processes (POSIX)";
+#else
   ASSERT_TRUE(MarkInitialised(m_upath));
   const pid_t a = spawnWriter({"write", m_path.string(), "6", "300"});
   const pid_t b = spawnWriter({"write", m_path.string(), "7", "300"});
@@ -301,6 +314,7 @@ TEST_F(ConfigFileTest, TwoProcessesWritingDifferentRecordsLoseNothing) {
   EXPECT_EQ(at(bytesNow, 4), 2u);
   EXPECT_EQ(at(bytesNow, 8), 1236u);
   EXPECT_TRUE(IsInitialised(m_upath));
+#endif
 }
 
 TEST_F(ConfigFileTest, UnopenablePathFailsQuietly) {

@@ -1,8 +1,12 @@
 // The named marker: two holders share one file, it lives in $XDG_RUNTIME_DIR or, without it, in
 // the per-user data folder of a fresh home.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/file.h>
+#endif
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <cstdlib>
@@ -46,6 +50,9 @@ class InstanceMarkerTest : public ::testing::Test {
 };
 
 TEST_F(InstanceMarkerTest, TwoCopiesShareOneMarkerInTheRuntimeFolder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "forks the second copy; Windows markers are named events (InstanceMarkerWin)";
+#else
   setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
   InstanceMarker first(quillon::kInstanceEventName);
   ASSERT_TRUE(first.IsOpen());
@@ -62,6 +69,7 @@ TEST_F(InstanceMarkerTest, TwoCopiesShareOneMarkerInTheRuntimeFolder) {
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_TRUE(first.IsOpen());
+#endif
 }
 
 TEST_F(InstanceMarkerTest, WithoutARuntimeFolderTheDataFolderOfAFreshHomeHoldsIt) {
