@@ -72,9 +72,10 @@ if [[ -n $RUN_COMPARE ]]; then
   rm -rf "$OUT"
   for type in txt docx jpg; do
     mkdir -p "$OUT/linux/$type" "$OUT/windows/$type"
-    extra=()
+    # Text recognition is Linux-only (no Tesseract in the Windows build): both sides go without.
+    extra=(--ocr off)
     # Two pages a file keep the JPEG comparison (decoded pixel by pixel) short.
-    [[ $type == jpg ]] && extra=(--pages 1-2)
+    [[ $type == jpg ]] && extra+=(--pages 1-2)
     timed "linux $type" "$B/linux/bin/quillon-cli" -q -t "$type" "${extra[@]}" -o "$OUT/linux/$type" "${PDFS[@]}" \
       >"$OUT/linux-$type.log" 2>&1 || true
     wpdfs=()

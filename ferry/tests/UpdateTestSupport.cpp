@@ -3,8 +3,14 @@
 // release key's secret half is not in the repository.
 #include "ferry/tests/UpdateTestSupport.h"
 
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <spawn.h>
+#endif
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -114,6 +120,11 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
   for (std::string& s : argStrings) argv.push_back(s.data());
   argv.push_back(nullptr);
 
+#ifdef _WIN32
+  // The C runtime's spawn waits and returns the exit code; it finds "ferry" as ferry.exe.
+  const intptr_t rc = _spawnve(_P_WAIT, program.c_str(), argv.data(), envp.data());
+  return rc < 0 ? -1 : static_cast<int>(rc);
+#else
   pid_t pid = 0;
   if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
     return -1;
@@ -121,6 +132,7 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+#endif
 }
 
 std::vector<std::string> Names(const fs::path& folder) {

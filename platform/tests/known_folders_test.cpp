@@ -24,7 +24,7 @@ class KnownFolders : public ::testing::Test {
     }
     char tmpl[] = "/tmp/kftest-XXXXXX";
     m_home = mkdtemp(tmpl);
-    setenv("HOME", m_home.c_str(), 1);
+    setenv("HOME", m_home.string().c_str(), 1);
   }
   void TearDown() override {
     for (auto& [k, v] : m_saved) v ? setenv(k.c_str(), v->c_str(), 1) : unsetenv(k.c_str());

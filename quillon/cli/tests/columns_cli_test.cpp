@@ -23,7 +23,7 @@ class ColumnsCliTest : public ::testing::Test {
   void SetUp() override {
     char tmpl[] = "/tmp/columns-cli-XXXXXX";
     m_dir = mkdtemp(tmpl);
-    setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
+    setenv("XDG_DATA_HOME", (m_dir / "data").string().c_str(), 1);
     // A4: a title over the gutter, two columns of twelve lines of 11 words (each line runs the
     // width of its column), drawn row by row, and a page number under the gutter.
     std::string content = testpdf::Text(240, 780, "Columns Title", "F2", 16);

@@ -67,7 +67,7 @@ class OcrCliTest : public ::testing::Test {
   void SetUp() override {
     char tmpl[] = "/tmp/ocr-cli-XXXXXX";
     m_dir = mkdtemp(tmpl);
-    setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
+    setenv("XDG_DATA_HOME", (m_dir / "data").string().c_str(), 1);
     m_letter = words(readFile(kFixtures / "scanned-letter.txt"));
   }
   void TearDown() override { fs::remove_all(m_dir); }

@@ -53,7 +53,7 @@ class StructureCliTest : public ::testing::Test {
   void SetUp() override {
     char tmpl[] = "/tmp/structure-cli-XXXXXX";
     m_dir = mkdtemp(tmpl);
-    setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
+    setenv("XDG_DATA_HOME", (m_dir / "data").string().c_str(), 1);
   }
   void TearDown() override { fs::remove_all(m_dir); }
   fs::path m_dir;

@@ -26,7 +26,7 @@ class TablesCliTest : public ::testing::Test {
   void SetUp() override {
     char tmpl[] = "/tmp/tables-cli-XXXXXX";
     m_dir = mkdtemp(tmpl);
-    setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
+    setenv("XDG_DATA_HOME", (m_dir / "data").string().c_str(), 1);
   }
   void TearDown() override { fs::remove_all(m_dir); }
 

@@ -4,7 +4,12 @@
 // are compared with MuPDF's own render by mutool.
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#define NOGDI  // its AbortDoc would clash with folium's
+#include <windows.h>
+// windows.h first.
+#include <psapi.h>
+#else
 #include <sys/resource.h>
 #endif
 #include <unistd.h>
@@ -402,11 +407,20 @@ void writePdf(const fs::path& path, const std::vector<std::pair<int, int>>& boxe
   std::ofstream(path, std::ios::binary) << pdf;
 }
 
+#ifdef _WIN32
+long peakRssKb() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return static_cast<long>(counters.PeakWorkingSetSize / 1024);
+}
+#else
 long peakRssKb() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return u.ru_maxrss;
 }
+#endif
 
 TEST_F(JpegConvertorTest, AbsurdPageSizeIsRefusedBeforeRenderingAndTheNextPageGoesOn) {
   // Page 1 is 200 x 200 inches, the largest box PDF allows: 30000 x 30000 pixels at 150 dpi,

@@ -23,7 +23,7 @@ class DocxLinks : public ::testing::Test {
   void SetUp() override {
     char tmpl[] = "/tmp/docx-links-XXXXXX";
     m_dir = mkdtemp(tmpl);
-    setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
+    setenv("XDG_DATA_HOME", (m_dir / "data").string().c_str(), 1);
   }
   void TearDown() override { fs::remove_all(m_dir); }
   // Converts `pdf` and returns the document's path (empty when quillon-cli failed).

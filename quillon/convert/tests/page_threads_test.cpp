@@ -58,7 +58,7 @@ std::string readFile(const fs::path& path) {
 std::map<std::string, std::string> docxEntries(const fs::path& path) {
   std::map<std::string, std::string> entries;
   int error = 0;
-  zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  zip_t* zip = zip_open(path.string().c_str(), ZIP_RDONLY, &error);
   if (zip == nullptr) return entries;
   for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
     zip_stat_t st;

@@ -31,7 +31,7 @@ pid_t deadPid() {
 
 std::vector<std::string> namesIn(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -45,7 +45,7 @@ TEST(TempOutput, CommitShowsTheWholeFileAndAFailureLeavesTheOldOne) {
   {
     TempOutput out;
     ASSERT_TRUE(out.Create(testpdf::U16(final)));
-    const std::string temp = fs::path(platform::ToUtf8(out.TempPath())).filename();
+    const std::string temp = fs::path(platform::ToUtf8(out.TempPath())).filename().string();
     EXPECT_EQ(temp.rfind(".report.txt.~q" + std::to_string(::getpid()) + "-", 0), 0u) << temp;
     EXPECT_TRUE(out.Append("new", 3));
     EXPECT_EQ(testpdf::ReadFile(final), "old");  // nothing shows before the commit

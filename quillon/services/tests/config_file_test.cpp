@@ -68,7 +68,7 @@ TEST_F(ConfigFileTest, FirstRunBuildsTheThreeRecordImage) {
   EXPECT_EQ(ReadRecord(m_upath, kRecOutputType, nullptr, 4), 0);
 
   const fs::path docs = m_dir / "docs";
-  setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+  setenv("XDG_DOCUMENTS_DIR", docs.string().c_str(), 1);
   ASSERT_TRUE(ApplyFirstRunDefaults(m_upath));
   unsetenv("XDG_DOCUMENTS_DIR");
   EXPECT_TRUE(fs::is_directory(docs / "Quillon"));
@@ -109,7 +109,7 @@ TEST_F(ConfigFileTest, FirstRunInARealHome) {
     restore.emplace_back(name, v != nullptr ? strdup(v) : nullptr);
     unsetenv(name);
   }
-  setenv("HOME", m_dir.c_str(), 1);
+  setenv("HOME", m_dir.string().c_str(), 1);
 
   const std::u16string path = DefaultPath();
   const fs::path expected = m_dir / ".local" / "share" / "Wrenfield" / "Quillon" / "quillon.cfg";

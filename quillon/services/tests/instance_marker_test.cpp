@@ -53,7 +53,7 @@ TEST_F(InstanceMarkerTest, TwoCopiesShareOneMarkerInTheRuntimeFolder) {
 #ifdef _WIN32
   GTEST_SKIP() << "forks the second copy; Windows markers are named events (InstanceMarkerWin)";
 #else
-  setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", m_dir.string().c_str(), 1);
   InstanceMarker first(quillon::kInstanceEventName);
   ASSERT_TRUE(first.IsOpen());
   EXPECT_EQ(platform::ToUtf8(first.Path()), (m_dir / "5C1E8A3F-7B2D-4E69-9A1C-3D8F6B2E4A71").string());
@@ -75,7 +75,7 @@ TEST_F(InstanceMarkerTest, TwoCopiesShareOneMarkerInTheRuntimeFolder) {
 TEST_F(InstanceMarkerTest, WithoutARuntimeFolderTheDataFolderOfAFreshHomeHoldsIt) {
   unsetenv("XDG_RUNTIME_DIR");
   unsetenv("XDG_DATA_HOME");
-  setenv("HOME", m_dir.c_str(), 1);
+  setenv("HOME", m_dir.string().c_str(), 1);
   InstanceMarker marker(quillon::kInstanceEventName);
   ASSERT_TRUE(marker.IsOpen());
   EXPECT_TRUE(fs::exists(m_dir / ".local/share/Wrenfield/Quillon/5C1E8A3F-7B2D-4E69-9A1C-3D8F6B2E4A71"));
