@@ -1,6 +1,8 @@
-// Share modes as Windows has them natively: a reader admits other readers (FILE_SHARE_READ), a
-// writer admits nobody. A sharing violation is the conflict the retrying callers wait out. Delete
-// is always shared, as unlinking a locked file is allowed on Linux.
+// Share modes as Windows has them natively. A shared holder admits every other shared holder,
+// whatever their access (FILE_SHARE_READ | FILE_SHARE_WRITE, as flock's shared lock does), and an
+// exclusive one shares nothing, so it conflicts with any holder and any holder with it. A sharing
+// violation is the conflict the retrying callers wait out. Delete is always shared, as unlinking
+// a locked file is allowed on Linux.
 #include <windows.h>
 
 #include <algorithm>
@@ -34,7 +36,7 @@ OpenStatus File::Open(const std::u16string& path, FileAccess access, ShareMode s
   if (path.empty()) return OpenStatus::Failed;
   const DWORD rights = access == FileAccess::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
   const DWORD shared =
-      (share == ShareMode::SharedRead ? FILE_SHARE_READ : 0) | FILE_SHARE_DELETE;
+      (share == ShareMode::SharedRead ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0) | FILE_SHARE_DELETE;
   // CREATE_ALWAYS would truncate before the share check: truncate only once the open succeeded.
   const DWORD how = disposition == Disposition::OpenExisting ? OPEN_EXISTING : OPEN_ALWAYS;
   const std::wstring native = Wide(path);

@@ -1097,8 +1097,10 @@ TEST(FoliumCopies, AFileChangedSinceItOpenedGivesNoCopy) {
   vel_IPdfDoc* copy = nullptr;
   EXPECT_EQ(CloneDoc(doc.doc, &copy), 0);
   EXPECT_EQ(copy, nullptr);
+#ifndef _WIN32  // Windows cannot remove a file the document still holds open
   fs::remove(dir / "doc.pdf");
   EXPECT_EQ(CloneDoc(doc.doc, &copy), 0);
+#endif
   EXPECT_EQ(CloneDoc(nullptr, &copy), 0);
 }
 

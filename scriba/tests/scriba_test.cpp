@@ -4,8 +4,6 @@
 #include <signal.h>
 #ifndef _WIN32
 #include <sys/resource.h>
-#endif
-#ifndef _WIN32
 #include <sys/wait.h>
 #endif
 #include <unistd.h>

@@ -93,10 +93,15 @@ std::u16string queryText(vel_IResMgr* r, std::int32_t id, std::int32_t capacity,
 // The component module as the loader mapped it: dlopen of the same path returns the same handle.
 struct ComponentModule {
 #ifdef _WIN32
-  // GetModuleHandle takes no reference: nothing to give back.
+  // Windows unloads a component at once when the loader lets it go, so the test holds a
+  // reference of its own (the same module: one image per path in a process).
   ComponentModule()
-      : handle(reinterpret_cast<void*>(
-            GetModuleHandleW(std::filesystem::absolute(kComponent).make_preferred().c_str()))) {}
+      : handle(reinterpret_cast<void*>(LoadLibraryExW(
+            std::filesystem::path(kComponent).make_preferred().c_str(), nullptr,
+            LOAD_WITH_ALTERED_SEARCH_PATH))) {}
+  ~ComponentModule() {
+    if (handle) FreeLibrary(static_cast<HMODULE>(handle));
+  }
   static void* symbol(void* module, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
   }

@@ -160,13 +160,16 @@ class JpegConvertorTest : public ::testing::Test {
 
   std::vector<std::string> names() const {
     std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(m_dir)) out.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(m_dir)) {
+      out.push_back(platform::ToUtf8(e.path().filename().u16string()));
+    }
     std::sort(out.begin(), out.end());
     return out;
   }
 
   jpegtest::Image decode(const std::string& name) const {
-    return jpegtest::decodeJpeg(jpegtest::readFile(m_dir / name));
+    // Through UTF-16: a narrow path is the ANSI code page on Windows.
+    return jpegtest::decodeJpeg(jpegtest::readFile(m_dir / fs::path(platform::ToUtf16(name))));
   }
 
   fs::path m_dir;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/known_folders.h"
 #include "platform/utf.h"
 #include "quillon/services/ConfigFile.h"
 
@@ -67,10 +68,18 @@ TEST_F(ConfigFileTest, FirstRunBuildsTheThreeRecordImage) {
   EXPECT_EQ(fs::file_size(m_path), 0u);
   EXPECT_EQ(ReadRecord(m_upath, kRecOutputType, nullptr, 4), 0);
 
+#ifdef _WIN32
+  // Windows takes the shell's Documents folder (the Wine prefix in the build folder has its own).
+  const fs::path docs = fs::path(platform::DocumentsFolder());
+  ASSERT_TRUE(ApplyFirstRunDefaults(m_upath));
+  const std::u16string folder = platform::DocumentsFolder() + u"/Quillon";
+#else
   const fs::path docs = m_dir / "docs";
   setenv("XDG_DOCUMENTS_DIR", docs.string().c_str(), 1);
   ASSERT_TRUE(ApplyFirstRunDefaults(m_upath));
   unsetenv("XDG_DOCUMENTS_DIR");
+  const std::u16string folder = platform::ToUtf16((docs / "Quillon").string());
+#endif
   EXPECT_TRUE(fs::is_directory(docs / "Quillon"));
 
   const auto b = bytes();
@@ -86,7 +95,6 @@ TEST_F(ConfigFileTest, FirstRunBuildsTheThreeRecordImage) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(at(b, 28 + 12 * i + 4 * k), dir[i][k]);
   }
   for (std::size_t off = 28 + 36; off < 1228; ++off) ASSERT_EQ(b[off], 0) << off;
-  const std::u16string folder = platform::ToUtf16((docs / "Quillon").string());
   EXPECT_EQ(std::memcmp(&b[1228], folder.data(), folder.size() * 2), 0);
   for (std::size_t off = 1228 + folder.size() * 2; off < 1748; ++off) ASSERT_EQ(b[off], 0);
   EXPECT_EQ(at(b, 1748), 0u);
@@ -102,6 +110,9 @@ TEST_F(ConfigFileTest, FirstRunBuildsTheThreeRecordImage) {
 // A login as it is: HOME set, no XDG variable, so the settings folder sits below the hidden
 // ~/.local/share and the output folder below ~/Documents.
 TEST_F(ConfigFileTest, FirstRunInARealHome) {
+#ifdef _WIN32
+  GTEST_SKIP() << "follows HOME and the XDG folders; Windows asks the shell (FirstRunBuildsTheThreeRecordImage)";
+#else
   const char* saved[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"};
   std::vector<std::pair<std::string, const char*>> restore;
   for (const char* name : saved) {
@@ -127,6 +138,7 @@ TEST_F(ConfigFileTest, FirstRunInARealHome) {
     if (value != nullptr) setenv(name.c_str(), value, 1);
     free(const_cast<char*>(value));
   }
+#endif
 }
 
 TEST_F(ConfigFileTest, RewriteChangesOnlyTheRecordBytes) {

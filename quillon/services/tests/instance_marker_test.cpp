@@ -1,10 +1,10 @@
 // The named marker: two holders share one file, it lives in $XDG_RUNTIME_DIR or, without it, in
 // the per-user data folder of a fresh home.
 #include <gtest/gtest.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/file.h>
-#endif
-#ifndef _WIN32
 #include <sys/wait.h>
 #endif
 #include <unistd.h>
@@ -73,6 +73,9 @@ TEST_F(InstanceMarkerTest, TwoCopiesShareOneMarkerInTheRuntimeFolder) {
 }
 
 TEST_F(InstanceMarkerTest, WithoutARuntimeFolderTheDataFolderOfAFreshHomeHoldsIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the marker is a file below the XDG folders on Linux; a named event on Windows (InstanceMarkerWin)";
+#else
   unsetenv("XDG_RUNTIME_DIR");
   unsetenv("XDG_DATA_HOME");
   setenv("HOME", m_dir.string().c_str(), 1);
@@ -82,12 +85,37 @@ TEST_F(InstanceMarkerTest, WithoutARuntimeFolderTheDataFolderOfAFreshHomeHoldsIt
   // A relative runtime folder is not trusted either.
   setenv("XDG_RUNTIME_DIR", "relative/run", 1);
   EXPECT_EQ(platform::ToUtf8(InstanceMarker::Folder()), (m_dir / ".local/share/Wrenfield/Quillon").string());
+#endif
 }
 
 TEST_F(InstanceMarkerTest, AnUnwritableFolderLeavesTheMarkerClosed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the marker is a file below the XDG folders on Linux; a named event on Windows (InstanceMarkerWin)";
+#else
   setenv("XDG_RUNTIME_DIR", "/proc/self", 1);  // not writable, even for root
   InstanceMarker marker(quillon::kInstanceEventName);
   EXPECT_FALSE(marker.IsOpen());
+#endif
 }
 
 }  // namespace
+
+#ifdef _WIN32
+// Every copy opens the one named event of the session; the event lives while a copy holds it.
+TEST(InstanceMarkerWin, CopiesShareOneNamedEventThatEndsWithTheLast) {
+  const std::wstring name = std::wstring(L"Local\\") +
+                            reinterpret_cast<const wchar_t*>(quillon::kInstanceEventName);
+  {
+    InstanceMarker first(quillon::kInstanceEventName);
+    ASSERT_TRUE(first.IsOpen());
+    EXPECT_EQ(first.Path(), std::u16string(u"Local\\") + quillon::kInstanceEventName);
+    InstanceMarker second(quillon::kInstanceEventName);
+    EXPECT_TRUE(second.IsOpen());
+    HANDLE outside = OpenEventW(SYNCHRONIZE, FALSE, name.c_str());
+    EXPECT_NE(outside, nullptr) << "an outside program finds the running copy";
+    if (outside != nullptr) CloseHandle(outside);
+  }
+  EXPECT_EQ(OpenEventW(SYNCHRONIZE, FALSE, name.c_str()), nullptr) << "no copy runs any more";
+  EXPECT_FALSE(InstanceMarker(u"").IsOpen());
+}
+#endif
