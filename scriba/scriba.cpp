@@ -35,7 +35,11 @@ SCRIBA_API int Docx_Create(vel_IDocx** ppDocx, const char16_t* pszPath) {
   if (!pszPath || !*pszPath) return 0;
   try {
     std::string path = platform::ToUtf8(pszPath);
+#ifdef _WIN32
+    const auto slash = path.find_last_of("/\\");
+#else
     const auto slash = path.rfind('/');
+#endif
     if (slash + 1 == path.size()) return 0;  // a folder, not a file name
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 #ifdef _WIN32

@@ -85,6 +85,7 @@ class OcrCliTest : public ::testing::Test {
 };
 
 TEST_F(OcrCliTest, ScannedLetterBecomesItsTextAndTheReportSaysSo) {
+  QUILLON_NEEDS_HOST_READERS();  // quillon-cli runs through RunProcess
   ASSERT_EQ(convert("txt", kLetter), 0);
   const std::string text = asciiOfUtf16(readFile(m_dir / "out" / "scanned-letter.txt"));
   EXPECT_GE(similarity(m_letter, words(text)), 0.95) << text;

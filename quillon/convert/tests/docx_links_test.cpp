@@ -85,6 +85,7 @@ TEST_F(DocxLinks, LinksBookmarksHeaderAndFooterOfALibreOfficeGuide) {
 }
 
 TEST_F(DocxLinks, InternalLinksOfALectureNotesFileLeadToBookmarksThatExist) {
+  QUILLON_NEEDS_HOST_READERS();  // quillon-cli runs through RunProcess
   const std::string docx = convert(fs::path(QUILLON_CORPUS_DIR) / "GeoTopo-komprimiert.pdf");
   ASSERT_FALSE(docx.empty());
   const std::string xml = ReadZipEntry(docx, "word/document.xml").value_or("");

@@ -12,6 +12,7 @@
 #include <regex>
 #include <tuple>
 
+#include "platform/utf.h"
 #include "folium/tests/TestPdf.h"
 #include "quillon/convert/ConvertJob.h"
 #include "quillon/services/ConfigFile.h"
@@ -102,7 +103,7 @@ class PageThreadsTest : public ::testing::Test {
     job.Join();
     Conversion run{sink.steps, job.Outcome(0), {}};
     for (const auto& entry : fs::directory_iterator(out)) {
-      const std::string name = entry.path().filename().string();
+      const std::string name = platform::ToUtf8(entry.path().filename().u16string());
       if (entry.path().extension() == ".docx") {
         for (auto& [part, bytes] : docxEntries(entry.path())) run.files[name + "/" + part] = bytes;
       } else {
