@@ -38,8 +38,15 @@ Spool::~Spool() {
 }
 
 bool Spool::create(const std::string& folder) {
+#ifdef _WIN32
+  // A delete-on-close file still shows its name: it goes to the user's temporary folder first,
+  // so that nothing appears beside the document before it is saved.
+  const char* tmp = std::getenv("TEMP");
+  for (const std::string& dir : {std::string(tmp ? tmp : ""), folder}) {
+#else
   const char* tmp = std::getenv("TMPDIR");
   for (const std::string& dir : {folder, std::string(tmp ? tmp : ""), std::string("/tmp")}) {
+#endif
     if (dir.empty()) continue;
     m_fd = OpenUnnamed(dir);
     if (m_fd >= 0) break;

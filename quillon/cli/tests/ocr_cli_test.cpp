@@ -161,6 +161,7 @@ TEST_F(OcrCliTest, UncertainReadingIsDroppedAndNamed) {
 }
 
 TEST_F(OcrCliTest, BadOcrOptionsAreUsageErrors) {
+  QUILLON_NEEDS_HOST_READERS();  // quillon-cli runs through RunProcess
   for (const std::vector<std::string>& extra :
        std::vector<std::vector<std::string>>{{"--ocr", "maybe"},
                                              {"--ocr-lang", "eng+"},
