@@ -68,8 +68,7 @@ int GetProgramFolder(char16_t* dest) {
 int CreateFolderPath(const char16_t* path) {
   std::u16string copy;
   if (path == nullptr || !boundedCopy(path, kMaxPath - 1, copy)) return kPathInvalid;
-  if (!IsDriveRootPath(copy.c_str()) ||
-      !isDirectory(copy.substr(0, platform::RootLength(copy)))) {
+  if (!IsDriveRootPath(copy.c_str()) || !isDirectory(copy.substr(0, platform::RootLength(copy)))) {
     return kPathInvalid;
   }
   return walkComponents(copy, true);

@@ -32,9 +32,9 @@ int makeTemporary(std::string& path) {
   const std::size_t tail = path.size() - 6;
   for (int attempt = 0; attempt < 64; ++attempt) {
     for (std::size_t i = tail; i < path.size(); ++i) path[i] = kLetters[random() % 36];
-    const int fd = ::_wopen(reinterpret_cast<const wchar_t*>(platform::ToUtf16(path).c_str()),
-                            _O_CREAT | _O_EXCL | _O_RDWR | platform::kOpenPrivate,
-                            _S_IREAD | _S_IWRITE);
+    const int fd =
+        ::_wopen(reinterpret_cast<const wchar_t*>(platform::ToUtf16(path).c_str()),
+                 _O_CREAT | _O_EXCL | _O_RDWR | platform::kOpenPrivate, _S_IREAD | _S_IWRITE);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -69,7 +69,8 @@ class TempFile {
   }
   bool moveTo(const std::string& target) {
     // Replaces the target, on Windows too (MoveFileExW).
-    if (!platform::MoveReplacing(platform::ToUtf16(m_path), platform::ToUtf16(target))) return false;
+    if (!platform::MoveReplacing(platform::ToUtf16(m_path), platform::ToUtf16(target)))
+      return false;
     m_path.clear();
     return true;
   }

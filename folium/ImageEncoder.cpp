@@ -272,10 +272,8 @@ std::vector<std::uint8_t> encodeRows(fz_context* ctx, fz_compressed_buffer* stor
 #else
 #define FOLIUM_POPCNT_CLONES
 #endif
-FOLIUM_POPCNT_CLONES void addOnes(const std::uint8_t* row,
-                                                                  std::size_t width,
-                                                                  std::size_t factor,
-                                                                  std::uint32_t* ones) {
+FOLIUM_POPCNT_CLONES void addOnes(const std::uint8_t* row, std::size_t width, std::size_t factor,
+                                  std::uint32_t* ones) {
   for (std::size_t first = 0, x = 0; first < width; first += factor, ++x) {
     const std::size_t count = std::min(factor, width - first);
     std::uint64_t word = 0;

@@ -29,9 +29,7 @@ std::atomic<std::int32_t> g_images{kFoliumImagesEncoded};
 
 // One document should not be able to take more than a share of the machine; the rest is left
 // to the program, other documents and everything else running.
-std::uint64_t defaultMemoryLimit() {
-  return platform::PhysicalMemoryBytes() / 4;
-}
+std::uint64_t defaultMemoryLimit() { return platform::PhysicalMemoryBytes() / 4; }
 
 std::atomic<std::uint64_t> g_memoryLimit{defaultMemoryLimit()};
 

@@ -40,8 +40,8 @@ bool LooksLoadable(const std::string& path) {
   ok = ok && std::memcmp(eh.e_ident, ELFMAG, SELFMAG) == 0 &&
        eh.e_ident[EI_CLASS] == (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) &&
        eh.e_type == ET_DYN && (kMachine == EM_NONE || eh.e_machine == kMachine) &&
-       eh.e_phentsize == sizeof(ElfW(Phdr)) && eh.e_phnum > 0 &&
-       eh.e_phnum < 256 && eh.e_phoff < size &&
+       eh.e_phentsize == sizeof(ElfW(Phdr)) && eh.e_phnum > 0 && eh.e_phnum < 256 &&
+       eh.e_phoff < size &&
        eh.e_phoff + static_cast<std::uint64_t>(eh.e_phnum) * sizeof(ElfW(Phdr)) <= size;
   bool anyLoad = false;
   for (int i = 0; ok && i < eh.e_phnum; ++i) {

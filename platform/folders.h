@@ -1,5 +1,6 @@
 // What common/paths needs of the file system: where an absolute path's root ends, and the two
-// folder calls; and the replacing rename of the output files. Linux paths start at "/"; Windows paths at a drive ("C:/" or "C:\").
+// folder calls; and the replacing rename of the output files. Linux paths start at "/"; Windows
+// paths at a drive ("C:/" or "C:\").
 #pragma once
 
 #include <cstddef>

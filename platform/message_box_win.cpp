@@ -29,7 +29,9 @@ int defaultAnswer(unsigned flags) {
   }
 }
 
-bool hasConsole() { return GetConsoleWindow() != nullptr || GetStdHandle(STD_ERROR_HANDLE) != nullptr; }
+bool hasConsole() {
+  return GetConsoleWindow() != nullptr || GetStdHandle(STD_ERROR_HANDLE) != nullptr;
+}
 
 bool shellExecute(const std::u16string& target) {
   const std::wstring wide = Wide(target);

@@ -40,13 +40,12 @@ OpenStatus File::Open(const std::u16string& path, FileAccess access, ShareMode s
   // CREATE_ALWAYS would truncate before the share check: truncate only once the open succeeded.
   const DWORD how = disposition == Disposition::OpenExisting ? OPEN_EXISTING : OPEN_ALWAYS;
   const std::wstring native = Wide(path);
-  HANDLE h = CreateFileW(native.c_str(), rights, shared, nullptr, how, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
+  HANDLE h =
+      CreateFileW(native.c_str(), rights, shared, nullptr, how, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION
-               ? OpenStatus::Conflict
-               : OpenStatus::Failed;
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? OpenStatus::Conflict
+                                                                             : OpenStatus::Failed;
   }
   if (disposition == Disposition::CreateAlways) {
     LARGE_INTEGER zero{};

@@ -19,18 +19,18 @@
 #define TESSEL_BACK ".previous\n"
 #endif
 
-#define TESSEL_EMBED(num, file)                                                            \
-  __asm__(TESSEL_SECTION                                                                   \
-          ".balign 16\n"                                                                   \
-          ".globl tessel_res_" #num "\n"                                                   \
-          TESSEL_HIDDEN("tessel_res_" #num)                                                \
-          "tessel_res_" #num ":\n"                                                         \
-          ".incbin \"" TESSEL_ART_DIR "/" file "\"\n"                                      \
-          ".globl tessel_res_" #num "_end\n"                                               \
-          TESSEL_HIDDEN("tessel_res_" #num "_end")                                         \
-          "tessel_res_" #num "_end:\n"                                                     \
-          TESSEL_BACK);                                                                    \
-  extern "C" const std::uint8_t tessel_res_##num[];                                        \
+#define TESSEL_EMBED(num, file)                                                          \
+  __asm__(TESSEL_SECTION                                                                 \
+          ".balign 16\n"                                                                 \
+          ".globl tessel_res_" #num "\n" TESSEL_HIDDEN(                                  \
+              "tessel_res_" #num) "tessel_res_" #num                                     \
+                                  ":\n"                                                  \
+                                  ".incbin \"" TESSEL_ART_DIR "/" file                   \
+                                  "\"\n"                                                 \
+                                  ".globl tessel_res_" #num "_end\n" TESSEL_HIDDEN(      \
+                                      "tessel_res_" #num "_end") "tessel_res_" #num      \
+                                                                 "_end:\n" TESSEL_BACK); \
+  extern "C" const std::uint8_t tessel_res_##num[];                                      \
   extern "C" const std::uint8_t tessel_res_##num##_end[];
 
 TESSEL_EMBED(422, "mwnd.bmp")

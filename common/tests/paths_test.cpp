@@ -96,7 +96,8 @@ TEST_F(PathsTest, CreateFolderPathStopsAtTheFirstBadComponent) {
         << "a too-long path is refused, not cut short into another folder";
   }
 
-#ifndef _WIN32  // a Windows folder's read-only mark does not stop files being made in it
+  // A Windows folder's read-only mark does not stop files being made in it.
+#ifndef _WIN32
   if (geteuid() != 0) {  // root ignores folder permissions
     fs::permissions(m_dir, fs::perms::owner_write, fs::perm_options::remove);
     EXPECT_EQ(CreateFolderPath(u(m_dir / "denied").c_str()), kPathInvalid);
@@ -167,9 +168,9 @@ TEST(WindowsPaths, DriveRootsAndTheProgramsFolders) {
     const char16_t* path;
     bool rooted;
   } cases[] = {
-      {u"C:/Users", true}, {u"c:\\Users", true}, {u"Z:/", true},   {u"/tmp", true},
-      {u"\\tmp", true},   {u"C:Users", false},   {u"Users/x", false}, {u"//server/share", false},
-      {u"1:/x", false},
+      {u"C:/Users", true}, {u"c:\\Users", true},       {u"Z:/", true},
+      {u"/tmp", true},     {u"\\tmp", true},           {u"C:Users", false},
+      {u"Users/x", false}, {u"//server/share", false}, {u"1:/x", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsDriveRootPath(c.path), c.rooted) << platform::ToUtf8(c.path);

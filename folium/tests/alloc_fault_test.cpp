@@ -31,7 +31,8 @@ std::u16string pageText(stPdfPage* page) {
 // the FreeType lock.
 TEST(FoliumAllocationFault, EveryFailedAllocationOfAPageLoadFailsThatLoadOnly) {
 #ifdef _WIN32
-  GTEST_SKIP() << "a program's operator new does not replace a DLL's on Windows (each module links its own)";
+  GTEST_SKIP()
+      << "a program's operator new does not replace a DLL's on Windows (each module links its own)";
 #else
   vel_IPdfDoc* doc = nullptr;
   const std::filesystem::path file = std::filesystem::path(QUILLON_CORPUS_DIR) / "standard_fonts.pdf";

@@ -44,8 +44,8 @@ ThrowingFactory g_failing(false);
 #define MODULE_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
-MODULE_EXPORT com::Status DllGetClassObject(
-    const com::Guid* clsid, const com::Guid* iid, void** out) {
+MODULE_EXPORT com::Status DllGetClassObject(const com::Guid* clsid, const com::Guid* iid,
+                                            void** out) {
   ThrowingFactory& factory = *clsid == kOutOfMemoryClass ? g_outOfMemory : g_failing;
   return factory.QueryInterface(*iid, out) == com::kOk && factory.AddRef() ? com::kOk : com::kFail;
 }

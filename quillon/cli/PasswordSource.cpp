@@ -131,8 +131,8 @@ bool ReadPasswordFile(const std::string& path, std::string* password, std::strin
 // The console's own input, whatever standard input is, with its echo off for the question; the
 // text comes as UTF-16 and is handed on as UTF-8 like every other password.
 bool AskPassword(std::string* password, std::string* error) {
-  HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                          nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   DWORD modes = 0;
   if (in == INVALID_HANDLE_VALUE || !GetConsoleMode(in, &modes)) {
     if (in != INVALID_HANDLE_VALUE) CloseHandle(in);

@@ -28,7 +28,8 @@ InstanceMarker::InstanceMarker(std::u16string name) {
     if (folder.empty() || name.empty()) return;
     m_path = folder + u"/" + name;
     // No O_EXCL and no lock: a second copy opens the first one's marker and both run.
-    m_fd = ::open(platform::ToUtf8(m_path).c_str(), O_RDWR | O_CREAT | platform::kOpenPrivate, 0600);
+    m_fd =
+        ::open(platform::ToUtf8(m_path).c_str(), O_RDWR | O_CREAT | platform::kOpenPrivate, 0600);
   } catch (...) {
     m_fd = -1;
   }

@@ -61,7 +61,8 @@ inline std::vector<std::string> ZipEntryNames(const std::string& path) {
 #endif
 
 #ifdef _WIN32
-// Runs argv (not on Windows), collecting stdout; returns the exit status (-1 when it could not run or was killed).
+// Runs argv (not on Windows), collecting stdout; returns the exit status (-1 when it could not run
+// or was killed).
 inline int RunProcess(const std::vector<std::string>&, std::string* = nullptr) { return -1; }
 #else
 inline int RunProcess(const std::vector<std::string>& argv, std::string* output = nullptr) {

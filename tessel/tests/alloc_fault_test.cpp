@@ -59,7 +59,8 @@ void sweep(const char* name, const std::function<com::Status(std::uint32_t*)>& c
 
 TEST(TesselAllocationFault, EveryCallThatAllocatesAnswersWithAStatus) {
 #ifdef _WIN32
-  GTEST_SKIP() << "a program's operator new does not replace a DLL's on Windows (each module links its own)";
+  GTEST_SKIP()
+      << "a program's operator new does not replace a DLL's on Windows (each module links its own)";
 #else
   ComMgrInit();
   const std::u16string path = platform::ToUtf16(std::string(QUILLON_BIN_DIR) + "/tessel.dat");

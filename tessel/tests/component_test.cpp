@@ -96,9 +96,9 @@ struct ComponentModule {
   // Windows unloads a component at once when the loader lets it go, so the test holds a
   // reference of its own (the same module: one image per path in a process).
   ComponentModule()
-      : handle(reinterpret_cast<void*>(LoadLibraryExW(
-            std::filesystem::path(kComponent).make_preferred().c_str(), nullptr,
-            LOAD_WITH_ALTERED_SEARCH_PATH))) {}
+      : handle(reinterpret_cast<void*>(
+            LoadLibraryExW(std::filesystem::path(kComponent).make_preferred().c_str(), nullptr,
+                           LOAD_WITH_ALTERED_SEARCH_PATH))) {}
   ~ComponentModule() {
     if (handle) FreeLibrary(static_cast<HMODULE>(handle));
   }

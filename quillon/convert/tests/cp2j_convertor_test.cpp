@@ -431,7 +431,8 @@ long peakRssKb() {
 
 TEST_F(JpegConvertorTest, AbsurdPageSizeIsRefusedBeforeRenderingAndTheNextPageGoesOn) {
 #ifdef _WIN32
-  GTEST_SKIP() << "its cleanup removes the PDF while the document holds it open, which Windows refuses";
+  GTEST_SKIP()
+      << "its cleanup removes the PDF while the document holds it open, which Windows refuses";
 #else
   // Page 1 is 200 x 200 inches, the largest box PDF allows: 30000 x 30000 pixels at 150 dpi,
   // 2.7 GB for one copy of its pixels. Page 2 is a letter page.

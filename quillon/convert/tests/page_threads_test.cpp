@@ -12,8 +12,8 @@
 #include <regex>
 #include <tuple>
 
-#include "platform/utf.h"
 #include "folium/tests/TestPdf.h"
+#include "platform/utf.h"
 #include "quillon/convert/ConvertJob.h"
 #include "quillon/services/ConfigFile.h"
 

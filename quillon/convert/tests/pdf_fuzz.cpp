@@ -4,6 +4,7 @@
 // fine; a crash, a sanitizer report, an inconsistent record or memory past the ceiling is not.
 // The input reaches folium as a file without touching the disk: a memory file opened by its
 // /proc path.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>

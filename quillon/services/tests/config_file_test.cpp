@@ -111,7 +111,8 @@ TEST_F(ConfigFileTest, FirstRunBuildsTheThreeRecordImage) {
 // ~/.local/share and the output folder below ~/Documents.
 TEST_F(ConfigFileTest, FirstRunInARealHome) {
 #ifdef _WIN32
-  GTEST_SKIP() << "follows HOME and the XDG folders; Windows asks the shell (FirstRunBuildsTheThreeRecordImage)";
+  GTEST_SKIP() << "follows HOME and the XDG folders; Windows asks the shell "
+                  "(FirstRunBuildsTheThreeRecordImage)";
 #else
   const char* saved[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"};
   std::vector<std::pair<std::string, const char*>> restore;

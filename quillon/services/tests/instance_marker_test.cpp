@@ -74,7 +74,8 @@ TEST_F(InstanceMarkerTest, TwoCopiesShareOneMarkerInTheRuntimeFolder) {
 
 TEST_F(InstanceMarkerTest, WithoutARuntimeFolderTheDataFolderOfAFreshHomeHoldsIt) {
 #ifdef _WIN32
-  GTEST_SKIP() << "the marker is a file below the XDG folders on Linux; a named event on Windows (InstanceMarkerWin)";
+  GTEST_SKIP() << "the marker is a file below the XDG folders on Linux; a named event on Windows "
+                  "(InstanceMarkerWin)";
 #else
   unsetenv("XDG_RUNTIME_DIR");
   unsetenv("XDG_DATA_HOME");
@@ -90,7 +91,8 @@ TEST_F(InstanceMarkerTest, WithoutARuntimeFolderTheDataFolderOfAFreshHomeHoldsIt
 
 TEST_F(InstanceMarkerTest, AnUnwritableFolderLeavesTheMarkerClosed) {
 #ifdef _WIN32
-  GTEST_SKIP() << "the marker is a file below the XDG folders on Linux; a named event on Windows (InstanceMarkerWin)";
+  GTEST_SKIP() << "the marker is a file below the XDG folders on Linux; a named event on Windows "
+                  "(InstanceMarkerWin)";
 #else
   setenv("XDG_RUNTIME_DIR", "/proc/self", 1);  // not writable, even for root
   InstanceMarker marker(quillon::kInstanceEventName);
@@ -103,8 +105,8 @@ TEST_F(InstanceMarkerTest, AnUnwritableFolderLeavesTheMarkerClosed) {
 #ifdef _WIN32
 // Every copy opens the one named event of the session; the event lives while a copy holds it.
 TEST(InstanceMarkerWin, CopiesShareOneNamedEventThatEndsWithTheLast) {
-  const std::wstring name = std::wstring(L"Local\\") +
-                            reinterpret_cast<const wchar_t*>(quillon::kInstanceEventName);
+  const std::wstring name =
+      std::wstring(L"Local\\") + reinterpret_cast<const wchar_t*>(quillon::kInstanceEventName);
   {
     InstanceMarker first(quillon::kInstanceEventName);
     ASSERT_TRUE(first.IsOpen());
