@@ -56,17 +56,20 @@ WINE=$B/cross/wine-run
 
 ctest_rc=0
 if [[ -n $RUN_TESTS ]]; then
-  timed "tests under Wine" ctest --test-dir "$B/cross" -j"$JOBS" --output-on-failure --timeout 900 \
+  timed "tests under Wine" ctest --test-dir "$B/cross" -j"$JOBS" -V --timeout 900 \
     >"$B/ctest.log" 2>&1 || ctest_rc=$?
-  grep -E "tests passed|tests failed|Failed|\*\*\*" "$B/ctest.log" || true
-  # Skipped cases with their reasons, counted over every test program's output.
-  echo "skipped cases: $(grep -c '\[  SKIPPED \]' "$B/ctest.log" || true)"
+  grep -E "tests passed|tests failed|\(Failed\)|\(Timeout\)" "$B/ctest.log" || true
+  # Cases over every test program's output (each result line ends with its time).
+  for r in "       OK " "  SKIPPED " "  FAILED  "; do
+    echo "cases [$r]: $(grep -cE "^[0-9]+: \[$r\] .*ms\)$" "$B/ctest.log" || true)"
+  done
+  echo "(reasons of the skipped cases: grep -B1 SKIPPED $B/ctest.log)"
 fi
 
 compare_rc=0
 if [[ -n $RUN_COMPARE ]]; then
-  timed "linux build" cmake -S . -B "$B/linux" -G Ninja -DQUILLON_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  ninja -C "$B/linux" -j"$JOBS" quillon-cli >/dev/null
+  cmake -S . -B "$B/linux" -G Ninja -DQUILLON_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  timed "linux build (quillon-cli)" ninja -C "$B/linux" -j"$JOBS" quillon-cli >/dev/null
   mapfile -t PDFS < <(ls testdata/corpus/*.pdf)
   OUT=$B/compare
   rm -rf "$OUT"
