@@ -25,7 +25,7 @@ constexpr std::size_t kMaxSignatureFile = 4096;
 
 bool fileExists(const std::u16string& path) {
   std::error_code ec;
-  return std::filesystem::is_regular_file(platform::ToUtf8(path), ec);
+  return std::filesystem::is_regular_file(std::filesystem::path(path), ec);
 }
 
 std::string readSignature(const std::u16string& path) {

@@ -37,6 +37,10 @@ bool ProcessRuns(long pid) {
   return close == nullptr || close[1] != ' ' || close[2] != 'Z';
 }
 
+std::vector<std::string> Utf8Arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
 long CurrentProcessId() { return static_cast<long>(::getpid()); }
 
 bool StartProgram(const std::u16string& program, const std::vector<std::string>& arguments,

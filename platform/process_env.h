@@ -17,6 +17,10 @@ void RestartWithVariable(const char* name, const char* value, char** argv);
 // temporary files carry their writer's id.
 bool ProcessRuns(long pid);
 
+// The program's arguments as UTF-8, argv[0] first. Linux hands main UTF-8 already; Windows hands
+// it the ANSI code page, so there they are read again from the UTF-16 command line.
+std::vector<std::string> Utf8Arguments(int argc, char** argv);
+
 // This process's id.
 long CurrentProcessId();
 

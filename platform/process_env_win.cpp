@@ -1,6 +1,8 @@
 // Windows has no exec: the program starts itself again with CreateProcessW and the same command
 // line, waits, and ends with the child's exit code.
 #include <windows.h>
+// windows.h first: shellapi.h needs its types.
+#include <shellapi.h>
 
 #include <cstdlib>
 #include <string>
@@ -66,6 +68,16 @@ bool ProcessRuns(long pid) {
   const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
   CloseHandle(process);
   return running;
+}
+
+std::vector<std::string> Utf8Arguments(int argc, char** argv) {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
+  std::vector<std::string> arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(ToUtf8(FromWide(wide[i])));
+  LocalFree(wide);
+  return arguments;
 }
 
 long CurrentProcessId() { return static_cast<long>(GetCurrentProcessId()); }

@@ -1,14 +1,15 @@
 // quillon-cli: converts PDF files from the command line on the same engine as the window, with
 // the same settings file: without -o it writes into the settings' output folder and without -t it
 // uses the settings' output type (creating the first-run defaults when there are none yet).
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include "common/paths.h"
 #include "folium/folium.h"
@@ -16,6 +17,7 @@
 #include "platform/folders.h"
 #include "platform/memory.h"
 #include "platform/process_env.h"
+#include "platform/shared_file.h"
 #include "platform/utf.h"
 #include "quillon/cli/BatchConverter.h"
 #include "quillon/cli/CliOptions.h"
@@ -73,14 +75,20 @@ std::string tidyFolder(const std::string& path) {
   return out.size() == base.size() ? base + "/" : out;
 }
 
+// A file made and removed through its UTF-16 name, as the outputs will be.
 bool folderWritable(const std::string& folder) {
-  std::string probe = folder;
-  if (probe.back() != '/') probe += '/';
-  probe += ".quillon-write-test-XXXXXX";
-  const int fd = ::mkstemp(probe.data());
-  if (fd < 0) return false;
-  ::close(fd);
-  ::unlink(probe.c_str());
+  std::u16string probe = platform::ToUtf16(folder);
+  if (probe.back() != u'/') probe += u'/';
+  std::random_device random;
+  probe += platform::ToUtf16(".quillon-write-test-" + std::to_string(platform::CurrentProcessId()) +
+                             "-" + std::to_string(random()));
+  platform::File file;
+  if (file.Open(probe, platform::FileAccess::ReadWrite, platform::ShareMode::Exclusive,
+                platform::Disposition::CreateAlways) != platform::OpenStatus::Ok) {
+    return false;
+  }
+  file.Close();
+  platform::DeleteFileAt(probe);
   return true;
 }
 
@@ -316,6 +324,13 @@ int reportRun(const CliOptions& options, const std::vector<FileOutcome>& outcome
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Windows hands main its arguments in the ANSI code page: read them again as UTF-8.
+  std::vector<std::string> arguments = platform::Utf8Arguments(argc, argv);
+  std::vector<char*> utf8Argv;
+  for (std::string& a : arguments) utf8Argv.push_back(a.data());
+  utf8Argv.push_back(nullptr);
+  argc = static_cast<int>(arguments.size());
+  argv = utf8Argv.data();
   // The recognition engine's OpenMP runtime reads its thread limit as it loads, before main: with
   // its own threads it spins on busy cores and reads a page 4 to 8 times slower. Pages run in
   // parallel instead, each read by one thread.

@@ -80,4 +80,32 @@ TEST(WindowsBatch, PageRangesAreThoseOfEachFile) {
   EXPECT_EQ(batch.progress().pagesDone, 2);
 }
 
+// Names outside the ANSI code page, in the input, the output folder and the outputs: the batch
+// keeps them UTF-16 all the way to the files, for every output type.
+TEST(WindowsBatch, NamesOutsideTheAnsiCodePageReachTheFiles) {
+  testpdf::TempDir dir;
+  const fs::path input = dir.path() / fs::path(u"文件 ü");
+  const fs::path output = dir.path() / fs::path(u"输出");
+  fs::create_directories(input);
+  fs::create_directories(output);
+  fs::copy_file(fs::path(QUILLON_CORPUS_DIR) / "S2.pdf", input / fs::path(u"测试.pdf"));
+  const struct {
+    OutputType type;
+    const char16_t* name;
+  } cases[] = {{kOutputText, u"测试.txt"},
+               {kOutputDocx, u"测试.docx"},
+               {kOutputJpeg, u"测试_页面_0001.jpg"}};
+  for (const auto& c : cases) {
+    BatchSettings settings;
+    settings.type = c.type;
+    settings.outputFolder = output.u16string();
+    BatchConverter batch(settings);
+    const std::string pdf = platform::ToUtf8((input / fs::path(u"测试.pdf")).u16string());
+    const std::vector<FileOutcome> outcomes = batch.run({pdf}, {}, {});
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0].ok) << outcomes[0].reason;
+    EXPECT_GT(fs::file_size(output / fs::path(c.name)), 0u) << platform::ToUtf8(c.name);
+  }
+}
+
 }  // namespace
