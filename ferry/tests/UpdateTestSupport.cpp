@@ -21,6 +21,7 @@
 #include <stdexcept>
 
 #include "common/md5.h"
+#include "platform/known_folders.h"
 #include "platform/utf.h"
 
 extern char** environ;
@@ -40,6 +41,23 @@ TempFolder::~TempFolder() {
   fs::remove_all(m_path, ec);
 }
 
+#ifdef _WIN32
+// Windows' data folder is the shell's, which no variable moves (under Wine it is the prefix's, in
+// the build folder): the tests use its Update folder, emptied before and after.
+ScopedDataHome::ScopedDataHome() : m_folder("data") {
+  std::error_code ec;
+  fs::remove_all(updateFolder(), ec);
+}
+
+ScopedDataHome::~ScopedDataHome() {
+  std::error_code ec;
+  fs::remove_all(updateFolder(), ec);
+}
+
+fs::path ScopedDataHome::updateFolder() const {
+  return fs::path(platform::AppDataFolder()) / "Wrenfield" / "Quillon" / "Update";
+}
+#else
 ScopedDataHome::ScopedDataHome() : m_folder("data") {
   if (const char* old = std::getenv("XDG_DATA_HOME")) {
     m_previous = old;
@@ -59,6 +77,7 @@ ScopedDataHome::~ScopedDataHome() {
 fs::path ScopedDataHome::updateFolder() const {
   return m_folder.path() / "Wrenfield" / "Quillon" / "Update";
 }
+#endif
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
