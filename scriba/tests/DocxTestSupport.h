@@ -52,10 +52,11 @@ inline std::vector<std::string> ZipEntryNames(const std::string& path) {
 }
 
 // The readers (python-docx, LibreOffice) are programs of the Linux host, which a Windows test
-// under Wine cannot start: the tests that read through them skip there.
+// under Wine cannot start, and RunProcess forks: the tests that use either skip there.
 #ifdef _WIN32
-#define QUILLON_NEEDS_HOST_READERS() \
-  GTEST_SKIP() << "python-docx and LibreOffice are programs of the Linux host, not of Windows"
+#define QUILLON_NEEDS_HOST_READERS()                                                              \
+  GTEST_SKIP() << "reads through python-docx or LibreOffice, or runs quillon-cli, with fork and " \
+                  "exec: Linux host only"
 #else
 #define QUILLON_NEEDS_HOST_READERS() static_cast<void>(0)
 #endif
