@@ -39,6 +39,9 @@ scripts/windows-deps.sh | tee "$B/deps.log"
 PREFIX=$(tail -1 "$B/deps.log")
 TIMES+=("dependencies: $(($(date +%s) - t)) s")
 
+# A fresh cache each time, so that no library path found by an older configuration stays; the
+# objects are kept.
+rm -f "$B/cross/CMakeCache.txt"
 timed "cross configure" cmake -S . -B "$B/cross" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw64.cmake" \
   -DQUILLON_WIN_PREFIX="$PREFIX" -DQUILLON_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # Without the tests only the shipped programs are built.
@@ -47,8 +50,17 @@ if [[ -n $RUN_TESTS ]]; then
 else
   timed "cross build" ninja -C "$B/cross" -j"$JOBS" quillon-cli ferry loader tessel
 fi
-echo "imports of quillon-cli.exe: $(x86_64-w64-mingw32-objdump -p "$B/cross/bin/quillon-cli.exe" |
-  sed -n 's/.*DLL Name: //p' | tr '\n' ' ')"
+# What ships imports system DLLs and our own only: a MinGW DLL (zlib1.dll, libstdc++-6.dll,
+# libwinpthread-1.dll) would be missing on a real Windows machine.
+ALLOWED='^(KERNEL32|USER32|SHELL32|ole32|ADVAPI32|msvcrt|WS2_32|CRYPT32|bcrypt|libplatform|libfolium|libscriba|libkestrel)\.dll$'
+bad_imports=0
+for f in "$B"/cross/bin/*.exe "$B"/cross/bin/*.dll "$B"/cross/bin/tessel.dat; do
+  imports=$(x86_64-w64-mingw32-objdump -p "$f" | sed -n 's/.*DLL Name: //p')
+  echo "imports of ${f##*/}: $(echo $imports)"
+  for d in $imports; do
+    [[ $d =~ $ALLOWED ]] || { echo "  unexpected DLL: $d"; bad_imports=1; }
+  done
+done
 
 WINE=$B/cross/wine-run
 # The first start creates the prefix; done once before the tests run in parallel.
@@ -95,4 +107,4 @@ fi
 
 echo "--- times"
 printf '%s\n' "${TIMES[@]}"
-((ctest_rc == 0 && compare_rc == 0))
+((ctest_rc == 0 && compare_rc == 0 && bad_imports == 0))
