@@ -2,7 +2,7 @@
 // fixed GUID string in $XDG_RUNTIME_DIR (or, without one, in the per-user data folder). Every
 // running copy opens the same file and keeps it open; nothing is locked, so any number of copies
 // share it, and nothing inside the program reacts to it. On Windows the marker is a named event
-// of that name in the session ("Local\\<GUID>"), which is what outside programs look for there.
+// of that name in the session ("Local\<GUID>"), which is what outside programs look for there.
 #pragma once
 
 #include <cstdint>
