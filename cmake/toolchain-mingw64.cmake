@@ -1,6 +1,7 @@
 # Cross build for 64-bit Windows with Debian's MinGW-w64 (GCC 12, posix thread model: the win32
 # model has no std::thread or std::mutex). Libraries come from the prefix that
-# scripts/windows-deps.sh fills; pass it as -DQUILLON_WIN_PREFIX=<dir>.
+# scripts/windows-deps.sh fills; pass it as -DQUILLON_WIN_PREFIX=<dir>. Qt, when the window is
+# built, from the one scripts/windows-qt.sh fills: -DQUILLON_WIN_QT=<dir>.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
 set(QUILLON_WIN_TRIPLE x86_64-w64-mingw32)
@@ -11,8 +12,8 @@ set(CMAKE_AR ${QUILLON_WIN_TRIPLE}-ar CACHE FILEPATH "")
 set(CMAKE_RANLIB ${QUILLON_WIN_TRIPLE}-ranlib CACHE FILEPATH "")
 
 # Passed on to try_compile projects, which see the toolchain file but not the cache.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES QUILLON_WIN_PREFIX)
-set(CMAKE_FIND_ROOT_PATH /usr/${QUILLON_WIN_TRIPLE} ${QUILLON_WIN_PREFIX})
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES QUILLON_WIN_PREFIX QUILLON_WIN_QT)
+set(CMAKE_FIND_ROOT_PATH /usr/${QUILLON_WIN_TRIPLE} ${QUILLON_WIN_PREFIX} ${QUILLON_WIN_QT})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
