@@ -7,13 +7,21 @@
 find_library(MUPDF_LIBRARY NAMES libmupdf.a REQUIRED)
 find_library(MUPDF_THIRD_LIBRARY NAMES libmupdf-third.a REQUIRED)
 find_path(MUPDF_INCLUDE_DIR mupdf/fitz.h REQUIRED)
-find_package(Freetype REQUIRED)
-
-# Debian's HarfBuzz has no development link for the soname MuPDF was built with.
-set(MUPDF_LINK_LIBRARIES ${MUPDF_LIBRARY} ${MUPDF_THIRD_LIBRARY}
-  mujs gumbo openjp2 jbig2dec -l:libharfbuzz.so.0 jpeg Freetype::Freetype z m)
+if(WIN32)
+  # The cross build (scripts/windows-deps.sh) has MuPDF's own third-party code, FreeType with it,
+  # inside libmupdf-third.a; only libjpeg-turbo and zlib are apart.
+  find_path(MUPDF_FREETYPE_INCLUDE_DIR ft2build.h PATH_SUFFIXES freetype2 REQUIRED)
+  set(MUPDF_INCLUDE_DIRS ${MUPDF_INCLUDE_DIR} ${MUPDF_FREETYPE_INCLUDE_DIR})
+  set(MUPDF_LINK_LIBRARIES ${MUPDF_LIBRARY} ${MUPDF_THIRD_LIBRARY} jpeg z)
+else()
+  find_package(Freetype REQUIRED)
+  set(MUPDF_INCLUDE_DIRS ${MUPDF_INCLUDE_DIR})
+  # Debian's HarfBuzz has no development link for the soname MuPDF was built with.
+  set(MUPDF_LINK_LIBRARIES ${MUPDF_LIBRARY} ${MUPDF_THIRD_LIBRARY}
+    mujs gumbo openjp2 jbig2dec -l:libharfbuzz.so.0 jpeg Freetype::Freetype z m)
+endif()
 
 add_library(MuPDF::MuPDF INTERFACE IMPORTED)
 set_target_properties(MuPDF::MuPDF PROPERTIES
-  INTERFACE_INCLUDE_DIRECTORIES "${MUPDF_INCLUDE_DIR}"
+  INTERFACE_INCLUDE_DIRECTORIES "${MUPDF_INCLUDE_DIRS}"
   INTERFACE_LINK_LIBRARIES "${MUPDF_LINK_LIBRARIES}")

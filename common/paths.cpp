@@ -2,12 +2,9 @@
 // separator ends a walk, two separators in a row make an empty (invalid) component.
 #include "common/paths.h"
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
-#include <cerrno>
 #include <string>
 
+#include "platform/folders.h"
 #include "platform/known_folders.h"
 #include "platform/utf.h"
 
@@ -19,10 +16,7 @@ bool isDirectory(const std::u16string& path) {
   return GetPathKind(path.c_str()) == PathKind::Folder;
 }
 
-bool makeFolder(const std::u16string& path) {
-  if (::mkdir(platform::ToUtf8(path).c_str(), 0755) != 0 && errno != EEXIST) return false;
-  return isDirectory(path);
-}
+bool makeFolder(const std::u16string& path) { return platform::MakeFolder(path); }
 
 // Copies a zero-terminated path of at most `limit` characters; false when it is longer. A longer
 // path is refused rather than cut, so no folder of a truncated name is ever made.
@@ -36,9 +30,9 @@ bool boundedCopy(const char16_t* path, std::size_t limit, std::u16string& out) {
 // Walks the components after the root, checking each and, when `create` is set, creating the
 // folder that ends with it.
 int walkComponents(const std::u16string& path, bool create) {
-  std::size_t start = 1;  // just after the root
+  std::size_t start = platform::RootLength(path);
   while (start < path.size()) {
-    std::size_t end = path.find(kSep, start);
+    std::size_t end = path.find_first_of(platform::kPathSeparators, start);
     if (end == std::u16string::npos) end = path.size();
     if (!IsValidFolderName(std::u16string_view(path).substr(start, end - start))) {
       return kPathInvalid;
@@ -74,7 +68,9 @@ int GetProgramFolder(char16_t* dest) {
 int CreateFolderPath(const char16_t* path) {
   std::u16string copy;
   if (path == nullptr || !boundedCopy(path, kMaxPath - 1, copy)) return kPathInvalid;
-  if (!IsDriveRootPath(copy.c_str()) || !isDirectory(u"/")) return kPathInvalid;
+  if (!IsDriveRootPath(copy.c_str()) || !isDirectory(copy.substr(0, platform::RootLength(copy)))) {
+    return kPathInvalid;
+  }
   return walkComponents(copy, true);
 }
 
@@ -88,7 +84,9 @@ bool IsValidFolderName(std::u16string_view component) {
   return component.find_first_of(u"\"*/:<>?\\|") == std::u16string_view::npos;
 }
 
-bool IsDriveRootPath(const char16_t* path) { return path != nullptr && path[0] == kSep; }
+bool IsDriveRootPath(const char16_t* path) {
+  return path != nullptr && platform::RootLength(std::u16string_view(path)) > 0;
+}
 
 int CheckFolderPath(const char16_t* path, bool create) {
   std::u16string copy;
@@ -99,7 +97,11 @@ int CheckFolderPath(const char16_t* path, bool create) {
 }
 
 PathKind GetPathKind(const char16_t* path) {
-  struct stat st {};
-  if (path == nullptr || ::stat(platform::ToUtf8(path).c_str(), &st) != 0) return PathKind::Missing;
-  return S_ISDIR(st.st_mode) ? PathKind::Folder : PathKind::Other;
+  if (path == nullptr) return PathKind::Missing;
+  switch (platform::KindOf(path)) {
+    case platform::NodeKind::Missing: return PathKind::Missing;
+    case platform::NodeKind::Folder: return PathKind::Folder;
+    case platform::NodeKind::Other: return PathKind::Other;
+  }
+  return PathKind::Missing;
 }

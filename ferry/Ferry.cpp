@@ -6,27 +6,53 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include "common/UpdateFiles.h"
 #include "common/md5.h"
 #include "common/paths.h"
+#include "platform/fd.h"
+#include "platform/folders.h"
+#include "platform/shared_file.h"
 #include "platform/utf.h"
 
 namespace {
+
+#ifdef _WIN32
+// mkostemp for Windows: a new name of random letters, created exclusively through its UTF-16 form.
+int makeTemporary(std::string& path) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  const std::size_t tail = path.size() - 6;
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    for (std::size_t i = tail; i < path.size(); ++i) path[i] = kLetters[random() % 36];
+    const int fd =
+        ::_wopen(reinterpret_cast<const wchar_t*>(platform::ToUtf16(path).c_str()),
+                 _O_CREAT | _O_EXCL | _O_RDWR | platform::kOpenPrivate, _S_IREAD | _S_IWRITE);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+#else
+int makeTemporary(std::string& path) { return ::mkostemp(path.data(), O_CLOEXEC); }
+#endif
 
 // A temporary file of the Update folder, removed unless it was moved into place.
 class TempFile {
  public:
   explicit TempFile(const std::string& folder) : m_path(folder + ".ferry-XXXXXX") {
-    m_fd = ::mkostemp(m_path.data(), O_CLOEXEC);
+    m_fd = makeTemporary(m_path);
     if (m_fd < 0) m_path.clear();
   }
   ~TempFile() {
     closeFd();
-    if (!m_path.empty()) ::unlink(m_path.c_str());
+    if (!m_path.empty()) platform::DeleteFileAt(platform::ToUtf16(m_path));
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
@@ -34,11 +60,17 @@ class TempFile {
   int fd() const { return m_fd; }
   const std::string& path() const { return m_path; }
   bool finish() {
+#ifdef _WIN32
+    const bool ok = m_fd >= 0 && ::_commit(m_fd) == 0;
+#else
     const bool ok = m_fd >= 0 && ::fsync(m_fd) == 0;
+#endif
     return closeFd() && ok;
   }
   bool moveTo(const std::string& target) {
-    if (::rename(m_path.c_str(), target.c_str()) != 0) return false;
+    // Replaces the target, on Windows too (MoveFileExW).
+    if (!platform::MoveReplacing(platform::ToUtf16(m_path), platform::ToUtf16(target)))
+      return false;
     m_path.clear();
     return true;
   }

@@ -1,6 +1,10 @@
 // ferry: the update downloader the main program starts. It trusts exactly one signing key,
 // compiled in from update_key.h (the release key, or a test build's own key).
+#include <string>
+#include <vector>
+
 #include "ferry/Ferry.h"
+#include "platform/process_env.h"
 #include "update_key.h"
 
 #ifndef QUILLON_FERRY_MAX_BYTES
@@ -8,6 +12,13 @@
 #endif
 
 int main(int argc, char** argv) {
+  // Windows hands main its arguments in the ANSI code page: read them again as UTF-8.
+  std::vector<std::string> arguments = platform::Utf8Arguments(argc, argv);
+  std::vector<char*> utf8Argv;
+  for (std::string& a : arguments) utf8Argv.push_back(a.data());
+  utf8Argv.push_back(nullptr);
+  argc = static_cast<int>(arguments.size());
+  argv = utf8Argv.data();
   TransferLimits limits;
   limits.maxBytes = QUILLON_FERRY_MAX_BYTES;
   return FerryMain(argc, argv, QUILLON_UPDATE_PUBLIC_KEY, limits);

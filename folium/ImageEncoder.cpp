@@ -265,11 +265,15 @@ std::vector<std::uint8_t> encodeRows(fz_context* ctx, fz_compressed_buffer* stor
 // (fewer in the last group), for every group of a row `width` samples wide. The row is read 8
 // bytes at a time, so it must be followed by 8 readable bytes. Built twice, and chosen when the
 // program loads: without the processor's population count instruction the compiler counts bits
-// in a loop, which made this the costliest step of a scan.
-__attribute__((target_clones("popcnt", "default"))) void addOnes(const std::uint8_t* row,
-                                                                  std::size_t width,
-                                                                  std::size_t factor,
-                                                                  std::uint32_t* ones) {
+// in a loop, which made this the costliest step of a scan. Windows executables have no load-time
+// choice (ifunc): there it is built once, for the processor the compiler assumes.
+#ifdef __ELF__
+#define FOLIUM_POPCNT_CLONES __attribute__((target_clones("popcnt", "default")))
+#else
+#define FOLIUM_POPCNT_CLONES
+#endif
+FOLIUM_POPCNT_CLONES void addOnes(const std::uint8_t* row, std::size_t width, std::size_t factor,
+                                  std::uint32_t* ones) {
   for (std::size_t first = 0, x = 0; first < width; first += factor, ++x) {
     const std::size_t count = std::min(factor, width - first);
     std::uint64_t word = 0;

@@ -13,6 +13,8 @@
 #include "folium/PathRecorder.h"
 #include "folium/TextMendingDevice.h"
 
+#include "platform/utf.h"
+
 extern "C" {
 #include <mupdf/pdf.h>
 }
@@ -24,7 +26,12 @@ namespace {
 enum class Probe { Missing, Empty, NoHeader, Header };
 
 Probe probeFile(const std::string& path) {
+#ifdef _WIN32  // through the UTF-16 name, as MuPDF opens it: narrow names are the ANSI code page
+  std::FILE* file =
+      _wfopen(reinterpret_cast<const wchar_t*>(platform::ToUtf16(path).c_str()), L"rb");
+#else
   std::FILE* file = std::fopen(path.c_str(), "rb");
+#endif
   if (file == nullptr) return Probe::Missing;
   char head[1024];
   const std::size_t n = std::fread(head, 1, sizeof head, file);

@@ -9,11 +9,10 @@
 #include <vector>
 #include <string>
 
-#include <unistd.h>
-
 #include "folium/PageKind.h"
 #include "folium/PdfDocument.h"
 #include "folium/folium.h"
+#include "platform/memory.h"
 #include "platform/utf.h"
 
 namespace folium {
@@ -29,12 +28,7 @@ std::atomic<std::int32_t> g_dpi{kDefaultDpi};
 
 // One document should not be able to take more than a share of the machine; the rest is left
 // to the program, other documents and everything else running.
-std::uint64_t defaultMemoryLimit() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long pageSize = ::sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return 0;
-  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 4;
-}
+std::uint64_t defaultMemoryLimit() { return platform::PhysicalMemoryBytes() / 4; }
 
 std::atomic<std::uint64_t> g_memoryLimit{defaultMemoryLimit()};
 

@@ -14,7 +14,10 @@
 
 #include "platform/bitmap.h"
 
-#if defined(FOLIUM_BUILDING)
+// Windows exports what is marked, as the hidden default visibility does on Linux.
+#if defined(FOLIUM_BUILDING) && defined(_WIN32)
+#define FOLIUM_API __declspec(dllexport)
+#elif defined(FOLIUM_BUILDING)
 #define FOLIUM_API __attribute__((visibility("default")))
 #else
 #define FOLIUM_API

@@ -2,13 +2,6 @@
 // module. A module is loaded the first time an object of one of its classes is created.
 #include "kestrel/Kestrel.h"
 
-#include <dlfcn.h>
-#include <elf.h>
-#include <fcntl.h>
-#include <link.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 
 #include <map>
@@ -16,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kestrel/NativeModule.h"
 #include "platform/utf.h"
 
 using platform::com::Guid;
@@ -54,51 +48,6 @@ Registry& registry() {
   return r;
 }
 
-#if defined(__x86_64__)
-constexpr int kMachine = EM_X86_64;
-#elif defined(__aarch64__)
-constexpr int kMachine = EM_AARCH64;
-#elif defined(__i386__)
-constexpr int kMachine = EM_386;
-#else
-constexpr int kMachine = EM_NONE;
-#endif
-
-// The dynamic loader maps a file's segments as its program headers describe them; a truncated or
-// damaged file makes it touch pages past the end of the file, which kills the process with a bus
-// error instead of failing. So the file is checked first: an ELF shared object of this process's
-// class and machine whose program headers and loadable segments lie inside the file.
-bool looksLoadable(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  const auto size = static_cast<std::uint64_t>(st.st_size);
-  ElfW(Ehdr) eh{};
-  ok = ok && ::pread(fd, &eh, sizeof(eh), 0) == static_cast<ssize_t>(sizeof(eh));
-  ok = ok && std::memcmp(eh.e_ident, ELFMAG, SELFMAG) == 0 &&
-       eh.e_ident[EI_CLASS] == (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) &&
-       eh.e_type == ET_DYN && (kMachine == EM_NONE || eh.e_machine == kMachine) &&
-       eh.e_phentsize == sizeof(ElfW(Phdr)) && eh.e_phnum > 0 &&
-       eh.e_phnum < 256 && eh.e_phoff < size &&
-       eh.e_phoff + static_cast<std::uint64_t>(eh.e_phnum) * sizeof(ElfW(Phdr)) <= size;
-  bool anyLoad = false;
-  for (int i = 0; ok && i < eh.e_phnum; ++i) {
-    ElfW(Phdr) ph{};
-    ok = ::pread(fd, &ph, sizeof(ph), static_cast<off_t>(eh.e_phoff + i * sizeof(ph))) ==
-         static_cast<ssize_t>(sizeof(ph));
-    if (!ok) break;
-    if (ph.p_type == PT_LOAD || ph.p_type == PT_DYNAMIC || ph.p_type == PT_NOTE ||
-        ph.p_type == PT_INTERP) {
-      ok = ph.p_offset <= size && ph.p_filesz <= size - ph.p_offset &&
-           (ph.p_type != PT_LOAD || ph.p_filesz <= ph.p_memsz);
-      anyLoad = anyLoad || ph.p_type == PT_LOAD;
-    }
-  }
-  ::close(fd);
-  return ok && anyLoad;
-}
-
 // Loads the file once; kOk with *module set, or a failure status.
 Status loadModule(Registry& r, const std::string& path, Module** module) {
   auto it = r.modules.find(path);
@@ -106,16 +55,17 @@ Status loadModule(Registry& r, const std::string& path, Module** module) {
     *module = &it->second;
     return com::kOk;
   }
-  if (!looksLoadable(path)) return com::kModuleNotFound;
-  // RTLD_LOCAL keeps one component's symbols from resolving another's.
-  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!kestrel::LooksLoadable(path)) return com::kModuleNotFound;
+  void* handle = kestrel::OpenModule(path);
   if (handle == nullptr) return com::kModuleNotFound;
   Module m;
   m.handle = handle;
-  m.getClassObject = reinterpret_cast<com::GetClassObjectFn>(::dlsym(handle, com::kGetClassObjectName));
-  m.canUnloadNow = reinterpret_cast<com::CanUnloadNowFn>(::dlsym(handle, com::kCanUnloadNowName));
+  m.getClassObject = reinterpret_cast<com::GetClassObjectFn>(
+      kestrel::FindSymbol(handle, com::kGetClassObjectName));
+  m.canUnloadNow =
+      reinterpret_cast<com::CanUnloadNowFn>(kestrel::FindSymbol(handle, com::kCanUnloadNowName));
   if (m.getClassObject == nullptr) {
-    ::dlclose(handle);
+    kestrel::CloseModule(handle);
     return com::kProcedureNotFound;
   }
   *module = &r.modules.emplace(path, m).first->second;
@@ -201,7 +151,7 @@ Status ComMgrUninit() {
       // A module without the unload check, or one that still has objects, stays mapped: closing
       // it would leave live objects pointing into unmapped code.
       if (m.canUnloadNow != nullptr && m.canUnloadNow() == com::kOk) {
-        ::dlclose(m.handle);
+        kestrel::CloseModule(m.handle);
         it = r.modules.erase(it);
       } else {
         ++it;

@@ -8,7 +8,10 @@
 
 #include "platform/com.h"
 
-#if defined(KESTREL_BUILDING)
+// Windows exports what is marked, as the hidden default visibility does on Linux.
+#if defined(KESTREL_BUILDING) && defined(_WIN32)
+#define KESTREL_API __declspec(dllexport)
+#elif defined(KESTREL_BUILDING)
 #define KESTREL_API __attribute__((visibility("default")))
 #else
 #define KESTREL_API

@@ -210,6 +210,8 @@ RecognizeResult Recognizer::recognize(const GrayImage& image,
   return RecognizeResult::Ok;
 }
 
+bool EngineBuiltIn() { return true; }
+
 bool LanguagesInstalled(const std::string& languages) {
   if (languages.empty() || languages.back() == '+') return false;
   std::stringstream list(languages);
@@ -223,16 +225,6 @@ bool LanguagesInstalled(const std::string& languages) {
     }
   }
   return true;
-}
-
-std::string DefaultLanguages(const std::string& locale) {
-  auto starts = [&](const char* prefix) { return locale.rfind(prefix, 0) == 0; };
-  if (locale.empty() || locale == "C" || starts("C.") || locale == "POSIX") return {};
-  if (starts("zh_TW") || starts("zh_HK") || starts("zh_MO") || starts("zh-Hant")) {
-    return "chi_tra+eng";
-  }
-  if (starts("zh")) return "chi_sim";
-  return "eng";
 }
 
 std::string DetectLanguages(const GrayImage& image) {

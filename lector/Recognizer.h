@@ -76,6 +76,9 @@ class Recognizer {
   std::string m_languages;
 };
 
+// Whether this build has the recognition engine at all (builds without Tesseract have none).
+bool EngineBuiltIn();
+
 // Whether every model of `languages` is installed.
 bool LanguagesInstalled(const std::string& languages);
 

@@ -3,9 +3,6 @@
 // the user, so the launcher checks again what ferry checked).
 #include "loader/Loader.h"
 
-#include <signal.h>
-#include <spawn.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -17,10 +14,9 @@
 #include "common/md5.h"
 #include "common/paths.h"
 #include "platform/message_box.h"
+#include "platform/process_env.h"
 #include "platform/shared_file.h"
 #include "platform/utf.h"
-
-extern char** environ;
 
 namespace {
 
@@ -29,7 +25,7 @@ constexpr std::size_t kMaxSignatureFile = 4096;
 
 bool fileExists(const std::u16string& path) {
   std::error_code ec;
-  return std::filesystem::is_regular_file(platform::ToUtf8(path), ec);
+  return std::filesystem::is_regular_file(std::filesystem::path(path), ec);
 }
 
 std::string readSignature(const std::u16string& path) {
@@ -112,32 +108,9 @@ bool StartMainProgram(const std::u16string& folder, const std::vector<std::strin
   const std::u16string program = folder + name;
   if (program.size() + std::u16string_view(u" -Loader").size() > kMaxPath - 1) return false;
 
-  const std::string path = platform::ToUtf8(program);
-  const std::string workingFolder = platform::ToUtf8(folder);
-  char argument[] = "-Loader";
-  std::vector<char*> argv{const_cast<char*>(path.c_str()), argument};
-  for (const std::string& p : paths) argv.push_back(const_cast<char*>(p.c_str()));
-  argv.push_back(nullptr);
-
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  // The child starts afresh: whatever the launcher inherited or set up for its dialog box does not
-  // pass on to the program.
-  sigset_t all, none;
-  sigfillset(&all);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  return rc == 0;
+  std::vector<std::string> arguments{"-Loader"};
+  arguments.insert(arguments.end(), paths.begin(), paths.end());
+  return platform::StartProgram(program, arguments, folder);
 }
 
 LoaderOutcome RunLoader(const std::optional<UpdatePublicKey>& key,

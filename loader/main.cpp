@@ -2,9 +2,12 @@
 // there is a question to ask; it trusts exactly the signing key compiled in from update_key.h.
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "loader/Loader.h"
 #include "platform/message_box.h"
+#include "platform/process_env.h"
 #include "update_key.h"
 
 #ifdef QUILLON_LOADER_QT
@@ -23,6 +26,13 @@ bool haveDisplay() {
 #endif
 
 int main(int argc, char** argv) {
+  // Windows hands main its arguments in the ANSI code page: read them again as UTF-8.
+  std::vector<std::string> arguments = platform::Utf8Arguments(argc, argv);
+  std::vector<char*> utf8Argv;
+  for (std::string& a : arguments) utf8Argv.push_back(a.data());
+  utf8Argv.push_back(nullptr);
+  argc = static_cast<int>(arguments.size());
+  argv = utf8Argv.data();
   const auto key = ParsePublicKeyHex(QUILLON_UPDATE_PUBLIC_KEY);
 #ifdef QUILLON_LOADER_QT
   std::unique_ptr<QApplication> app;

@@ -20,6 +20,13 @@ std::uint64_t ResidentBytes() {
   return read == 2 && page > 0 ? resident * static_cast<std::uint64_t>(page) : 0;
 }
 
+std::uint64_t PhysicalMemoryBytes() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return 0;
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
 void TuneHeapForConversion() {
   // glibc's default trimming hands the top of the arenas back to the kernel (madvise) and faults
   // it in again page after page, which costs a text run a fifth of its time. Keep up to 256 MB of

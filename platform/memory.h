@@ -14,6 +14,9 @@ void ReturnFreeMemory();
 // The process's resident memory now, in bytes; 0 when it cannot be read.
 std::uint64_t ResidentBytes();
 
+// The machine's physical memory in bytes; 0 when it cannot be read.
+std::uint64_t PhysicalMemoryBytes();
+
 // Sets the heap up for converting: many small blocks allocated and freed per page on worker
 // threads, and page bitmaps of several megabytes. Called once, before any thread starts.
 void TuneHeapForConversion();

@@ -2,6 +2,9 @@
 // The only way to give them is to start the program again with them set.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace platform {
 
 // When the environment lacks `name`, sets it to `value` and replaces the process by a fresh run
@@ -9,5 +12,22 @@ namespace platform {
 // loaded at start see it. Returns when `name` was already set, or when the program cannot be run
 // again (it then goes on with the variable set for the libraries loaded later).
 void RestartWithVariable(const char* name, const char* value, char** argv);
+
+// Whether the process `pid` is running now (a zombie, which has ended, is not). The program's
+// temporary files carry their writer's id.
+bool ProcessRuns(long pid);
+
+// The program's arguments as UTF-8, argv[0] first. Linux hands main UTF-8 already; Windows hands
+// it the ANSI code page, so there they are read again from the UTF-16 command line.
+std::vector<std::string> Utf8Arguments(int argc, char** argv);
+
+// This process's id.
+long CurrentProcessId();
+
+// Starts `program` with `arguments` (UTF-8; argv[1] on) in `workingFolder`, not waiting for it.
+// The child gets no descriptor or handle of this process but the standard three, and none of its
+// signal settings. False when it could not be started.
+bool StartProgram(const std::u16string& program, const std::vector<std::string>& arguments,
+                  const std::u16string& workingFolder);
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 // Files opened with a share mode. The share modes of the program (readers admit other readers,
 // writers admit nobody) are realised as advisory flock() locks taken without blocking: a
 // conflicting holder, in this process or another, makes Open report Conflict so the caller can
-// wait and retry. Every other failure is Failed. The lock lives as long as the File object.
+// wait and retry. Every other failure is Failed. The lock lives as long as the File object. On
+// Windows the same modes are CreateFileW's own share flags (shared_file_win.cpp).
 #pragma once
 
 #include <cstddef>
@@ -46,7 +47,7 @@ class File {
   bool Flush();
 
  private:
-  int m_fd = -1;
+  std::intptr_t m_fd = -1;  // a descriptor, or a HANDLE on Windows
 };
 
 // Deletes a file; false when it existed and could not be removed.

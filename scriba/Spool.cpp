@@ -9,12 +9,18 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/fd.h"
+#include "platform/utf.h"
+
 namespace scriba {
 namespace {
 
 constexpr std::size_t kBufferSize = 256 * 1024;
 
 int OpenUnnamed(const std::string& folder) {
+#ifdef _WIN32
+  return platform::OpenTemporaryFd(platform::ToUtf16(folder));
+#else
   int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0) return fd;
   // File systems without O_TMPFILE: a named file, unlinked at once.
@@ -22,6 +28,7 @@ int OpenUnnamed(const std::string& folder) {
   fd = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd >= 0) unlink(pattern.c_str());
   return fd;
+#endif
 }
 
 }  // namespace
@@ -31,8 +38,15 @@ Spool::~Spool() {
 }
 
 bool Spool::create(const std::string& folder) {
+#ifdef _WIN32
+  // A delete-on-close file still shows its name: it goes to the user's temporary folder first,
+  // so that nothing appears beside the document before it is saved.
+  const char* tmp = std::getenv("TEMP");
+  for (const std::string& dir : {std::string(tmp ? tmp : ""), folder}) {
+#else
   const char* tmp = std::getenv("TMPDIR");
   for (const std::string& dir : {folder, std::string(tmp ? tmp : ""), std::string("/tmp")}) {
+#endif
     if (dir.empty()) continue;
     m_fd = OpenUnnamed(dir);
     if (m_fd >= 0) break;

@@ -16,9 +16,19 @@
 #include <optional>
 
 #include "scriba/PartDeflater.h"
+#include "platform/fd.h"
 
 namespace scriba {
 namespace {
+
+// pread, which Windows' C runtime lacks.
+std::int64_t readAt(int fd, char* dest, std::uint64_t size, std::uint64_t offset) {
+#ifdef _WIN32
+  return platform::PositionalRead(fd, dest, size, offset);
+#else
+  return pread(fd, dest, size, static_cast<off_t>(offset));
+#endif
+}
 
 // A zip source that concatenates the pieces of one part.
 struct PieceSource {
@@ -46,8 +56,7 @@ struct PieceSource {
       } else {
         std::uint64_t got = 0;
         while (got < n) {
-          const ssize_t r =
-              pread(p.fd, dest + done + got, n - got, static_cast<off_t>(p.offset + within + got));
+          const std::int64_t r = readAt(p.fd, dest + done + got, n - got, p.offset + within + got);
           if (r < 0 && errno == EINTR) continue;
           if (r <= 0) {
             zip_error_set(&error, ZIP_ER_READ, r < 0 ? errno : EIO);

@@ -36,7 +36,10 @@
 
 #include <cstdint>
 
-#if defined(SCRIBA_BUILDING)
+// Windows exports what is marked, as the hidden default visibility does on Linux.
+#if defined(SCRIBA_BUILDING) && defined(_WIN32)
+#define SCRIBA_API __declspec(dllexport)
+#elif defined(SCRIBA_BUILDING)
 #define SCRIBA_API __attribute__((visibility("default")))
 #else
 #define SCRIBA_API

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/fd.h"
 #include "platform/utf.h"
 
 namespace tessel {
@@ -125,7 +126,7 @@ std::optional<platform::DibBitmap> ParseBmp(std::span<const std::uint8_t> file) 
 
 std::optional<platform::DibBitmap> LoadBmpFile(const std::u16string& path) {
   const std::string bytesPath = platform::ToUtf8(path);
-  const int fd = ::open(bytesPath.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(bytesPath.c_str(), O_RDONLY | platform::kOpenPrivate);
   if (fd < 0) return std::nullopt;
   std::vector<std::uint8_t> data;
   struct stat st {};

@@ -7,7 +7,11 @@
 #include "tessel/KernelData.h"
 #include "tessel/ResMgr.h"
 
+#ifdef _WIN32
+#define TESSEL_EXPORT extern "C" __declspec(dllexport)
+#else
 #define TESSEL_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace tessel {
 namespace {

@@ -7,18 +7,30 @@
 #error "TESSEL_ART_DIR must name the folder of the skin bitmaps"
 #endif
 
-#define TESSEL_EMBED(num, file)                                                            \
-  __asm__(".section .rodata.tessel_res,\"a\"\n"                                             \
-          ".balign 16\n"                                                                   \
-          ".globl tessel_res_" #num "\n"                                                   \
-          ".hidden tessel_res_" #num "\n"                                                  \
-          "tessel_res_" #num ":\n"                                                         \
-          ".incbin \"" TESSEL_ART_DIR "/" file "\"\n"                                      \
-          ".globl tessel_res_" #num "_end\n"                                               \
-          ".hidden tessel_res_" #num "_end\n"                                              \
-          "tessel_res_" #num "_end:\n"                                                     \
-          ".previous\n");                                                                  \
-  extern "C" const std::uint8_t tessel_res_##num[];                                        \
+// ELF hides the symbols inside the component; PE exports nothing it is not told to, and has
+// neither .hidden nor .previous.
+#ifdef _WIN32
+#define TESSEL_SECTION ".section .rdata$tessel_res,\"dr\"\n"
+#define TESSEL_HIDDEN(name) ""
+#define TESSEL_BACK ".text\n"
+#else
+#define TESSEL_SECTION ".section .rodata.tessel_res,\"a\"\n"
+#define TESSEL_HIDDEN(name) ".hidden " name "\n"
+#define TESSEL_BACK ".previous\n"
+#endif
+
+#define TESSEL_EMBED(num, file)                                                          \
+  __asm__(TESSEL_SECTION                                                                 \
+          ".balign 16\n"                                                                 \
+          ".globl tessel_res_" #num "\n" TESSEL_HIDDEN(                                  \
+              "tessel_res_" #num) "tessel_res_" #num                                     \
+                                  ":\n"                                                  \
+                                  ".incbin \"" TESSEL_ART_DIR "/" file                   \
+                                  "\"\n"                                                 \
+                                  ".globl tessel_res_" #num "_end\n" TESSEL_HIDDEN(      \
+                                      "tessel_res_" #num "_end") "tessel_res_" #num      \
+                                                                 "_end:\n" TESSEL_BACK); \
+  extern "C" const std::uint8_t tessel_res_##num[];                                      \
   extern "C" const std::uint8_t tessel_res_##num##_end[];
 
 TESSEL_EMBED(422, "mwnd.bmp")

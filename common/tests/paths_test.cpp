@@ -1,6 +1,5 @@
 // Folder names, path checks and creation on real folders.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,13 +8,14 @@
 
 #include "common/UpdateFiles.h"
 #include "common/paths.h"
+#include "platform/known_folders.h"
 #include "platform/utf.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::u16string u(const fs::path& p) { return platform::ToUtf16(p.string()); }
+std::u16string u(const fs::path& p) { return p.u16string(); }
 
 class PathsTest : public ::testing::Test {
  protected:
@@ -96,13 +96,19 @@ TEST_F(PathsTest, CreateFolderPathStopsAtTheFirstBadComponent) {
         << "a too-long path is refused, not cut short into another folder";
   }
 
+  // A Windows folder's read-only mark does not stop files being made in it.
+#ifndef _WIN32
   if (geteuid() != 0) {  // root ignores folder permissions
     fs::permissions(m_dir, fs::perms::owner_write, fs::perm_options::remove);
     EXPECT_EQ(CreateFolderPath(u(m_dir / "denied").c_str()), kPathInvalid);
   }
+#endif
 }
 
 TEST_F(PathsTest, GetPathKindTellsFoldersFromEverythingElse) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links, /dev/null and '/' as a folder are Linux's";
+#else
   fs::create_directory(m_dir / "文件夹");
   std::ofstream(m_dir / "file.txt") << "x";
   fs::create_directory_symlink(m_dir / "文件夹", m_dir / "link");
@@ -122,19 +128,27 @@ TEST_F(PathsTest, GetPathKindTellsFoldersFromEverythingElse) {
     EXPECT_EQ(GetPathKind(c.path.c_str()), c.kind) << platform::ToUtf8(c.path);
   }
   EXPECT_EQ(GetPathKind(nullptr), PathKind::Missing);
+#endif
 }
 
 TEST(GetProgramFolder, IsTheExecutablesFolder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "reads /proc/self/exe; WindowsPaths checks the Windows form";
+#else
   char16_t buf[kMaxPath];
   const int n = GetProgramFolder(buf);
   ASSERT_GT(n, 0);
   EXPECT_EQ(buf[n - 1], u'/');
   EXPECT_EQ(fs::path(platform::ToUtf8(buf)), fs::canonical("/proc/self/exe").parent_path() / "");
+#endif
 }
 
 // The settings file, the instance markers and the Update folder hang off one per-user folder,
 // which follows the data home.
 TEST(ProgramDataFolder, FollowsTheDataHome) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the data home is XDG_DATA_HOME on Linux; WindowsPaths checks the shell's";
+#else
   const char* saved = std::getenv("XDG_DATA_HOME");
   const std::string kept = saved != nullptr ? saved : "";
   setenv("XDG_DATA_HOME", "/srv/data", 1);
@@ -145,6 +159,36 @@ TEST(ProgramDataFolder, FollowsTheDataHome) {
   } else {
     unsetenv("XDG_DATA_HOME");
   }
+#endif
 }
+
+#ifdef _WIN32
+TEST(WindowsPaths, DriveRootsAndTheProgramsFolders) {
+  const struct {
+    const char16_t* path;
+    bool rooted;
+  } cases[] = {
+      {u"C:/Users", true}, {u"c:\\Users", true},       {u"Z:/", true},
+      {u"/tmp", true},     {u"\\tmp", true},           {u"C:Users", false},
+      {u"Users/x", false}, {u"//server/share", false}, {u"1:/x", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsDriveRootPath(c.path), c.rooted) << platform::ToUtf8(c.path);
+  }
+  EXPECT_EQ(ProgramDataFolder(), platform::AppDataFolder() + u"/Wrenfield/Quillon");
+  char16_t buf[260];
+  const int n = GetProgramFolder(buf);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::u16string(buf) + u"common_test.exe", platform::ExecutablePath());
+}
+
+TEST_F(PathsTest, WindowsSeparatorsCreateEveryFolder) {
+  // fs::absolute gives the drive and backslashes: "Z:\\tmp\\pathstest-…\\a\\文件夹".
+  const std::u16string path = u(fs::absolute(m_dir)) + u"\\a\\文件夹";
+  EXPECT_EQ(CreateFolderPath(path.c_str()), kPathOk);
+  EXPECT_TRUE(fs::is_directory(m_dir / "a" / fs::path(u"文件夹")));
+  EXPECT_EQ(GetPathKind(path.c_str()), PathKind::Folder);
+}
+#endif
 
 }  // namespace

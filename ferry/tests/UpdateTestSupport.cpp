@@ -3,8 +3,14 @@
 // release key's secret half is not in the repository.
 #include "ferry/tests/UpdateTestSupport.h"
 
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <spawn.h>
+#endif
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +21,7 @@
 #include <stdexcept>
 
 #include "common/md5.h"
+#include "platform/known_folders.h"
 #include "platform/utf.h"
 
 extern char** environ;
@@ -34,6 +41,23 @@ TempFolder::~TempFolder() {
   fs::remove_all(m_path, ec);
 }
 
+#ifdef _WIN32
+// Windows' data folder is the shell's, which no variable moves (under Wine it is the prefix's, in
+// the build folder): the tests use its Update folder, emptied before and after.
+ScopedDataHome::ScopedDataHome() : m_folder("data") {
+  std::error_code ec;
+  fs::remove_all(updateFolder(), ec);
+}
+
+ScopedDataHome::~ScopedDataHome() {
+  std::error_code ec;
+  fs::remove_all(updateFolder(), ec);
+}
+
+fs::path ScopedDataHome::updateFolder() const {
+  return fs::path(platform::AppDataFolder()) / "Wrenfield" / "Quillon" / "Update";
+}
+#else
 ScopedDataHome::ScopedDataHome() : m_folder("data") {
   if (const char* old = std::getenv("XDG_DATA_HOME")) {
     m_previous = old;
@@ -53,6 +77,7 @@ ScopedDataHome::~ScopedDataHome() {
 fs::path ScopedDataHome::updateFolder() const {
   return m_folder.path() / "Wrenfield" / "Quillon" / "Update";
 }
+#endif
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -114,6 +139,11 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
   for (std::string& s : argStrings) argv.push_back(s.data());
   argv.push_back(nullptr);
 
+#ifdef _WIN32
+  // The C runtime's spawn waits and returns the exit code; it finds "ferry" as ferry.exe.
+  const intptr_t rc = _spawnve(_P_WAIT, program.c_str(), argv.data(), envp.data());
+  return rc < 0 ? -1 : static_cast<int>(rc);
+#else
   pid_t pid = 0;
   if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
     return -1;
@@ -121,6 +151,7 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+#endif
 }
 
 std::vector<std::string> Names(const fs::path& folder) {

@@ -63,8 +63,12 @@ TEST(Ferry, TakesAnUpdateWhoseDigestAndSignatureHold) {
   struct Case {
     std::string path, name;
   };
+#ifdef _WIN32  // '?' is no letter of a Windows file name
+  for (const Case& c : {Case{"d/Quillon-1.2.bin", "Quillon-1.2.bin"}}) {
+#else
   for (const Case& c : {Case{"d/Quillon-1.2.bin", "Quillon-1.2.bin"}, Case{"get?f=1", "get?f=1"}}) {
-    const std::string savePath = (home.updateFolder() / c.name).string();
+#endif
+    const std::string savePath = (home.updateFolder() / c.name).generic_string();
     ASSERT_EQ(runFerry(home, savePath, server.url(c.path), Md5Hex(payload)), 0) << c.path;
     EXPECT_EQ(ReadBytes(savePath), payload);
     EXPECT_EQ(ReadBytes(savePath + ".sig"), Sign(payload));
@@ -72,9 +76,14 @@ TEST(Ferry, TakesAnUpdateWhoseDigestAndSignatureHold) {
               "[update]\nfile=\"" + savePath + "\"\nmd5=" + Md5Hex(payload) + "\n");
   }
   // Nothing temporary is left behind.
+#ifdef _WIN32
+  EXPECT_EQ(Names(home.updateFolder()),
+            (std::vector<std::string>{"Quillon-1.2.bin", "Quillon-1.2.bin.sig", "update.ini"}));
+#else
   EXPECT_EQ(Names(home.updateFolder()),
             (std::vector<std::string>{"Quillon-1.2.bin", "Quillon-1.2.bin.sig", "get?f=1",
                                       "get?f=1.sig", "update.ini"}));
+#endif
 }
 
 TEST(Ferry, RefusalsLeaveNoUpdateBehind) {
@@ -122,7 +131,7 @@ TEST(Ferry, RefusalsLeaveNoUpdateBehind) {
     const std::string oldNote = "[update]\nfile=/old\nmd5=" + std::string(32, '0') + "\n";
     WriteBytes(home.updateFolder() / "update.ini", oldNote);
     const std::string savePath =
-        c.saveName.empty() ? "" : (home.updateFolder() / c.saveName).string();
+        c.saveName.empty() ? "" : (home.updateFolder() / c.saveName).generic_string();
     EXPECT_EQ(runFerry(home, savePath, server.url(c.path), c.md5), c.exitCode) << c.name;
     EXPECT_EQ(Names(home.updateFolder()), std::vector<std::string>{"update.ini"}) << c.name;
     EXPECT_EQ(ReadBytes(home.updateFolder() / "update.ini"), oldNote) << c.name;
@@ -130,7 +139,7 @@ TEST(Ferry, RefusalsLeaveNoUpdateBehind) {
   // The shipped ferry trusts only the release key: the tests' signature does not pass it.
   {
     ScopedDataHome home;
-    const std::string savePath = (home.updateFolder() / "good.bin").string();
+    const std::string savePath = (home.updateFolder() / "good.bin").generic_string();
     EXPECT_EQ(RunProgram(std::string(QUILLON_BIN_DIR) + "/ferry",
                   {"-sav" + savePath, "-url" + server.url("good.bin"), "-md5" + md5},
                   {{"XDG_DATA_HOME", home.dataHome().string()}}),
@@ -140,18 +149,22 @@ TEST(Ferry, RefusalsLeaveNoUpdateBehind) {
   // A save path outside the Update folder is refused before anything is fetched.
   ScopedDataHome home;
   const std::size_t before = server.requests().size();
-  EXPECT_EQ(runFerry(home, (home.dataHome() / "elsewhere.bin").string(), server.url("good.bin"), md5),
+  EXPECT_EQ(runFerry(home, (home.dataHome() / "elsewhere.bin").generic_string(),
+                     server.url("good.bin"), md5),
             2);
   EXPECT_EQ(server.requests().size(), before);
   EXPECT_FALSE(fs::exists(home.dataHome() / "elsewhere.bin"));
 }
 
 TEST(Ferry, FirstRunWithAFreshHomeAndNoXdgVariables) {
+#ifdef _WIN32
+  GTEST_SKIP() << "follows HOME and the XDG folders; Windows asks the shell";
+#else
   TempFolder home("home");
   const std::string payload = "first update";
   TestHttpServer server(TestHttpServer::Files({{"a.bin", payload}, {"a.bin.sig", Sign(payload)}}));
   const fs::path update = home.path() / ".local" / "share" / "Wrenfield" / "Quillon" / "Update";
-  const std::string savePath = (update / "a.bin").string();
+  const std::string savePath = (update / "a.bin").generic_string();
   EXPECT_EQ(RunProgram(kFerry, {"-sav" + savePath, "-url" + server.url("a.bin"), "-md5" + Md5Hex(payload)},
                        {{"HOME", home.path().string()}},
                        {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"}),
@@ -159,4 +172,5 @@ TEST(Ferry, FirstRunWithAFreshHomeAndNoXdgVariables) {
   EXPECT_EQ(ReadBytes(update / "a.bin"), payload);
   EXPECT_EQ(ReadBytes(update / "update.ini"),
             "[update]\nfile=\"" + savePath + "\"\nmd5=" + Md5Hex(payload) + "\n");
+#endif
 }

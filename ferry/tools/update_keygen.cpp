@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/UpdateSignature.h"
+#include "platform/fd.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -22,7 +23,9 @@ int main(int argc, char** argv) {
   UpdateSecretKey secret{};
   if (!GenerateUpdateKeyPair(pub, secret)) return 1;
   const std::string secretPath = folder + "/update_secret.key";
-  const int fd = ::open(secretPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  // kOpenPrivate is binary on Windows: a text-mode write would turn a 0x0A of the key into CR LF.
+  const int fd =
+      ::open(secretPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | platform::kOpenPrivate, 0600);
   if (fd < 0) {
     std::perror(secretPath.c_str());
     return 1;

@@ -50,8 +50,14 @@ void putBe32(std::uint8_t* p, std::uint32_t v) {
 // §9.4: the Paeth filter from byte `bpp` of the row on (`bpp` < `n`): each byte less the
 // neighbour (left a, above b, above-left c) nearest to a + b - c. Written without branches in
 // 16-bit lanes and built for AVX2 as well as the baseline (chosen when the program loads), so that
-// it is vectorised: it was the costliest step of photos and of shrunk scans.
-__attribute__((target_clones("avx2", "default"), optimize("tree-vectorize"))) void paethTail(
+// it is vectorised: it was the costliest step of photos and of shrunk scans. Windows executables
+// have no load-time choice (ifunc): there only the baseline is built.
+#ifdef __ELF__
+#define FOLIUM_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define FOLIUM_AVX2_CLONES
+#endif
+FOLIUM_AVX2_CLONES __attribute__((optimize("tree-vectorize"))) void paethTail(
     const std::uint8_t* __restrict row, const std::uint8_t* __restrict prev,
     std::uint8_t* __restrict out, std::size_t n, std::size_t bpp) {
   for (std::size_t i = bpp; i < n; ++i) {

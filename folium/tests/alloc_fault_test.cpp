@@ -30,6 +30,10 @@ std::u16string pageText(stPdfPage* page) {
 // The ZapfDingbats page of standard_fonts.pdf makes the text filter build its glyph table under
 // the FreeType lock.
 TEST(FoliumAllocationFault, EveryFailedAllocationOfAPageLoadFailsThatLoadOnly) {
+#ifdef _WIN32
+  GTEST_SKIP()
+      << "a program's operator new does not replace a DLL's on Windows (each module links its own)";
+#else
   vel_IPdfDoc* doc = nullptr;
   const std::filesystem::path file = std::filesystem::path(QUILLON_CORPUS_DIR) / "standard_fonts.pdf";
   ASSERT_NE(LoadDoc(testpdf::U16(file).c_str(), &doc), 0);
@@ -75,4 +79,5 @@ TEST(FoliumAllocationFault, EveryFailedAllocationOfAPageLoadFailsThatLoadOnly) {
   }
   EXPECT_GT(failed, 0);
   FreeDoc(doc);
+#endif
 }

@@ -871,6 +871,7 @@ struct ResourceCache {
   ~ResourceCache() { SetResourceCache(saved); }
 };
 
+#ifndef _WIN32
 // Bytes the program has allocated and not freed. AddressSanitizer replaces the heap that
 // mallinfo2 describes.
 std::size_t heapInUse() {
@@ -881,7 +882,9 @@ std::size_t heapInUse() {
   return info.uordblks + info.hblkhd;
 #endif
 }
+#endif
 
+#ifndef _WIN32
 // The heap a document still holds once every page of it was loaded and released: its parsed
 // objects and what its cache kept.
 std::size_t keptAfterReading(vel_IPdfDoc* doc) {
@@ -894,10 +897,14 @@ std::size_t keptAfterReading(vel_IPdfDoc* doc) {
   const std::size_t after = heapInUse();
   return after > before ? after - before : 0;
 }
+#endif
 
 }  // namespace
 
 TEST(FoliumResourceCache, ADocumentAndItsCopiesKeepNoMoreThanTheCacheOpenedWith) {
+#ifdef _WIN32
+  GTEST_SKIP() << "measures the heap with glibc's mallinfo2";
+#else
   // freeculture.pdf: 352 pages whose fonts and compressed pictures come to a few megabytes.
   const fs::path file = kCorpus / "freeculture.pdf";
   // Pages read with their pictures (each document's default; text alone leaves them unread, and
@@ -930,6 +937,7 @@ TEST(FoliumResourceCache, ADocumentAndItsCopiesKeepNoMoreThanTheCacheOpenedWith)
   // Zero would be no limit to MuPDF: the smallest cache is taken instead.
   ResourceCache none(0);
   EXPECT_EQ(GetResourceCache(), std::uint64_t{64} << 10);
+#endif
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1106,8 +1114,10 @@ TEST(FoliumCopies, AFileChangedSinceItOpenedGivesNoCopy) {
   vel_IPdfDoc* copy = nullptr;
   EXPECT_EQ(CloneDoc(doc.doc, &copy), 0);
   EXPECT_EQ(copy, nullptr);
+#ifndef _WIN32  // Windows cannot remove a file the document still holds open
   fs::remove(dir / "doc.pdf");
   EXPECT_EQ(CloneDoc(doc.doc, &copy), 0);
+#endif
   EXPECT_EQ(CloneDoc(nullptr, &copy), 0);
 }
 

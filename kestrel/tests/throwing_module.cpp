@@ -38,13 +38,19 @@ ThrowingFactory g_failing(false);
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) com::Status DllGetClassObject(
-    const com::Guid* clsid, const com::Guid* iid, void** out) {
+#ifdef _WIN32
+#define MODULE_EXPORT extern "C" __declspec(dllexport)
+#else
+#define MODULE_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+MODULE_EXPORT com::Status DllGetClassObject(const com::Guid* clsid, const com::Guid* iid,
+                                            void** out) {
   ThrowingFactory& factory = *clsid == kOutOfMemoryClass ? g_outOfMemory : g_failing;
   return factory.QueryInterface(*iid, out) == com::kOk && factory.AddRef() ? com::kOk : com::kFail;
 }
 
 // Unloadable only when every factory reference the loader took has been given back.
-extern "C" __attribute__((visibility("default"))) com::Status DllCanUnloadNow() {
+MODULE_EXPORT com::Status DllCanUnloadNow() {
   return g_outOfMemory.refs() == 0 && g_failing.refs() == 0 ? com::kOk : com::kFalse;
 }

@@ -1,6 +1,15 @@
 // The launcher: ComputeFileMd5 in process, and the test build of the launcher as a real process in
 // a folder of its own, with a real loader.ini, a stand-in main program that records how it was
 // started, and update notes as ferry leaves them.
+#ifdef _WIN32
+#include <gtest/gtest.h>
+
+// These cases hold files from forked processes, wait with poll and check the signals the program
+// inherits; the Windows launcher is started by scripts/windows-test.sh's programs instead.
+TEST(Loader, RunsOnLinuxOnly) {
+  GTEST_SKIP() << "holds files from forked processes and checks inherited signals (POSIX)";
+}
+#else
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -303,3 +312,4 @@ TEST_F(LoaderRun, PathsGivenToTheLauncherArePassedOnAfterLoader) {
   EXPECT_EQ(runLoader("no", "", "", many),
             (std::vector<std::string>{"END|main started", mainLine(many)}));
 }
+#endif

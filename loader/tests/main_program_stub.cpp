@@ -10,6 +10,7 @@
 
 int main(int argc, char** argv) {
   int ignored = 0, blocked = 0;
+#ifndef _WIN32  // Windows processes inherit no signal dispositions
   sigset_t mask;
   sigprocmask(SIG_SETMASK, nullptr, &mask);
   for (int s = 1; s < NSIG; ++s) {
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     if (sigaction(s, nullptr, &sa) == 0 && sa.sa_handler == SIG_IGN) ++ignored;
     if (sigismember(&mask, s) == 1) ++blocked;
   }
+#endif
   std::string args;
   for (int i = 1; i < argc; ++i) args += (i > 1 ? "\x1f" : "") + std::string(argv[i]);
   char cwd[4096] = {};

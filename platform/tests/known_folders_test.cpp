@@ -24,7 +24,7 @@ class KnownFolders : public ::testing::Test {
     }
     char tmpl[] = "/tmp/kftest-XXXXXX";
     m_home = mkdtemp(tmpl);
-    setenv("HOME", m_home.c_str(), 1);
+    setenv("HOME", m_home.string().c_str(), 1);
   }
   void TearDown() override {
     for (auto& [k, v] : m_saved) v ? setenv(k.c_str(), v->c_str(), 1) : unsetenv(k.c_str());
@@ -36,11 +36,18 @@ class KnownFolders : public ::testing::Test {
 };
 
 TEST_F(KnownFolders, DefaultsUnderHome) {
+#ifdef _WIN32
+  GTEST_SKIP() << "XDG folders are Linux's; Windows asks the shell (KnownFoldersWin)";
+#else
   EXPECT_EQ(utf8(platform::AppDataFolder()), (m_home / ".local/share").string());
   EXPECT_EQ(utf8(platform::DocumentsFolder()), (m_home / "Documents").string());
+#endif
 }
 
 TEST_F(KnownFolders, VariablesAndUserDirsWin) {
+#ifdef _WIN32
+  GTEST_SKIP() << "XDG folders are Linux's; Windows asks the shell (KnownFoldersWin)";
+#else
   setenv("XDG_DATA_HOME", "/srv/data/", 1);
   setenv("XDG_CONFIG_HOME", (m_home / "cfg").c_str(), 1);
   fs::create_directories(m_home / "cfg");
@@ -52,10 +59,38 @@ TEST_F(KnownFolders, VariablesAndUserDirsWin) {
   EXPECT_EQ(utf8(platform::DocumentsFolder()), "/docs");
   setenv("XDG_DATA_HOME", "relative", 1);  // relative values are ignored, as XDG requires
   EXPECT_EQ(utf8(platform::AppDataFolder()), (m_home / ".local/share").string());
+#endif
 }
 
 TEST_F(KnownFolders, ExecutablePathIsThisTest) {
+#ifdef _WIN32
+  GTEST_SKIP() << "reads /proc/self/exe; KnownFoldersWin checks GetModuleFileNameW";
+#else
   EXPECT_EQ(fs::path(utf8(platform::ExecutablePath())), fs::canonical("/proc/self/exe"));
+#endif
 }
 
 }  // namespace
+
+#ifdef _WIN32
+// The shell's folders, in the program's form: a drive root, '/' separators, no trailing one.
+TEST(KnownFoldersWin, ShellFoldersAreExistingDrivePathsWithSlashes) {
+  const std::u16string appData = platform::AppDataFolder();
+  const std::u16string documents = platform::DocumentsFolder();
+  for (const std::u16string& folder : {appData, documents}) {
+    ASSERT_GE(folder.size(), 4u) << platform::ToUtf8(folder);
+    EXPECT_EQ(folder.substr(1, 2), u":/") << platform::ToUtf8(folder);
+    EXPECT_EQ(folder.find(u'\\'), std::u16string::npos) << platform::ToUtf8(folder);
+    EXPECT_NE(folder.back(), u'/');
+    EXPECT_TRUE(fs::is_directory(fs::path(folder))) << platform::ToUtf8(folder);
+  }
+  EXPECT_NE(appData, documents);
+}
+
+TEST(KnownFoldersWin, ExecutablePathIsThisTest) {
+  const std::u16string exe = platform::ExecutablePath();
+  EXPECT_EQ(fs::path(exe).filename(), fs::path("platform_test.exe"));
+  EXPECT_EQ(exe.find(u'\\'), std::u16string::npos);
+  EXPECT_TRUE(fs::is_regular_file(fs::path(exe)));
+}
+#endif

@@ -1,6 +1,8 @@
 // Share modes: readers share, a writer excludes everyone, within one process as across two.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <filesystem>
@@ -47,6 +49,9 @@ TEST_F(SharedFileTest, ModeMatrix) {
 }
 
 TEST_F(SharedFileTest, ConflictAcrossProcessesAndRelease) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs fork(); the in-process conflicts check Windows' share modes";
+#else
   File holder;
   ASSERT_EQ(holder.Open(m_path, FileAccess::ReadWrite, ShareMode::Exclusive, Disposition::OpenAlways),
             OpenStatus::Ok);
@@ -65,6 +70,7 @@ TEST_F(SharedFileTest, ConflictAcrossProcessesAndRelease) {
   File after;
   EXPECT_EQ(after.Open(m_path, FileAccess::Read, ShareMode::SharedRead, Disposition::OpenAlways),
             OpenStatus::Ok);
+#endif
 }
 
 TEST_F(SharedFileTest, CreateAlwaysTruncatesAndIoWorks) {

@@ -1,16 +1,23 @@
 // The child's main thread only waits for signals (sigwait): the job's end arrives as SIGUSR1 from
 // the sink, a stop as SIGINT or SIGTERM, so there is no polling and nothing runs in a handler.
+// Windows has neither fork nor these signals: the conversion runs in the program's own process,
+// the end wakes a condition variable and a stop is a flag (set by the console's Ctrl+C handler or
+// the batch's time ceiling) looked at ten times a second.
 #include "quillon/cli/FileConversion.h"
 
+#ifndef _WIN32
 #include <signal.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "common/paths.h"
@@ -21,6 +28,10 @@
 
 namespace cli {
 namespace {
+
+#ifdef _WIN32
+std::atomic<bool> g_stopRequested{false};
+#endif
 
 void writeAll(int fd, const std::string& text) {
   std::size_t done = 0;
@@ -82,10 +93,25 @@ class ChildSink : public IP2DMsgSink {
   }
   void OnJobEnd(std::int32_t) override {
     sendPagesDone();
+#ifdef _WIN32
+    {
+      const std::lock_guard lock(m_mutex);
+      m_ended = true;
+    }
+    m_endCondition.notify_all();
+#else
     m_ended = true;
     ::kill(::getpid(), SIGUSR1);
+#endif
   }
   bool ended() const { return m_ended.load(); }
+#ifdef _WIN32
+  // True once the job has ended; false when `wait` passed first.
+  bool waitEnd(std::chrono::milliseconds wait) {
+    std::unique_lock lock(m_mutex);
+    return m_endCondition.wait_for(lock, wait, [this] { return m_ended.load(); });
+  }
+#endif
 
  private:
   static constexpr std::chrono::milliseconds kSendEvery{50};
@@ -97,6 +123,10 @@ class ChildSink : public IP2DMsgSink {
   }
 
   std::atomic<bool> m_ended{false};
+#ifdef _WIN32
+  std::mutex m_mutex;
+  std::condition_variable m_endCondition;
+#endif
   int m_fd;
   std::atomic<int> m_loadAttempts{0};
   int m_unsent = 0;
@@ -104,6 +134,11 @@ class ChildSink : public IP2DMsgSink {
 };
 
 }  // namespace
+
+#ifdef _WIN32
+void requestStop() { g_stopRequested = true; }
+void clearStopRequest() { g_stopRequested = false; }
+#endif
 
 std::string describeOutcome(const ItemOutcome& outcome, std::int32_t openStatus,
                             std::int32_t pages) {
@@ -136,6 +171,7 @@ std::string describeOutcome(const ItemOutcome& outcome, std::int32_t openStatus,
 FileOutcome convertFileHere(const std::string& path, const BatchSettings& settings, int reportFd,
                             bool* stopped) {
   if (stopped != nullptr) *stopped = false;
+#ifndef _WIN32
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
@@ -143,6 +179,7 @@ FileOutcome convertFileHere(const std::string& path, const BatchSettings& settin
   sigaddset(&signals, SIGUSR1);
   // Before any thread exists, so that every thread inherits the mask and only sigwait takes them.
   ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+#endif
 
   FileOutcome result;
   result.path = path;
@@ -192,6 +229,16 @@ FileOutcome convertFileHere(const std::string& path, const BatchSettings& settin
     writeAll(reportFd, outcomeLines(result));
     return result;
   }
+#ifdef _WIN32
+  bool stopAsked = false;
+  while (!sink.waitEnd(std::chrono::milliseconds(100))) {
+    if (!stopAsked && g_stopRequested.load()) {
+      stopAsked = true;
+      if (stopped != nullptr) *stopped = true;
+      job.RequestStop();
+    }
+  }
+#else
   for (;;) {
     int signal = 0;
     if (::sigwait(&signals, &signal) != 0) continue;
@@ -199,6 +246,7 @@ FileOutcome convertFileHere(const std::string& path, const BatchSettings& settin
     if (stopped != nullptr) *stopped = true;
     job.RequestStop();
   }
+#endif
   job.Join();  // OnJobEnd was sent: the worker is returning
   const ItemOutcome& outcome = job.Outcome(0);
   result.pages = pageCount->load();

@@ -19,6 +19,13 @@ namespace cli {
 FileOutcome convertFileHere(const std::string& path, const BatchSettings& settings, int reportFd,
                             bool* stopped = nullptr);
 
+#ifdef _WIN32
+// The Windows batch converts in its own process: these ask the file in flight to stop as a stop
+// signal does on Linux, and clear the request before the next file.
+void requestStop();
+void clearStopRequest();
+#endif
+
 // The text the report gives for an item that did not convert completely; `openStatus` is the
 // library's reason when the document could not be opened, `pages` its page count.
 std::string describeOutcome(const ItemOutcome& outcome, std::int32_t openStatus,

@@ -2,13 +2,23 @@
 // the question restores them before the program ends by that signal.
 #include "quillon/cli/PasswordSource.h"
 
-#include <fcntl.h>
+#ifdef _WIN32
+#include <windows.h>
+// windows.h first.
+#include <io.h>
+#else
 #include <signal.h>
 #include <termios.h>
+#endif
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#include "platform/fd.h"
+#include "platform/utf.h"
 
 namespace {
 
@@ -29,6 +39,7 @@ class Fd {
   int m_fd;
 };
 
+#ifndef _WIN32
 // Read by the signal handler: the terminal and the modes to put back.
 int g_ttyFd = -1;
 struct termios g_savedModes {};
@@ -70,6 +81,8 @@ class EchoOff {
   bool m_active = false;
 };
 
+#endif
+
 void writeText(int fd, const char* text) {
   std::size_t done = 0;
   const std::size_t size = std::strlen(text);
@@ -84,7 +97,7 @@ void writeText(int fd, const char* text) {
 }  // namespace
 
 bool ReadPasswordFile(const std::string& path, std::string* password, std::string* error) {
-  const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const Fd fd(::open(path.c_str(), O_RDONLY | platform::kOpenPrivate));
   if (fd.get() < 0) {
     *error = "cannot read the password file " + path + ": " + std::strerror(errno);
     return false;
@@ -112,6 +125,51 @@ bool ReadPasswordFile(const std::string& path, std::string* password, std::strin
   *password = std::move(bytes);
   return true;
 }
+
+#ifdef _WIN32
+
+// The console's own input, whatever standard input is, with its echo off for the question; the
+// text comes as UTF-16 and is handed on as UTF-8 like every other password.
+bool AskPassword(std::string* password, std::string* error) {
+  HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  DWORD modes = 0;
+  if (in == INVALID_HANDLE_VALUE || !GetConsoleMode(in, &modes)) {
+    if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+    *error = "no terminal to ask for the password on; use --password-file";
+    return false;
+  }
+  if (!SetConsoleMode(in, (modes & ~ENABLE_ECHO_INPUT) | ENABLE_LINE_INPUT)) {
+    CloseHandle(in);
+    *error = "cannot turn off the terminal's echo to ask for the password";
+    return false;
+  }
+  std::fputs("Password: ", stderr);
+  std::fflush(stderr);
+  std::u16string line;
+  bool ended = false;
+  for (;;) {
+    wchar_t c = 0;
+    DWORD n = 0;
+    if (!ReadConsoleW(in, &c, 1, &n, nullptr) || n == 0) break;
+    if (c == L'\n' || c == L'\r') {
+      ended = true;
+      break;
+    }
+    line += static_cast<char16_t>(c);
+  }
+  SetConsoleMode(in, modes);
+  CloseHandle(in);
+  std::fputs("\n", stderr);
+  if (!ended) {
+    *error = "no password typed";
+    return false;
+  }
+  *password = platform::ToUtf8(line);
+  return true;
+}
+
+#else
 
 bool AskPassword(std::string* password, std::string* error) {
   const Fd tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
@@ -149,3 +207,5 @@ bool AskPassword(std::string* password, std::string* error) {
   *password = std::move(line);
   return true;
 }
+
+#endif

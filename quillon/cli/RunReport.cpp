@@ -3,6 +3,7 @@
 #include "quillon/cli/RunReport.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <filesystem>
 
 #include "common/paths.h"
+#include "platform/fd.h"
 #include "platform/utf.h"
 #include "quillon/cli/JsonText.h"
 #include "quillon/convert/OutputName.h"
@@ -46,7 +48,7 @@ const char* statusName(const FileOutcome& outcome, bool interrupted) {
 
 bool exists(const std::u16string& path) {
   std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(platform::ToUtf8(path), ec);
+  return !path.empty() && std::filesystem::is_regular_file(std::filesystem::path(path), ec);
 }
 
 }  // namespace
@@ -151,7 +153,12 @@ RunReport::~RunReport() {
 }
 
 bool RunReport::open(const std::string& path, std::string* error) {
-  m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+#ifdef _WIN32
+  m_fd = ::_wopen(reinterpret_cast<const wchar_t*>(platform::ToUtf16(path).c_str()),
+                  O_WRONLY | O_CREAT | O_TRUNC | platform::kOpenPrivate, _S_IREAD | _S_IWRITE);
+#else
+  m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | platform::kOpenPrivate, 0644);
+#endif
   if (m_fd < 0) {
     *error = "cannot write the report " + path + ": " + std::strerror(errno);
     return false;

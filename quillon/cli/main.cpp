@@ -1,20 +1,23 @@
 // quillon-cli: converts PDF files from the command line on the same engine as the window, with
 // the same settings file: without -o it writes into the settings' output folder and without -t it
 // uses the settings' output type (creating the first-run defaults when there are none yet).
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include "common/paths.h"
 #include "folium/folium.h"
 #include "lector/Recognizer.h"
+#include "platform/folders.h"
 #include "platform/memory.h"
 #include "platform/process_env.h"
+#include "platform/shared_file.h"
 #include "platform/utf.h"
 #include "quillon/cli/BatchConverter.h"
 #include "quillon/cli/CliOptions.h"
@@ -35,53 +38,66 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitInterrupted = 130;
 
-std::string absolutePath(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  char cwd[4096];
-  if (::getcwd(cwd, sizeof cwd) == nullptr) return path;
-  std::string result = cwd;
+// Where the root of an absolute path ends ("/", or "C:/" on Windows); 0 for a relative path.
+std::size_t rootLength(const std::string& path) {
+  return platform::RootLength(platform::ToUtf16(path.substr(0, 3)));
+}
+
+std::string absolutePath(const std::string& given) {
+  const std::string path = platform::WithSlashes(given);
+  if (rootLength(path) > 0) return path;
+  std::string result = platform::CurrentFolder();
+  if (result.empty()) return path;
   if (result.back() != '/') result += '/';
   return result + path;
 }
 
-// Normalises "a/./b" and "a//b" so that the folder checks see plain components.
+// Normalises "a/./b" and "a//b" so that the folder checks see plain components; ".." never
+// climbs above the root.
 std::string tidyFolder(const std::string& path) {
-  std::string out;
-  std::size_t i = 0;
+  const std::size_t root = rootLength(path);
+  const std::string base = path.substr(0, root > 0 ? root - 1 : 0);  // "" or "C:"
+  std::string out = base;
+  std::size_t i = root;
   while (i < path.size()) {
     std::size_t j = path.find('/', i);
     if (j == std::string::npos) j = path.size();
     const std::string part = path.substr(i, j - i);
     if (part == "..") {
       const std::size_t cut = out.rfind('/');
-      out.erase(cut == std::string::npos ? 0 : cut);
+      out.erase(cut == std::string::npos || cut < base.size() ? base.size() : cut);
     } else if (!part.empty() && part != ".") {
       out += '/';
       out += part;
     }
     i = j + 1;
   }
-  return out.empty() ? "/" : out;
+  return out.size() == base.size() ? base + "/" : out;
 }
 
+// A file made and removed through its UTF-16 name, as the outputs will be.
 bool folderWritable(const std::string& folder) {
-  std::string probe = folder;
-  if (probe.back() != '/') probe += '/';
-  probe += ".quillon-write-test-XXXXXX";
-  const int fd = ::mkstemp(probe.data());
-  if (fd < 0) return false;
-  ::close(fd);
-  ::unlink(probe.c_str());
+  std::u16string probe = platform::ToUtf16(folder);
+  if (probe.back() != u'/') probe += u'/';
+  std::random_device random;
+  probe += platform::ToUtf16(".quillon-write-test-" + std::to_string(platform::CurrentProcessId()) +
+                             "-" + std::to_string(random()));
+  platform::File file;
+  if (file.Open(probe, platform::FileAccess::ReadWrite, platform::ShareMode::Exclusive,
+                platform::Disposition::CreateAlways) != platform::OpenStatus::Ok) {
+    return false;
+  }
+  file.Close();
+  platform::DeleteFileAt(probe);
   return true;
 }
 
 // Half the physical memory shared among the files converted at once, so that a decompression
 // bomb fails its page instead of pushing the machine into swap, at least 256 MiB each.
 std::uint64_t defaultMemoryLimit(int workers) {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long pageSize = ::sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return GetMemoryLimit();
-  const std::uint64_t half = static_cast<std::uint64_t>(pages) * pageSize / 2;
+  const std::uint64_t physical = platform::PhysicalMemoryBytes();
+  if (physical == 0) return GetMemoryLimit();
+  const std::uint64_t half = physical / 2;
   return std::max<std::uint64_t>(half / std::max(1, workers), std::uint64_t{256} << 20);
 }
 
@@ -216,10 +232,12 @@ Exit fillBatchSettings(const CliOptions& options, BatchSettings* settings) {
   settings->keepPageImages = options.keepPageImages;
   settings->ocr.mode = options.ocr;
   settings->ocr.languages = options.ocrLanguages;
+  // A build without the engine (Windows) reads no scans unless asked to, and then says why not.
+  if (!lector::EngineBuiltIn() && options.ocr == OcrMode::Auto) settings->ocr.mode = OcrMode::Off;
   // Without a language of its own, a page is read with the models of its script, English the
   // fallback.
   const std::string languages = quillon::convert::OcrLanguages(settings->ocr);
-  if (options.ocr != OcrMode::Off &&
+  if (settings->ocr.mode != OcrMode::Off &&
       !lector::LanguagesInstalled(languages.empty() ? "eng" : languages)) {
     std::fprintf(stderr, "quillon-cli: no recognition models '%s' installed (eng, chi_sim, "
                  "chi_tra come with the program); give --ocr-lang or --ocr off\n",
@@ -309,13 +327,24 @@ int reportRun(const CliOptions& options, const std::vector<FileOutcome>& outcome
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Windows hands main its arguments in the ANSI code page: read them again as UTF-8.
+  std::vector<std::string> arguments = platform::Utf8Arguments(argc, argv);
+  std::vector<char*> utf8Argv;
+  for (std::string& a : arguments) utf8Argv.push_back(a.data());
+  utf8Argv.push_back(nullptr);
+  argc = static_cast<int>(arguments.size());
+  argv = utf8Argv.data();
   // The recognition engine's OpenMP runtime reads its thread limit as it loads, before main: with
   // its own threads it spins on busy cores and reads a page 4 to 8 times slower. Pages run in
   // parallel instead, each read by one thread.
+#ifndef _WIN32  // the Windows build has no recognition engine, so nothing to hold back
   platform::RestartWithVariable("OMP_THREAD_LIMIT", "1", argv);
+#endif
   platform::TuneHeapForConversion();
   // A file grown past the file-size limit is a write that failed, reported as such, not a death.
+#ifdef SIGXFSZ
   ::signal(SIGXFSZ, SIG_IGN);
+#endif
   CliOptions options;
   if (const Exit exit = readOptions(argc, argv, &options)) return *exit;
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/folders.h"
 #include "platform/utf.h"
 #include "quillon/services/ConfigFile.h"
 
@@ -24,7 +25,8 @@ bool MakeOutputBase(const char16_t* pszPdfPath, char16_t* pszOutFolder, char16_t
   }
 
   const std::u16string_view path(pszPdfPath, platform::BoundedLength(pszPdfPath, kMaxPath));
-  const std::size_t slash = path.rfind(u'/');
+  // Windows paths may use either separator.
+  const std::size_t slash = path.find_last_of(platform::kPathSeparators);
   std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
   if (name.size() > 4) name.remove_suffix(4);
 

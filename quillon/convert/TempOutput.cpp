@@ -5,16 +5,14 @@
 // managers do not show half-written outputs.
 #include "quillon/convert/TempOutput.h"
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <random>
 #include <system_error>
 
+#include "platform/folders.h"
+#include "platform/process_env.h"
+#include "platform/shared_file.h"
 #include "platform/utf.h"
 
 namespace quillon::convert {
@@ -37,7 +35,7 @@ std::string randomTag() {
 // ".<name>.~q<pid>-<tag>.part", the name cut (at a character boundary) so the whole fits.
 std::string temporaryName(const std::string& finalName) {
   char owner[48];
-  std::snprintf(owner, sizeof owner, "%s%ld-%s%s", kMarker, static_cast<long>(::getpid()),
+  std::snprintf(owner, sizeof owner, "%s%ld-%s%s", kMarker, platform::CurrentProcessId(),
                 randomTag().c_str(), kSuffix);
   std::string name = finalName;
   const std::size_t room = kMaxNameBytes - 1 - std::char_traits<char>::length(owner);
@@ -68,19 +66,6 @@ long ownerOf(const std::string& name) {
   return pid;
 }
 
-// A zombie has ended: its parent may never reap it (an orphan under an init that does not).
-bool processRuns(long pid) {
-  if (pid <= 0) return false;
-  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
-  std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-  if (stat == nullptr) return true;
-  char line[512] = {};
-  const bool read = std::fgets(line, sizeof line, stat) != nullptr;
-  std::fclose(stat);
-  const char* close = read ? std::strrchr(line, ')') : nullptr;  // the name may hold anything
-  return close == nullptr || close[1] != ' ' || close[2] != 'Z';
-}
-
 }  // namespace
 
 TempOutput::~TempOutput() { Discard(); }
@@ -88,10 +73,12 @@ TempOutput::~TempOutput() { Discard(); }
 bool TempOutput::Reserve(const std::u16string& finalPath) noexcept {
   Discard();
   try {
-    const std::filesystem::path target(platform::ToUtf8(finalPath));
-    const std::string name = target.filename().string();
+    // Paths go through the UTF-16 forms: narrow strings are the ANSI code page on Windows.
+    const std::filesystem::path target(finalPath);
+    const std::string name = platform::ToUtf8(target.filename().u16string());
     if (name.empty()) return false;
-    m_temp = platform::ToUtf16((target.parent_path() / temporaryName(name)).string());
+    m_temp = (target.parent_path() / std::filesystem::path(platform::ToUtf16(temporaryName(name))))
+                 .u16string();
     m_final = finalPath;
     m_failed = false;
     return true;
@@ -126,7 +113,7 @@ bool TempOutput::Commit(bool complete) noexcept {
   // Renamed while still locked, so no cleaner can take the file between close and rename.
   bool renamed = false;
   try {
-    renamed = ::rename(platform::ToUtf8(m_temp).c_str(), platform::ToUtf8(m_final).c_str()) == 0;
+    renamed = platform::MoveReplacing(m_temp, m_final);
   } catch (...) {
   }
   if (!renamed) {
@@ -141,7 +128,7 @@ bool TempOutput::Commit(bool complete) noexcept {
 void TempOutput::Discard() noexcept {
   if (!m_temp.empty()) {
     try {
-      ::unlink(platform::ToUtf8(m_temp).c_str());
+      platform::DeleteFileAt(m_temp);
     } catch (...) {
     }
   }
@@ -154,19 +141,19 @@ int RemoveStaleTemporaries(const std::u16string& folder) noexcept {
   int removed = 0;
   try {
     std::error_code ec;
-    std::filesystem::directory_iterator it(platform::ToUtf8(folder), ec);
+    std::filesystem::directory_iterator it(std::filesystem::path(folder), ec);
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-      const std::string name = it->path().filename().string();
+      const std::string name = platform::ToUtf8(it->path().filename().u16string());
       const long owner = ownerOf(name);
-      if (owner == 0 || processRuns(owner)) continue;
+      if (owner == 0 || platform::ProcessRuns(owner)) continue;
       platform::File probe;
-      const std::u16string path = platform::ToUtf16(it->path().string());
+      const std::u16string path = it->path().u16string();
       // A lock held means a writer still owns it, whatever its name says.
       if (probe.Open(path, platform::FileAccess::Read, platform::ShareMode::Exclusive,
                      platform::Disposition::OpenExisting) != platform::OpenStatus::Ok) {
         continue;
       }
-      if (::unlink(it->path().c_str()) == 0) ++removed;
+      if (platform::DeleteFileAt(path)) ++removed;
     }
   } catch (...) {
   }

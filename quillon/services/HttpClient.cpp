@@ -1,14 +1,6 @@
-// The exchange runs on plain POSIX sockets. Every wait (connect, send, each receive) is bounded by
-// what is left of the exchange's total time, so no step can outlast it.
+// The exchange runs on plain sockets (POSIX or Winsock, see Sockets.h). Every wait (connect, send,
+// each receive) is bounded by what is left of the exchange's total time, so no step can outlast it.
 #include "quillon/services/HttpClient.h"
-
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,9 +8,11 @@
 #include <vector>
 
 #include "platform/utf.h"
+#include "quillon/services/Sockets.h"
 
 namespace {
 
+namespace sockets = quillon::sockets;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kRequestBuffer = 5120;
@@ -27,7 +21,7 @@ class Socket {
  public:
   explicit Socket(int fd) : m_fd(fd) {}
   ~Socket() {
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_fd >= 0) sockets::Close(m_fd);
   }
   Socket(const Socket&) = delete;
   Socket& operator=(const Socket&) = delete;
@@ -43,15 +37,11 @@ std::chrono::milliseconds remaining(Clock::time_point deadline) {
 }
 
 void setTimeout(int fd, int option, std::chrono::milliseconds timeout) {
-  // A zero timeval would mean "wait for ever".
-  const auto ms = std::max<long long>(1, timeout.count());
-  timeval tv{};
-  tv.tv_sec = static_cast<time_t>(ms / 1000);
-  tv.tv_usec = static_cast<suseconds_t>((ms % 1000) * 1000);
-  ::setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv);
+  sockets::SetTimeout(fd, option, timeout);
 }
 
 std::optional<in_addr> resolveIpv4(const std::string& host) {
+  if (!sockets::Ready()) return std::nullopt;
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
@@ -71,14 +61,15 @@ void connectBounded(int fd, const in_addr& addr, int port, Clock::time_point dea
   sa.sin_family = AF_INET;
   sa.sin_port = htons(static_cast<std::uint16_t>(port));
   sa.sin_addr = addr;
-  const int flags = ::fcntl(fd, F_GETFL);
-  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  sockets::SetNonBlocking(fd, true);
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0 &&
-      errno == EINPROGRESS) {
-    pollfd p{fd, POLLOUT, 0};
-    ::poll(&p, 1, static_cast<int>(remaining(deadline).count()));
+      sockets::ConnectPending()) {
+    pollfd p{};
+    p.fd = fd;
+    p.events = POLLOUT;
+    sockets::Poll(&p, 1, static_cast<int>(remaining(deadline).count()));
   }
-  ::fcntl(fd, F_SETFL, flags);
+  sockets::SetNonBlocking(fd, false);
 }
 
 bool sendAll(int fd, const std::string& request, Clock::time_point deadline) {
@@ -86,8 +77,8 @@ bool sendAll(int fd, const std::string& request, Clock::time_point deadline) {
   while (sent < request.size()) {
     if (remaining(deadline).count() == 0) return false;
     setTimeout(fd, SO_SNDTIMEO, remaining(deadline));
-    const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
+    const long long n = sockets::Send(fd, request.data() + sent, request.size() - sent);
+    if (n < 0 && sockets::Interrupted()) continue;
     if (n <= 0) return false;
     sent += static_cast<std::size_t>(n);
   }
@@ -150,7 +141,7 @@ std::optional<HttpResponse> HttpGet(std::u16string_view address, const HttpLimit
   const auto ip = resolveIpv4(platform::ToUtf8(parts->host));
   if (!ip) return std::nullopt;
 
-  Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  Socket socket(sockets::OpenTcp());
   if (socket.fd() < 0) return std::nullopt;
   connectBounded(socket.fd(), *ip, parts->port, deadline);
   if (!sendAll(socket.fd(), *request, deadline)) return std::nullopt;
@@ -163,9 +154,9 @@ std::optional<HttpResponse> HttpGet(std::u16string_view address, const HttpLimit
     setTimeout(socket.fd(), SO_RCVTIMEO, std::min(limits.receiveTimeout, left));
     std::vector<char> block(kHttpChunkBytes);
     const std::size_t want = std::min(kHttpChunkBytes, limits.maxBytes - total);
-    const ssize_t n = ::recv(socket.fd(), block.data(), want, 0);
+    const long long n = sockets::Receive(socket.fd(), block.data(), want);
     // A signal meant for another part of the program is no reason to end the exchange.
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && sockets::Interrupted()) continue;
     if (n <= 0) break;
     block.resize(static_cast<std::size_t>(n));
     total += block.size();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "common/paths.h"
+#include "platform/fd.h"
 #include "platform/utf.h"
 
 namespace quillon {
@@ -27,7 +28,8 @@ InstanceMarker::InstanceMarker(std::u16string name) {
     if (folder.empty() || name.empty()) return;
     m_path = folder + u"/" + name;
     // No O_EXCL and no lock: a second copy opens the first one's marker and both run.
-    m_fd = ::open(platform::ToUtf8(m_path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    m_fd =
+        ::open(platform::ToUtf8(m_path).c_str(), O_RDWR | O_CREAT | platform::kOpenPrivate, 0600);
   } catch (...) {
     m_fd = -1;
   }

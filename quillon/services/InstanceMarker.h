@@ -1,9 +1,11 @@
 // The program's named marker that other processes can look up while it runs: a file named by a
 // fixed GUID string in $XDG_RUNTIME_DIR (or, without one, in the per-user data folder). Every
 // running copy opens the same file and keeps it open; nothing is locked, so any number of copies
-// share it, and nothing inside the program reacts to it.
+// share it, and nothing inside the program reacts to it. On Windows the marker is a named event
+// of that name in the session ("Local\<GUID>"), which is what outside programs look for there.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace quillon {
@@ -31,7 +33,7 @@ class InstanceMarker {
 
  private:
   std::u16string m_path;
-  int m_fd = -1;
+  std::intptr_t m_fd = -1;  // a descriptor, or the event HANDLE on Windows
 };
 
 }  // namespace quillon

@@ -2,8 +2,10 @@
 // caller never blocks and no zombie is left while the program still runs.
 #include "quillon/services/UpdateDownload.h"
 
+#ifndef _WIN32
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -12,10 +14,13 @@
 
 #include "common/UpdateFiles.h"
 #include "common/paths.h"
+#include "platform/process_env.h"
 #include "platform/utf.h"
 #include "quillon/services/TaggedValue.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace {
 
@@ -56,6 +61,11 @@ bool StartUpdateDownload(const char* downloadAddress, const char* digest) {
 
   char16_t programFolder[kMaxPath] = {};
   if (GetProgramFolder(programFolder) == 0) return false;
+#ifdef _WIN32
+  // CreateProcessW: the child inherits no handle, and nothing is left to reap.
+  return platform::StartProgram(std::u16string(programFolder) + u"ferry.exe",
+                                FerryArguments(savePath, address, md5), u"");
+#else
   const std::string program = platform::ToUtf8(std::u16string(programFolder) + u"ferry");
 
   std::vector<std::string> args = FerryArguments(savePath, address, md5);
@@ -81,4 +91,5 @@ bool StartUpdateDownload(const char* downloadAddress, const char* digest) {
     // Without a waiter the child stays a zombie until the program ends; the download still runs.
   }
   return true;
+#endif
 }

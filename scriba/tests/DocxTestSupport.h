@@ -4,7 +4,9 @@
 #pragma once
 
 #include <fcntl.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 #include <zip.h>
 
@@ -49,7 +51,21 @@ inline std::vector<std::string> ZipEntryNames(const std::string& path) {
   return names;
 }
 
-// Runs argv, collecting stdout; returns the exit status (-1 when it could not run or was killed).
+// The readers (python-docx, LibreOffice) are programs of the Linux host, which a Windows test
+// under Wine cannot start, and RunProcess forks: the tests that use either skip there.
+#ifdef _WIN32
+#define QUILLON_NEEDS_HOST_READERS()                                                              \
+  GTEST_SKIP() << "reads through python-docx or LibreOffice, or runs quillon-cli, with fork and " \
+                  "exec: Linux host only"
+#else
+#define QUILLON_NEEDS_HOST_READERS() static_cast<void>(0)
+#endif
+
+#ifdef _WIN32
+// Runs argv (not on Windows), collecting stdout; returns the exit status (-1 when it could not run
+// or was killed).
+inline int RunProcess(const std::vector<std::string>&, std::string* = nullptr) { return -1; }
+#else
 inline int RunProcess(const std::vector<std::string>& argv, std::string* output = nullptr) {
   int pipefd[2];
   if (pipe(pipefd) != 0) return -1;
@@ -78,6 +94,7 @@ inline int RunProcess(const std::vector<std::string>& argv, std::string* output 
   if (output) *output = std::move(text);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+#endif
 
 struct DocxReading {
   bool ok = false;

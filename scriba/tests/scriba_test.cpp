@@ -2,8 +2,10 @@
 // python-docx and LibreOffice; failures leave no file.
 #include <gtest/gtest.h>
 #include <signal.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <cstring>
@@ -76,6 +78,7 @@ const char kHostileRead[] =
     "\xE4\xB8\xAD\xE6\x96\x87\xE6\xB5\x8B\xE8\xAF\x95 \xF0\x9F\x98\x80";
 
 TEST_F(ScribaTest, HostileTextAndOddFontsGiveAPackageBothClientsOpen) {
+  QUILLON_NEEDS_HOST_READERS();
   vel_IDocx* doc = nullptr;
   ASSERT_EQ(Docx_Create(&doc, pathOf("hostile.docx").c_str()), 1);
   AddText(doc, kHostile, "Odd\"<Font>&'\x01\xB0\xA1-Bold");
@@ -128,6 +131,7 @@ TEST_F(ScribaTest, HostileTextAndOddFontsGiveAPackageBothClientsOpen) {
 }
 
 TEST_F(ScribaTest, ParagraphRecordsBecomeTwipsHalfPointsAndAlignment) {
+  QUILLON_NEEDS_HOST_READERS();
   vel_IDocx* doc = nullptr;
   ASSERT_EQ(Docx_Create(&doc, pathOf("units.docx").c_str()), 1);
   const stParaIndent indent{780, 230, 0};
@@ -164,6 +168,7 @@ TEST_F(ScribaTest, ParagraphRecordsBecomeTwipsHalfPointsAndAlignment) {
 // the font's own traits; the font table describes each face so a word processor lacking it picks
 // one of the same kind, and keeps the PDF's name beside it.
 TEST_F(ScribaTest, RunFontsBecomeKnownFacesDescribedInTheFontTable) {
+  QUILLON_NEEDS_HOST_READERS();
   vel_IDocx* doc = nullptr;
   ASSERT_EQ(Docx_Create(&doc, pathOf("fonts.docx").c_str()), 1);
   struct Run {
@@ -248,6 +253,7 @@ TEST_F(ScribaTest, RunFontsBecomeKnownFacesDescribedInTheFontTable) {
 }
 
 TEST_F(ScribaTest, PicturesAreSizedInPointsAndLargeOnesFitTheTextArea) {
+  QUILLON_NEEDS_HOST_READERS();
   vel_IDocx* doc = nullptr;
   ASSERT_EQ(Docx_Create(&doc, pathOf("pictures.docx").c_str()), 1);
   const std::string png = Fixture("red-4x3.png");
@@ -303,6 +309,7 @@ std::string WithResolution(const std::string& png, std::uint32_t pixelsPerMetre)
 }
 
 TEST_F(ScribaTest, PicturesThatStateTheirResolutionTakeTheSizeItGives) {
+  QUILLON_NEEDS_HOST_READERS();
   vel_IDocx* doc = nullptr;
   ASSERT_EQ(Docx_Create(&doc, pathOf("density.docx").c_str()), 1);
   // 4 x 3 pixels at 2 dpi (78.74 pixels per metre, stored as 79): about 144 x 108 pt, whatever
@@ -370,6 +377,7 @@ TEST_F(ScribaTest, NothingAppearsAtThePathUntilSaveAndNothingWithoutIt) {
 }
 
 TEST_F(ScribaTest, ParagraphNotReleasedBeforeSaveIsWrittenAndStaysSafeToRelease) {
+  QUILLON_NEEDS_HOST_READERS();
   vel_IDocx* doc = nullptr;
   ASSERT_EQ(Docx_Create(&doc, pathOf("open.docx").c_str()), 1);
   vel_IDocxParagraph* p = doc->AddParagraph(nullptr, nullptr, nullptr);
@@ -386,6 +394,9 @@ TEST_F(ScribaTest, ParagraphNotReleasedBeforeSaveIsWrittenAndStaysSafeToRelease)
 // A disk that fills up while the package is written: the file size limit makes every write past
 // it fail (EFBIG), as ENOSPC would. Runs in a child so the limit stays there.
 TEST_F(ScribaTest, FullDiskDuringSaveLeavesNoFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "fills the disk with a file-size limit (setrlimit) in a forked child";
+#else
   // The file size limit is reached by a picture's spool, or by the compressed text the helper
   // thread writes while paragraphs are still being added.
   for (const bool text : {false, true}) {
@@ -430,9 +441,11 @@ TEST_F(ScribaTest, FullDiskDuringSaveLeavesNoFile) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(folderEntries().empty()) << "no document and no temporary file may remain";
   }
+#endif
 }
 
 TEST_F(ScribaTest, LargeDocumentStreamsEveryParagraph) {
+  QUILLON_NEEDS_HOST_READERS();
   // Several megabytes of text: compressed in pieces, on the caller's thread or on a helper.
   constexpr int kParagraphs = 20000;
   std::optional<std::string> stored[2];
@@ -481,6 +494,7 @@ std::string ReadLinks(const std::string& path) {
 }  // namespace
 
 TEST_F(ScribaTest, LinksBookmarksHeaderFooterAndShadingReachTheClients) {
+  QUILLON_NEEDS_HOST_READERS();
   vel_IDocx* doc = nullptr;
   ASSERT_EQ(Docx_Create(&doc, pathOf("links.docx").c_str()), 1);
   const stRunFormat plain = Format("Arial", 21);

@@ -66,6 +66,7 @@ stTableCell cell(std::int32_t span = 1, std::int32_t merge = kCellMergeNone) {
 // A ruled table of 3 columns: a header row repeated on each page, a cell spanning two columns,
 // a cell merged down over two rows, a red left rule and a shaded cell; text after it.
 TEST_F(TableTest, RuledTableKeepsItsGridMergesBordersAndHeader) {
+  QUILLON_NEEDS_HOST_READERS();
   vel_IDocx* doc = nullptr;
   ASSERT_EQ(Docx_Create(&doc, wide(path("ruled.docx")).c_str()), 1);
   vel_IDocxParagraph* before = doc->AddParagraph(nullptr, nullptr, nullptr);
@@ -129,6 +130,7 @@ TEST_F(TableTest, RuledTableKeepsItsGridMergesBordersAndHeader) {
 
 // A plain table draws no rule; a table released after Save, or never filled, breaks nothing.
 TEST_F(TableTest, PlainTableHasNoBordersAndBadCallsFailCleanly) {
+  QUILLON_NEEDS_HOST_READERS();
   vel_IDocx* doc = nullptr;
   ASSERT_EQ(Docx_Create(&doc, wide(path("plain.docx")).c_str()), 1);
   const std::int32_t widths[] = {2000, 4000};
@@ -172,6 +174,7 @@ TEST_F(TableTest, PlainTableHasNoBordersAndBadCallsFailCleanly) {
 // A floating picture beside text: anchored with square wrapping at its place; an inline picture
 // beside it stays inline.
 TEST_F(TableTest, AnchoredPictureWrapsSquareAtItsPlace) {
+  QUILLON_NEEDS_HOST_READERS();
   vel_IDocx* doc = nullptr;
   ASSERT_EQ(Docx_Create(&doc, wide(path("float.docx")).c_str()), 1);
   const std::string png = fixture("red-4x3.png");

@@ -58,6 +58,10 @@ void sweep(const char* name, const std::function<com::Status(std::uint32_t*)>& c
 }  // namespace
 
 TEST(TesselAllocationFault, EveryCallThatAllocatesAnswersWithAStatus) {
+#ifdef _WIN32
+  GTEST_SKIP()
+      << "a program's operator new does not replace a DLL's on Windows (each module links its own)";
+#else
   ComMgrInit();
   const std::u16string path = platform::ToUtf16(std::string(QUILLON_BIN_DIR) + "/tessel.dat");
   ASSERT_EQ(ComRegSvr(path.c_str(), tessel::CLSID_ResMgr), com::kOk);
@@ -100,4 +104,5 @@ TEST(TesselAllocationFault, EveryCallThatAllocatesAnswersWithAStatus) {
   platform::SetMessageBoxHook(previous);
   ComUnregSvr(tessel::CLSID_ResMgr);
   ComMgrUninit();
+#endif
 }

@@ -1,6 +1,10 @@
 // tessel.dat through its real path: the built component file in the bin folder, registered with
 // Kestrel, objects created through its class factories and called through their interfaces.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -88,16 +92,32 @@ std::u16string queryText(vel_IResMgr* r, std::int32_t id, std::int32_t capacity,
 
 // The component module as the loader mapped it: dlopen of the same path returns the same handle.
 struct ComponentModule {
+#ifdef _WIN32
+  // Windows unloads a component at once when the loader lets it go, so the test holds a
+  // reference of its own (the same module: one image per path in a process).
+  ComponentModule()
+      : handle(reinterpret_cast<void*>(
+            LoadLibraryExW(std::filesystem::path(kComponent).make_preferred().c_str(), nullptr,
+                           LOAD_WITH_ALTERED_SEARCH_PATH))) {}
+  ~ComponentModule() {
+    if (handle) FreeLibrary(static_cast<HMODULE>(handle));
+  }
+  static void* symbol(void* module, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
+  }
+#else
   ComponentModule() : handle(::dlopen(kComponent.c_str(), RTLD_NOW | RTLD_NOLOAD)) {}
   ~ComponentModule() {
     if (handle) ::dlclose(handle);
   }
+  static void* symbol(void* module, const char* name) { return ::dlsym(module, name); }
+#endif
   com::Status canUnloadNow() const {
-    auto fn = reinterpret_cast<com::CanUnloadNowFn>(::dlsym(handle, "DllCanUnloadNow"));
+    auto fn = reinterpret_cast<com::CanUnloadNowFn>(symbol(handle, "DllCanUnloadNow"));
     return fn();
   }
   Ref<com::IClassFactory> factory(const com::Guid& clsid, com::Status* status = nullptr) const {
-    auto fn = reinterpret_cast<com::GetClassObjectFn>(::dlsym(handle, "DllGetClassObject"));
+    auto fn = reinterpret_cast<com::GetClassObjectFn>(symbol(handle, "DllGetClassObject"));
     Ref<com::IClassFactory> f;
     const com::Status s = fn(&clsid, &com::kIidClassFactory, f.put());
     if (status) *status = s;

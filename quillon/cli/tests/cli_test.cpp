@@ -1,5 +1,15 @@
 // quillon-cli as a user runs it: a real process over real files, its exit status, what it writes
 // and what it says on standard error. Settings live in a private home made for each test.
+#ifdef _WIN32
+#include <gtest/gtest.h>
+
+// These cases start quillon-cli with fork and exec, watch it through poll and end it with
+// signals; on Windows the program's outputs are checked against the Linux ones by
+// scripts/windows-test.sh instead.
+TEST(QuillonCli, RunsOnLinuxOnly) {
+  GTEST_SKIP() << "drives quillon-cli with fork, poll and signals (POSIX)";
+}
+#else
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -839,3 +849,4 @@ TEST_F(CliTest, ReportOfAnInterruptedRun) {
             std::string::npos) << report;
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 2) << report;
 }
+#endif

@@ -27,7 +27,7 @@ class ColumnsCliTest : public ::testing::Test {
   void SetUp() override {
     char tmpl[] = "/tmp/columns-cli-XXXXXX";
     m_dir = mkdtemp(tmpl);
-    setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
+    setenv("XDG_DATA_HOME", (m_dir / "data").string().c_str(), 1);
     // A4: a title over the gutter, two columns of twelve lines of 11 words (each line runs the
     // width of its column), drawn row by row, and a page number under the gutter.
     std::string content = testpdf::Text(240, 780, "Columns Title", "F2", 16);
@@ -63,6 +63,7 @@ class ColumnsCliTest : public ::testing::Test {
 // column whole and the right one after a column break; the Word columns divide the text area as
 // the page's columns and their gutter divide the extent of their lines.
 TEST_F(ColumnsCliTest, WordSectionInColumnsHoldsEachColumnWholeAsThePageDividesThem) {
+  QUILLON_NEEDS_HOST_READERS();
   const std::string docx = (m_dir / "out" / "two-columns.docx").string();
   ASSERT_EQ(RunProcess({kCli, "-q", "-t", "docx", "-o", (m_dir / "out").string(), m_pdf.string()}), 0);
   ASSERT_TRUE(ReadWithPythonDocx(docx).ok);
@@ -100,6 +101,7 @@ TEST_F(ColumnsCliTest, WordSectionInColumnsHoldsEachColumnWholeAsThePageDividesT
 // column's, and the picture stays inline in its own (twelve lines on the left; on the right, the
 // picture stands between lines 0-3 and 8-11 of the right column, or alone beside the left text).
 TEST_F(ColumnsCliTest, APictureFloatsBesideTheTextOfItsOwnColumnOnly) {
+  QUILLON_NEEDS_HOST_READERS();
   const auto image = [](double x, double y, double w, double h) {
     char head[96];
     std::snprintf(head, sizeof head, "q %g 0 0 %g %g %g cm BI /W 4 /H 4 /CS /RGB /BPC 8 ID ", w, h,
@@ -151,6 +153,7 @@ TEST_F(ColumnsCliTest, APictureFloatsBesideTheTextOfItsOwnColumnOnly) {
 }
 
 TEST_F(ColumnsCliTest, DumpLayoutWritesRegionsLinesAndBlocksAsJson) {
+  QUILLON_NEEDS_HOST_READERS();
   ASSERT_EQ(RunProcess({kCli, "--dump-layout", (m_dir / "layout").string(), m_pdf.string()}), 0);
   EXPECT_FALSE(fs::exists(m_dir / "layout" / "two-columns.docx"));  // a dump converts nothing
   // Each region as "kind band left", whether the columns leave a gutter between them, then each
@@ -177,6 +180,7 @@ TEST_F(ColumnsCliTest, DumpLayoutWritesRegionsLinesAndBlocksAsJson) {
 // Each block says its kind: the guide's running head and page number as header and footer blocks
 // (out of the body, as the Word output takes them), its title as a heading with its level.
 TEST_F(ColumnsCliTest, DumpLayoutGivesEachBlockItsKind) {
+  QUILLON_NEEDS_HOST_READERS();
   const fs::path guide = fs::path(QUILLON_SOURCE_DIR) / "testdata/fixtures/linked-guide.pdf";
   ASSERT_EQ(RunProcess({kCli, "--dump-layout", (m_dir / "layout").string(), guide.string()}), 0);
   const std::string script =
@@ -200,6 +204,7 @@ TEST_F(ColumnsCliTest, DumpLayoutGivesEachBlockItsKind) {
 }
 
 TEST_F(ColumnsCliTest, DumpLayoutNamesAFileItCannotOpen) {
+  QUILLON_NEEDS_HOST_READERS();
   std::string out;
   const int status = RunProcess({"sh", "-c",
                                  kCli + " --dump-layout " + (m_dir / "layout").string() + " " +

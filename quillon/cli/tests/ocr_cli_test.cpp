@@ -67,7 +67,7 @@ class OcrCliTest : public ::testing::Test {
   void SetUp() override {
     char tmpl[] = "/tmp/ocr-cli-XXXXXX";
     m_dir = mkdtemp(tmpl);
-    setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
+    setenv("XDG_DATA_HOME", (m_dir / "data").string().c_str(), 1);
     m_letter = words(readFile(kFixtures / "scanned-letter.txt"));
   }
   void TearDown() override { fs::remove_all(m_dir); }
@@ -85,6 +85,7 @@ class OcrCliTest : public ::testing::Test {
 };
 
 TEST_F(OcrCliTest, ScannedLetterBecomesItsTextAndTheReportSaysSo) {
+  QUILLON_NEEDS_HOST_READERS();  // quillon-cli runs through RunProcess
   ASSERT_EQ(convert("txt", kLetter), 0);
   const std::string text = asciiOfUtf16(readFile(m_dir / "out" / "scanned-letter.txt"));
   EXPECT_GE(similarity(m_letter, words(text)), 0.95) << text;
@@ -114,6 +115,7 @@ TEST_F(OcrCliTest, ScannedLetterBecomesItsTextAndTheReportSaysSo) {
 }
 
 TEST_F(OcrCliTest, ScannedLetterBecomesEditableWordText) {
+  QUILLON_NEEDS_HOST_READERS();
   ASSERT_EQ(convert("docx", kLetter), 0);
   const std::string docx = (m_dir / "out" / "scanned-letter.docx").string();
   const DocxReading r = ReadWithPythonDocx(docx);
@@ -142,6 +144,7 @@ TEST_F(OcrCliTest, ScannedLetterBecomesEditableWordText) {
 }
 
 TEST_F(OcrCliTest, OffKeepsThePagesAsTheyAre) {
+  QUILLON_NEEDS_HOST_READERS();
   ASSERT_EQ(convert("txt", kLetter, {"--ocr", "off"}), 0);
   // The byte-order mark and two page separators: no text.
   EXPECT_EQ(readFile(m_dir / "out" / "scanned-letter.txt").size(), 2u + 2 * 12);
@@ -153,6 +156,7 @@ TEST_F(OcrCliTest, OffKeepsThePagesAsTheyAre) {
 }
 
 TEST_F(OcrCliTest, UncertainReadingIsDroppedAndNamed) {
+  QUILLON_NEEDS_HOST_READERS();
   // A scanned Russian table read with the English models: garbage with low confidence.
   const fs::path russian = fs::path(QUILLON_CORPUS_DIR) / "issue7229.pdf";
   ASSERT_EQ(convert("docx", russian, {"--ocr-lang", "eng", "--pages", "1"}), 0);
@@ -164,6 +168,7 @@ TEST_F(OcrCliTest, UncertainReadingIsDroppedAndNamed) {
 }
 
 TEST_F(OcrCliTest, BadOcrOptionsAreUsageErrors) {
+  QUILLON_NEEDS_HOST_READERS();  // quillon-cli runs through RunProcess
   for (const std::vector<std::string>& extra :
        std::vector<std::vector<std::string>>{{"--ocr", "maybe"},
                                              {"--ocr-lang", "eng+"},

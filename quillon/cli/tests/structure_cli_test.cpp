@@ -53,13 +53,14 @@ class StructureCliTest : public ::testing::Test {
   void SetUp() override {
     char tmpl[] = "/tmp/structure-cli-XXXXXX";
     m_dir = mkdtemp(tmpl);
-    setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
+    setenv("XDG_DATA_HOME", (m_dir / "data").string().c_str(), 1);
   }
   void TearDown() override { fs::remove_all(m_dir); }
   fs::path m_dir;
 };
 
 TEST_F(StructureCliTest, HeadingsListsParagraphsAndCodeComeBackAsADocument) {
+  QUILLON_NEEDS_HOST_READERS();
   const fs::path source = m_dir / "guide.docx";
   ASSERT_EQ(RunProcess({"/usr/bin/python3", "-c", kMakeSource, source.string()}), 0);
   ASSERT_EQ(RunProcess({"timeout", "300", "soffice",

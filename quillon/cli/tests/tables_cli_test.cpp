@@ -27,7 +27,7 @@ class TablesCliTest : public ::testing::Test {
   void SetUp() override {
     char tmpl[] = "/tmp/tables-cli-XXXXXX";
     m_dir = mkdtemp(tmpl);
-    setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
+    setenv("XDG_DATA_HOME", (m_dir / "data").string().c_str(), 1);
   }
   void TearDown() override { fs::remove_all(m_dir); }
 
@@ -47,6 +47,7 @@ class TablesCliTest : public ::testing::Test {
 };
 
 TEST_F(TablesCliTest, RuledAndAlignedTablesComeBackWithTheirShapeAndCells) {
+  QUILLON_NEEDS_HOST_READERS();
   const std::string pdf = std::string(QUILLON_SOURCE_DIR) + "/testdata/fixtures/tables/tables.pdf";
   const std::vector<std::string> read = convertAndReadTables(pdf);
   // python-docx repeats a merged cell's text over every grid position it covers.
@@ -162,6 +163,7 @@ TEST_F(TablesCliTest, TablesOverPageBreaksComeBackWhole) {
 }
 
 TEST_F(TablesCliTest, FormsStayTextAndGainNoTable) {
+  QUILLON_NEEDS_HOST_READERS();
   struct Form {
     const char* file;
     const char* words;  // still read as text

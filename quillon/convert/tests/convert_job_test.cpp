@@ -70,7 +70,7 @@ class RecordingConvertor : public CConvertor {
   explicit RecordingConvertor(std::vector<std::string>* log) : m_log(log) {}
   int BeginDoc(vel_IPdfDoc* doc, const ConvertItem* item, char16_t* folder) override {
     const std::string path = platform::ToUtf8(item->path);
-    m_log->push_back("begin " + path.substr(path.rfind('/') + 1) + " in " +
+    m_log->push_back("begin " + path.substr(path.find_last_of("/\\") + 1) + " in " +
                      platform::ToUtf8(folder) + (doc != nullptr ? "" : " without document"));
     return 0;
   }
@@ -397,6 +397,9 @@ TEST_F(ConvertJobTest, ARangeFarPastTheEndIsClampedToThePagesTheDocumentHas) {
 // one file per page, the later pages cannot be written), the item says so, and no partial file is
 // left under any name.
 TEST_F(ConvertJobTest, AnOutputFolderRemovedMidRunFailsTheItemAndLeavesNoFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows cannot remove a folder while a file in it is open";
+#else
   for (const OutputType type : {kOutputText, kOutputDocx, kOutputJpeg}) {
     ConvertJob job;
     job.AddItem(makePdf("vanishing", 3));
@@ -418,11 +421,15 @@ TEST_F(ConvertJobTest, AnOutputFolderRemovedMidRunFailsTheItemAndLeavesNoFile) {
     }
     EXPECT_FALSE(fs::exists(m_out)) << type;
   }
+#endif
 }
 
 // Root ignores permissions: the conversion runs in a child that drops to an unprivileged user,
 // re-executed alone (threadsafe style) so that no thread of another test is forked with it.
 TEST_F(ConvertJobTest, AReadOnlyOutputFolderFailsEveryTypeAndLeavesNoFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "drops to another user with setuid (POSIX)";
+#else
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to drop to another user";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   fs::permissions(m_dir.path(), fs::perms::all, fs::perm_options::add);  // others may read the PDF
@@ -448,4 +455,5 @@ TEST_F(ConvertJobTest, AReadOnlyOutputFolderFailsEveryTypeAndLeavesNoFile) {
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_TRUE(fs::is_empty(m_out));
+#endif
 }

@@ -1,7 +1,9 @@
 // The Word convertor on hand-built pages with the real scriba: what reaches document.xml (indent,
 // spacing, alignment, run sizes, lead-in runs, pictures, page breaks) and what python-docx reads.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <csignal>
@@ -69,6 +71,7 @@ std::vector<std::string> Paragraphs(const std::string& xml) {
 // indented first line); indents count from the text margin, space before and line distance from
 // the baselines, all in points (20 twips each).
 TEST_F(CP2WConvertorTest, ParagraphsReflowWithTheirIndentSpacingAndAlignmentFromThePage) {
+  QUILLON_NEEDS_HOST_READERS();
   PageFixture f;
   f.textLine(72, 60, 580, 72, u"Margin line: the text margin is 72.");
   f.textLine(82, 100, 300, 112, u"One line, 10 right of the margin");
@@ -110,6 +113,7 @@ TEST_F(CP2WConvertorTest, RunSizeIsTwiceTheFontSizeTruncated) {
 // Headings take heading styles that look like the source's; list items become Word list
 // paragraphs whose label the numbering draws; a fixed-pitch block keeps its lines and indents.
 TEST_F(CP2WConvertorTest, HeadingsListsAndPreformattedLinesKeepTheirStructure) {
+  QUILLON_NEEDS_HOST_READERS();
   PageFixture f;
   f.textLine(72, 60, 300, 80, u"Large Title", 20.0);
   for (int k = 0; k < 3; ++k) {
@@ -159,6 +163,7 @@ TEST_F(CP2WConvertorTest, HeadingsListsAndPreformattedLinesKeepTheirStructure) {
 }
 
 TEST_F(CP2WConvertorTest, FlowedLinesAreJoinedWithASpaceExceptAfterHyphensAndInCjk) {
+  QUILLON_NEEDS_HOST_READERS();
   PageFixture f;
   f.textLine(72, 100, 580, 112, u"words at the end");
   f.textLine(72, 113, 580, 125, u"of a line, hyphen-");
@@ -187,6 +192,7 @@ TEST_F(CP2WConvertorTest, FlowedLinesAreJoinedWithASpaceExceptAfterHyphensAndInC
 }
 
 TEST_F(CP2WConvertorTest, PicturesAreClampedToThePageAndKeepTheirBytes) {
+  QUILLON_NEEDS_HOST_READERS();
   std::ifstream in(std::string(QUILLON_SOURCE_DIR) + "/scriba/tests/fixtures/red-4x3.png",
                    std::ios::binary);
   const std::string png(std::istreambuf_iterator<char>(in), {});
@@ -212,6 +218,7 @@ TEST_F(CP2WConvertorTest, PicturesAreClampedToThePageAndKeepTheirBytes) {
 }
 
 TEST_F(CP2WConvertorTest, PageBreakAfterEveryPageHandedOverButTheLast) {
+  QUILLON_NEEDS_HOST_READERS();
   PageFixture p1, p2, blank, p4, p5;
   p1.textLine(72, 100, 300, 112, u"page one");
   p2.textLine(72, 100, 300, 112, u"page two");
@@ -240,6 +247,7 @@ TEST_F(CP2WConvertorTest, PageBreakAfterEveryPageHandedOverButTheLast) {
 }
 
 TEST_F(CP2WConvertorTest, TwoColumnsBecomeOneParagraphEachMeasuredFromTheColumnsEdges) {
+  QUILLON_NEEDS_HOST_READERS();
   // Lines come row by row, left and right interleaved, as a content stream draws them.
   PageFixture f;
   f.textLine(306, 100, 380, 110, u"Heading");  // short: breaks before the next right-hand line
@@ -268,6 +276,7 @@ TEST_F(CP2WConvertorTest, TwoColumnsBecomeOneParagraphEachMeasuredFromTheColumns
 }
 
 TEST_F(CP2WConvertorTest, BeginDocReplacesTheOldFileAndAMissingFolderWritesNothing) {
+  QUILLON_NEEDS_HOST_READERS();
   std::ofstream(m_dir / "report.docx") << "an old, unrelated file";
   PageFixture f;
   f.textLine(72, 100, 300, 112, u"new");
@@ -290,6 +299,9 @@ TEST_F(CP2WConvertorTest, BeginDocReplacesTheOldFileAndAMissingFolderWritesNothi
 // A process that dies in the middle of a document (a crash in a page's analysis) leaves neither a
 // document nor a temporary file behind: nothing has a name before Save.
 TEST_F(CP2WConvertorTest, CrashBeforeEndDocLeavesNoFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the crash runs in a forked child";
+#else
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
@@ -311,12 +323,14 @@ TEST_F(CP2WConvertorTest, CrashBeforeEndDocLeavesNoFile) {
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFSIGNALED(status));
   EXPECT_TRUE(fs::is_empty(m_dir));
+#endif
 }
 
 // Paragraphs whose letters are mostly Hebrew or Arabic are laid out right to left: w:bidi, their
 // indents measured from the right, a line that ends short towards the left ends its paragraph.
 // A word processor then sets them against the right margin.
 TEST_F(CP2WConvertorTest, RightToLeftParagraphsAreBidiWithIndentsFromTheRight) {
+  QUILLON_NEEDS_HOST_READERS();
   PageFixture f;  // 595.3 wide: right margin of the text at 523.3
   f.textLine(300, 100, 523.3f, 112, u"שלום עולם");                  // indent 0
   f.textLine(300, 140, 493.3f, 152, u"مرحبا بالعالم");              // indent 30

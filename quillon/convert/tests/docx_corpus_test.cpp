@@ -49,10 +49,11 @@ const CorpusCase kCases[] = {
 };
 
 TEST(DocxCorpus, DocumentsOpenInPythonDocxAndLibreOffice) {
+  QUILLON_NEEDS_HOST_READERS();
   char tmpl[] = "/tmp/docx-corpus-XXXXXX";
   const fs::path dir = mkdtemp(tmpl);
   // quillon-cli keeps its settings under the XDG data folder: give it a private one.
-  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  setenv("XDG_DATA_HOME", (dir / "data").string().c_str(), 1);
   std::vector<std::string> argv = {std::string(QUILLON_BIN_DIR) + "/quillon-cli", "-q", "-t", "docx",
                                    "-j", "1", "-o", (dir / "out").string()};
   for (const CorpusCase& c : kCases) argv.push_back(std::string(QUILLON_CORPUS_DIR) + "/" + c.file + ".pdf");
@@ -86,9 +87,10 @@ TEST(DocxCorpus, DocumentsOpenInPythonDocxAndLibreOffice) {
 // italic faces give bold and italic runs, and the font table keeps the PDF's names and Calibri's
 // PANOSE number.
 TEST(DocxCorpus, RunFontsAreFacesWordProcessorsHaveWithTheirBoldAndItalic) {
+  QUILLON_NEEDS_HOST_READERS();
   char tmpl[] = "/tmp/docx-fonts-XXXXXX";
   const fs::path dir = mkdtemp(tmpl);
-  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  setenv("XDG_DATA_HOME", (dir / "data").string().c_str(), 1);
   ASSERT_EQ(RunProcess({std::string(QUILLON_BIN_DIR) + "/quillon-cli", "-q", "-t", "docx", "-j",
                         "1", "-o", (dir / "out").string(),
                         std::string(QUILLON_CORPUS_DIR) + "/tracemonkey.pdf",
@@ -151,9 +153,10 @@ int DrawingPictures(const std::string& docx) {
 // Drawings come back as pictures, their labels inside them rather than loose paragraphs; a form
 // of boxes and rules gains no picture; the OCR layer of scanned pages stays text.
 TEST(DocxCorpus, DrawingsBecomePicturesAndFramesAndScansDoNot) {
+  QUILLON_NEEDS_HOST_READERS();
   char tmpl[] = "/tmp/docx-figures-XXXXXX";
   const fs::path dir = mkdtemp(tmpl);
-  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  setenv("XDG_DATA_HOME", (dir / "data").string().c_str(), 1);
   std::vector<std::string> argv = {std::string(QUILLON_BIN_DIR) + "/quillon-cli", "-q", "-t",
                                    "docx", "-j", "1", "-o", (dir / "out").string()};
   for (const char* f : {"tracemonkey", "prefilled_f1040", "libreoffice-form", "issue12963"}) {
@@ -249,9 +252,10 @@ TEST(DocxCorpus, TwoColumnPaperIsSetInSectionsOfTwoColumns) {
 // the empty form fields on the same page are boxes too and stay text. The layout dump lists the labels that went
 // into the picture, apart from the lines that became paragraphs.
 TEST(DocxCorpus, ABarChartOfBoxesIsAPictureAndHighlightsTablesAndFieldsStayText) {
+  QUILLON_NEEDS_HOST_READERS();
   char tmpl[] = "/tmp/docx-bars-XXXXXX";
   const fs::path dir = mkdtemp(tmpl);
-  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  setenv("XDG_DATA_HOME", (dir / "data").string().c_str(), 1);
   const std::string pdf = std::string(QUILLON_SOURCE_DIR) + "/quillon/convert/tests/fixtures/bar-chart.pdf";
   const std::string cli = std::string(QUILLON_BIN_DIR) + "/quillon-cli";
   ASSERT_EQ(RunProcess({cli, "-q", "-t", "docx", "-o", (dir / "out").string(), pdf}), 0);

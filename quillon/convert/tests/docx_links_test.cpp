@@ -23,7 +23,7 @@ class DocxLinks : public ::testing::Test {
   void SetUp() override {
     char tmpl[] = "/tmp/docx-links-XXXXXX";
     m_dir = mkdtemp(tmpl);
-    setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
+    setenv("XDG_DATA_HOME", (m_dir / "data").string().c_str(), 1);
   }
   void TearDown() override { fs::remove_all(m_dir); }
   // Converts `pdf` and returns the document's path (empty when quillon-cli failed).
@@ -47,6 +47,7 @@ class DocxLinks : public ::testing::Test {
 const fs::path kFixtures = fs::path(QUILLON_CORPUS_DIR).parent_path() / "fixtures";
 
 TEST_F(DocxLinks, LinksBookmarksHeaderAndFooterOfALibreOfficeGuide) {
+  QUILLON_NEEDS_HOST_READERS();
   const std::string docx = convert(kFixtures / "linked-guide.pdf");
   ASSERT_FALSE(docx.empty());
   const std::string read = readLinks(docx);
@@ -84,6 +85,7 @@ TEST_F(DocxLinks, LinksBookmarksHeaderAndFooterOfALibreOfficeGuide) {
 }
 
 TEST_F(DocxLinks, InternalLinksOfALectureNotesFileLeadToBookmarksThatExist) {
+  QUILLON_NEEDS_HOST_READERS();  // quillon-cli runs through RunProcess
   const std::string docx = convert(fs::path(QUILLON_CORPUS_DIR) / "GeoTopo-komprimiert.pdf");
   ASSERT_FALSE(docx.empty());
   const std::string xml = ReadZipEntry(docx, "word/document.xml").value_or("");

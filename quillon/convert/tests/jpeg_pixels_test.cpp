@@ -134,11 +134,13 @@ class FileReplaceTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(m_dir); }
   std::u16string path16(const std::string& name) const {
-    return platform::ToUtf16((m_dir / name).string());
+    return (m_dir / fs::path(platform::ToUtf16(name))).u16string();
   }
   std::vector<std::string> names() const {
     std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(m_dir)) out.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(m_dir)) {
+      out.push_back(platform::ToUtf8(e.path().filename().u16string()));
+    }
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -148,12 +150,12 @@ class FileReplaceTest : public ::testing::Test {
 TEST_F(FileReplaceTest, ReplacesAnOlderLongerFileWholly) {
   const Bytes old(10000, 'o');
   {
-    std::ofstream f(m_dir / "报告_页面_0001.jpg", std::ios::binary);
+    std::ofstream f(m_dir / fs::path(u"报告_页面_0001.jpg"), std::ios::binary);
     f.write(reinterpret_cast<const char*>(old.data()), static_cast<std::streamsize>(old.size()));
   }
   const Bytes data = {0xFF, 0xD8, 1, 2, 3, 0xFF, 0xD9};
   ASSERT_TRUE(qc::writeFileReplacing(path16("报告_页面_0001.jpg"), data.data(), data.size()));
-  EXPECT_EQ(jpegtest::readFile(m_dir / "报告_页面_0001.jpg"), data);
+  EXPECT_EQ(jpegtest::readFile(m_dir / fs::path(u"报告_页面_0001.jpg")), data);
   EXPECT_EQ(names(), std::vector<std::string>{"报告_页面_0001.jpg"});  // no temporary left
 }
 

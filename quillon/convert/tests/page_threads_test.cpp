@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "folium/tests/TestPdf.h"
+#include "platform/utf.h"
 #include "quillon/convert/ConvertJob.h"
 #include "quillon/services/ConfigFile.h"
 
@@ -58,7 +59,7 @@ std::string readFile(const fs::path& path) {
 std::map<std::string, std::string> docxEntries(const fs::path& path) {
   std::map<std::string, std::string> entries;
   int error = 0;
-  zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  zip_t* zip = zip_open(path.string().c_str(), ZIP_RDONLY, &error);
   if (zip == nullptr) return entries;
   for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
     zip_stat_t st;
@@ -102,7 +103,7 @@ class PageThreadsTest : public ::testing::Test {
     job.Join();
     Conversion run{sink.steps, job.Outcome(0), {}};
     for (const auto& entry : fs::directory_iterator(out)) {
-      const std::string name = entry.path().filename().string();
+      const std::string name = platform::ToUtf8(entry.path().filename().u16string());
       if (entry.path().extension() == ".docx") {
         for (auto& [part, bytes] : docxEntries(entry.path())) run.files[name + "/" + part] = bytes;
       } else {

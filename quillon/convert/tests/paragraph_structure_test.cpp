@@ -101,9 +101,10 @@ std::string md5Of(const std::string& text) {
 }
 
 TEST(ParagraphStructure, SingleColumnPagesOfTheCorpusKeepTheirParagraphs) {
+  QUILLON_NEEDS_HOST_READERS();
   char tmpl[] = "/tmp/paragraph-structure-XXXXXX";
   const fs::path dir = mkdtemp(tmpl);
-  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  setenv("XDG_DATA_HOME", (dir / "data").string().c_str(), 1);
   std::vector<std::string> argv = {std::string(QUILLON_BIN_DIR) + "/quillon-cli", "-q", "-t",
                                    "docx", "-j", "2", "-o", (dir / "out").string()};
   for (const char* f : kFiles) argv.push_back(std::string(QUILLON_CORPUS_DIR) + "/" + f + ".pdf");

@@ -2,7 +2,9 @@
 // still runs.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include "folium/tests/TestPdf.h"
@@ -16,6 +18,7 @@ using quillon::convert::TempOutput;
 
 namespace {
 
+#ifndef _WIN32
 // The id of a process that has ended (and been reaped).
 pid_t deadPid() {
   const pid_t pid = ::fork();
@@ -24,10 +27,12 @@ pid_t deadPid() {
   ::waitpid(pid, &status, 0);
   return pid;
 }
+#endif
 
 std::vector<std::string> namesIn(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  for (const auto& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -41,7 +46,7 @@ TEST(TempOutput, CommitShowsTheWholeFileAndAFailureLeavesTheOldOne) {
   {
     TempOutput out;
     ASSERT_TRUE(out.Create(testpdf::U16(final)));
-    const std::string temp = fs::path(platform::ToUtf8(out.TempPath())).filename();
+    const std::string temp = fs::path(platform::ToUtf8(out.TempPath())).filename().string();
     EXPECT_EQ(temp.rfind(".report.txt.~q" + std::to_string(::getpid()) + "-", 0), 0u) << temp;
     EXPECT_TRUE(out.Append("new", 3));
     EXPECT_EQ(testpdf::ReadFile(final), "old");  // nothing shows before the commit
@@ -63,6 +68,9 @@ TEST(TempOutput, CommitShowsTheWholeFileAndAFailureLeavesTheOldOne) {
 }
 
 TEST(TempOutput, ALaterRunRemovesOnlyTemporariesOfProcessesThatAreGoneAndUnlocked) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs the id of a process that has ended (fork)";
+#else
   testpdf::TempDir dir;
   const std::string dead = std::to_string(deadPid());
   const std::string alive = std::to_string(::getpid());
@@ -85,4 +93,5 @@ TEST(TempOutput, ALaterRunRemovesOnlyTemporariesOfProcessesThatAreGoneAndUnlocke
             platform::OpenStatus::Ok);
   EXPECT_EQ(RemoveStaleTemporaries(testpdf::U16(dir.path())), 2);
   for (const auto& c : cases) EXPECT_EQ(!fs::exists(dir / c.name), c.removed) << c.name;
+#endif
 }

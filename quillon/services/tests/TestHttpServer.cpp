@@ -3,20 +3,17 @@
 // outlives the test.
 #include "quillon/services/tests/TestHttpServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <stdexcept>
 
+#include "quillon/services/Sockets.h"
+
+namespace sockets = quillon::sockets;
+
 TestHttpServer::TestHttpServer(Handler handler) : m_handler(std::move(handler)) {
-  m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  m_listen = sockets::OpenTcp();
   int one = 1;
-  ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&one), sizeof one);
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
   sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -37,7 +34,7 @@ TestHttpServer::~TestHttpServer() {
   }
   m_changed.notify_all();
   m_acceptor.join();
-  ::close(m_listen);
+  sockets::Close(m_listen);
   for (std::thread& t : m_threads) t.join();
 }
 
@@ -62,9 +59,11 @@ void TestHttpServer::waitUntilStopped() {
 
 void TestHttpServer::acceptLoop() {
   while (!m_stop) {
-    pollfd p{m_listen, POLLIN, 0};
-    if (::poll(&p, 1, 50) <= 0) continue;
-    const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+    pollfd p{};
+    p.fd = m_listen;
+    p.events = POLLIN;
+    if (sockets::Poll(&p, 1, 50) <= 0) continue;
+    const int fd = sockets::Accept(m_listen);
     if (fd < 0) continue;
     std::lock_guard lock(m_mutex);
     m_threads.emplace_back([this, fd] { serve(fd); });
@@ -73,14 +72,15 @@ void TestHttpServer::acceptLoop() {
 
 void TestHttpServer::serve(int fd) {
   // A client that stops reading must not hold a writing handler (and the destructor) for ever.
-  timeval tv{0, 500 * 1000};
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+  sockets::SetTimeout(fd, SO_SNDTIMEO, std::chrono::milliseconds(500));
   std::string request;
   char buf[4096];
   while (request.find("\r\n\r\n") == std::string::npos && !m_stop) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 50) <= 0) continue;
-    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    pollfd p{};
+    p.fd = fd;
+    p.events = POLLIN;
+    if (sockets::Poll(&p, 1, 50) <= 0) continue;
+    const long long n = sockets::Receive(fd, buf, sizeof buf);
     if (n <= 0) break;
     request.append(buf, static_cast<std::size_t>(n));
   }
@@ -90,12 +90,12 @@ void TestHttpServer::serve(int fd) {
   }
   m_changed.notify_all();
   if (m_handler(*this, fd, request) == After::KeepOpen) waitUntilStopped();
-  ::close(fd);
+  sockets::Close(fd);
 }
 
 bool TestHttpServer::WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    const long long n = sockets::Send(fd, bytes.data(), bytes.size());
     if (n <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }

@@ -2,7 +2,9 @@
 // the full directory, capacities, hostile headers, and real second processes holding or writing
 // the file at the same time.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "common/paths.h"
+#include "platform/known_folders.h"
 #include "platform/utf.h"
 #include "quillon/services/ConfigFile.h"
 
@@ -66,10 +69,18 @@ TEST_F(ConfigFileTest, FirstRunBuildsTheThreeRecordImage) {
   EXPECT_EQ(fs::file_size(m_path), 0u);
   EXPECT_EQ(ReadRecord(m_upath, kRecOutputType, nullptr, 4), 0);
 
+#ifdef _WIN32
+  // Windows takes the shell's Documents folder (the Wine prefix in the build folder has its own).
+  const fs::path docs = fs::path(platform::DocumentsFolder());
+  ASSERT_TRUE(ApplyFirstRunDefaults(m_upath));
+  const std::u16string folder = platform::DocumentsFolder() + u"/Quillon";
+#else
   const fs::path docs = m_dir / "docs";
-  setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+  setenv("XDG_DOCUMENTS_DIR", docs.string().c_str(), 1);
   ASSERT_TRUE(ApplyFirstRunDefaults(m_upath));
   unsetenv("XDG_DOCUMENTS_DIR");
+  const std::u16string folder = platform::ToUtf16((docs / "Quillon").string());
+#endif
   EXPECT_TRUE(fs::is_directory(docs / "Quillon"));
 
   const auto b = bytes();
@@ -85,7 +96,6 @@ TEST_F(ConfigFileTest, FirstRunBuildsTheThreeRecordImage) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(at(b, 28 + 12 * i + 4 * k), dir[i][k]);
   }
   for (std::size_t off = 28 + 36; off < 1228; ++off) ASSERT_EQ(b[off], 0) << off;
-  const std::u16string folder = platform::ToUtf16((docs / "Quillon").string());
   EXPECT_EQ(std::memcmp(&b[1228], folder.data(), folder.size() * 2), 0);
   for (std::size_t off = 1228 + folder.size() * 2; off < 1748; ++off) ASSERT_EQ(b[off], 0);
   EXPECT_EQ(at(b, 1748), 0u);
@@ -101,6 +111,10 @@ TEST_F(ConfigFileTest, FirstRunBuildsTheThreeRecordImage) {
 // A login as it is: HOME set, no XDG variable, so the settings folder sits below the hidden
 // ~/.local/share and the output folder below ~/Documents.
 TEST_F(ConfigFileTest, FirstRunInARealHome) {
+#ifdef _WIN32
+  GTEST_SKIP() << "follows HOME and the XDG folders; Windows asks the shell "
+                  "(FirstRunBuildsTheThreeRecordImage)";
+#else
   const char* saved[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"};
   std::vector<std::pair<std::string, const char*>> restore;
   for (const char* name : saved) {
@@ -108,7 +122,7 @@ TEST_F(ConfigFileTest, FirstRunInARealHome) {
     restore.emplace_back(name, v != nullptr ? strdup(v) : nullptr);
     unsetenv(name);
   }
-  setenv("HOME", m_dir.c_str(), 1);
+  setenv("HOME", m_dir.string().c_str(), 1);
 
   const std::u16string path = DefaultPath();
   const fs::path expected = m_dir / ".local" / "share" / "Wrenfield" / "Quillon" / "quillon.cfg";
@@ -126,6 +140,7 @@ TEST_F(ConfigFileTest, FirstRunInARealHome) {
     if (value != nullptr) setenv(name.c_str(), value, 1);
     free(const_cast<char*>(value));
   }
+#endif
 }
 
 TEST_F(ConfigFileTest, RewriteChangesOnlyTheRecordBytes) {
@@ -236,6 +251,7 @@ TEST_F(ConfigFileTest, EntryPointingOutsideTheImageReadsAsAbsent) {
   EXPECT_EQ(readInt(6, -1), -1);
 }
 
+#ifndef _WIN32
 // Runs config_writer; returns its pid after it printed "ready".
 pid_t spawnWriter(const std::vector<std::string>& args) {
   int fds[2];
@@ -259,14 +275,20 @@ pid_t spawnWriter(const std::vector<std::string>& args) {
   close(fds[0]);
   return (n == 6 && std::strncmp(buf, "ready", 5) == 0) ? pid : -1;
 }
+#endif
 
+#ifndef _WIN32
 int waitExit(pid_t pid) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+#endif
 
 TEST_F(ConfigFileTest, AReaderInAnotherProcessDelaysAWrite) {
+#ifdef _WIN32
+  GTEST_SKIP() << "forks a second process holding the file (POSIX)";
+#else
   const std::int32_t v = 3;
   ASSERT_GT(WriteRecord(m_upath, kRecOutputType, 4, &v), 0);
 
@@ -287,9 +309,13 @@ TEST_F(ConfigFileTest, AReaderInAnotherProcessDelaysAWrite) {
   EXPECT_GE(std::chrono::steady_clock::now() - heldFrom, std::chrono::milliseconds(1500));
   EXPECT_EQ(waitExit(holder), 0);
   EXPECT_EQ(readInt(6, -1), 4);
+#endif
 }
 
 TEST_F(ConfigFileTest, TwoProcessesWritingDifferentRecordsLoseNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "forks writer processes (POSIX)";
+#else
   ASSERT_TRUE(MarkInitialised(m_upath));
   const pid_t a = spawnWriter({"write", m_path.string(), "6", "300"});
   const pid_t b = spawnWriter({"write", m_path.string(), "7", "300"});
@@ -303,6 +329,7 @@ TEST_F(ConfigFileTest, TwoProcessesWritingDifferentRecordsLoseNothing) {
   EXPECT_EQ(at(bytesNow, 4), 2u);
   EXPECT_EQ(at(bytesNow, 8), 1236u);
   EXPECT_TRUE(IsInitialised(m_upath));
+#endif
 }
 
 TEST_F(ConfigFileTest, UnopenablePathFailsQuietly) {

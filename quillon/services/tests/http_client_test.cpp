@@ -1,15 +1,12 @@
 // HttpGet against a real server on 127.0.0.1: the request bytes, the raw reply, how an exchange
 // ends, and the two caps.
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 
-#include <gtest/gtest.h>
-
 #include "platform/utf.h"
 #include "quillon/services/HttpClient.h"
+#include "quillon/services/Sockets.h"
 #include "quillon/services/tests/TestHttpServer.h"
 
 namespace {
@@ -31,14 +28,14 @@ std::optional<HttpResponse> get(const std::string& url, const HttpLimits& limits
 }
 
 int closedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  const int fd = quillon::sockets::OpenTcp();
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
   sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
   socklen_t len = sizeof sa;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-  ::close(fd);
+  quillon::sockets::Close(fd);
   return ntohs(sa.sin_port);
 }
 

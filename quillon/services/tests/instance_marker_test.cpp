@@ -1,8 +1,12 @@
 // The named marker: two holders share one file, it lives in $XDG_RUNTIME_DIR or, without it, in
 // the per-user data folder of a fresh home.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/file.h>
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <cstdlib>
@@ -46,7 +50,10 @@ class InstanceMarkerTest : public ::testing::Test {
 };
 
 TEST_F(InstanceMarkerTest, TwoCopiesShareOneMarkerInTheRuntimeFolder) {
-  setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
+#ifdef _WIN32
+  GTEST_SKIP() << "forks the second copy; Windows markers are named events (InstanceMarkerWin)";
+#else
+  setenv("XDG_RUNTIME_DIR", m_dir.string().c_str(), 1);
   InstanceMarker first(quillon::kInstanceEventName);
   ASSERT_TRUE(first.IsOpen());
   EXPECT_EQ(platform::ToUtf8(first.Path()), (m_dir / "5C1E8A3F-7B2D-4E69-9A1C-3D8F6B2E4A71").string());
@@ -62,24 +69,55 @@ TEST_F(InstanceMarkerTest, TwoCopiesShareOneMarkerInTheRuntimeFolder) {
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_TRUE(first.IsOpen());
+#endif
 }
 
 TEST_F(InstanceMarkerTest, WithoutARuntimeFolderTheDataFolderOfAFreshHomeHoldsIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the marker is a file below the XDG folders on Linux; a named event on Windows "
+                  "(InstanceMarkerWin)";
+#else
   unsetenv("XDG_RUNTIME_DIR");
   unsetenv("XDG_DATA_HOME");
-  setenv("HOME", m_dir.c_str(), 1);
+  setenv("HOME", m_dir.string().c_str(), 1);
   InstanceMarker marker(quillon::kInstanceEventName);
   ASSERT_TRUE(marker.IsOpen());
   EXPECT_TRUE(fs::exists(m_dir / ".local/share/Wrenfield/Quillon/5C1E8A3F-7B2D-4E69-9A1C-3D8F6B2E4A71"));
   // A relative runtime folder is not trusted either.
   setenv("XDG_RUNTIME_DIR", "relative/run", 1);
   EXPECT_EQ(platform::ToUtf8(InstanceMarker::Folder()), (m_dir / ".local/share/Wrenfield/Quillon").string());
+#endif
 }
 
 TEST_F(InstanceMarkerTest, AnUnwritableFolderLeavesTheMarkerClosed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the marker is a file below the XDG folders on Linux; a named event on Windows "
+                  "(InstanceMarkerWin)";
+#else
   setenv("XDG_RUNTIME_DIR", "/proc/self", 1);  // not writable, even for root
   InstanceMarker marker(quillon::kInstanceEventName);
   EXPECT_FALSE(marker.IsOpen());
+#endif
 }
 
 }  // namespace
+
+#ifdef _WIN32
+// Every copy opens the one named event of the session; the event lives while a copy holds it.
+TEST(InstanceMarkerWin, CopiesShareOneNamedEventThatEndsWithTheLast) {
+  const std::wstring name =
+      std::wstring(L"Local\\") + reinterpret_cast<const wchar_t*>(quillon::kInstanceEventName);
+  {
+    InstanceMarker first(quillon::kInstanceEventName);
+    ASSERT_TRUE(first.IsOpen());
+    EXPECT_EQ(first.Path(), std::u16string(u"Local\\") + quillon::kInstanceEventName);
+    InstanceMarker second(quillon::kInstanceEventName);
+    EXPECT_TRUE(second.IsOpen());
+    HANDLE outside = OpenEventW(SYNCHRONIZE, FALSE, name.c_str());
+    EXPECT_NE(outside, nullptr) << "an outside program finds the running copy";
+    if (outside != nullptr) CloseHandle(outside);
+  }
+  EXPECT_EQ(OpenEventW(SYNCHRONIZE, FALSE, name.c_str()), nullptr) << "no copy runs any more";
+  EXPECT_FALSE(InstanceMarker(u"").IsOpen());
+}
+#endif

@@ -119,6 +119,9 @@ TEST_F(Client, WebAddressesWithAndWithoutPubIni) {
 }
 
 TEST_F(Client, APubIniPathThatDoesNotFitIsRefusedNotShortened) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a 259-character file path passes Windows' MAX_PATH before the client sees it";
+#else
   // The first 259 units name a real pub.ini: a shortened path would read its number.
   const std::u16string real = tempFile("pub.ini", "[PubInfo]\nsrc=77\n");
   std::u16string longer = real.substr(0, real.rfind(u'/') + 1);
@@ -130,6 +133,7 @@ TEST_F(Client, APubIniPathThatDoesNotFitIsRefusedNotShortened) {
   EXPECT_EQ(ResourceClient::PubIniPath(), u"");
   EXPECT_EQ(ResourceClient::BuildWebAddress(0x00000008), u"http://127.0.0.1:18080/gosvc.html?sid=4004&src=0");
   std::filesystem::remove(platform::ToUtf8(longer));
+#endif
 }
 
 TEST(AddressRow, PlaceholdersAreFilledInOrder) {

@@ -1,0 +1,110 @@
+#!/bin/bash
+# The Windows stage, apart from CI (it takes longer than CI allows): builds the dependencies
+# (cached after the first run), cross-builds the engine, quillon-cli, ferry, the launcher and
+# tessel with MinGW-w64, runs the non-window tests under Wine, then converts the corpus to text,
+# Word and JPEG with the Linux and the Windows quillon-cli and compares the outputs.
+#
+#   scripts/windows-test.sh [--no-tests] [--no-compare]
+#
+# Folders: build-win/cross (Windows build, its Wine prefix inside), build-win/linux (the Linux
+# quillon-cli it is compared with), build-win/compare (outputs). Dependencies: see
+# scripts/windows-deps.sh (QUILLON_WIN_DEPS moves their cache).
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+cd "$ROOT"
+JOBS=${JOBS:-8}
+RUN_TESTS=1
+RUN_COMPARE=1
+for arg in "$@"; do
+  case $arg in
+    --no-tests) RUN_TESTS= ;;
+    --no-compare) RUN_COMPARE= ;;
+    *) echo "usage: $0 [--no-tests] [--no-compare]" >&2; exit 2 ;;
+  esac
+done
+B=$ROOT/build-win
+mkdir -p "$B"
+declare -a TIMES
+timed() { # label command...
+  local label=$1 t rc=0
+  shift
+  t=$(date +%s)
+  "$@" || rc=$?
+  TIMES+=("$label: $(($(date +%s) - t)) s")
+  return $rc
+}
+
+t=$(date +%s)
+scripts/windows-deps.sh | tee "$B/deps.log"
+PREFIX=$(tail -1 "$B/deps.log")
+TIMES+=("dependencies: $(($(date +%s) - t)) s")
+
+# A fresh cache each time, so that no library path found by an older configuration stays; the
+# objects are kept.
+rm -f "$B/cross/CMakeCache.txt"
+timed "cross configure" cmake -S . -B "$B/cross" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw64.cmake" \
+  -DQUILLON_WIN_PREFIX="$PREFIX" -DQUILLON_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Without the tests only the shipped programs are built.
+if [[ -n $RUN_TESTS ]]; then
+  timed "cross build" ninja -C "$B/cross" -j"$JOBS"
+else
+  timed "cross build" ninja -C "$B/cross" -j"$JOBS" quillon-cli ferry loader tessel
+fi
+# What ships imports system DLLs and our own only: a MinGW DLL (zlib1.dll, libstdc++-6.dll,
+# libwinpthread-1.dll) would be missing on a real Windows machine.
+ALLOWED='^(KERNEL32|USER32|SHELL32|ole32|ADVAPI32|msvcrt|WS2_32|CRYPT32|bcrypt|libplatform|libfolium|libscriba|libkestrel)\.dll$'
+bad_imports=0
+for f in "$B"/cross/bin/*.exe "$B"/cross/bin/*.dll "$B"/cross/bin/tessel.dat; do
+  imports=$(x86_64-w64-mingw32-objdump -p "$f" | sed -n 's/.*DLL Name: //p')
+  echo "imports of ${f##*/}: $(echo $imports)"
+  for d in $imports; do
+    [[ $d =~ $ALLOWED ]] || { echo "  unexpected DLL: $d"; bad_imports=1; }
+  done
+done
+
+WINE=$B/cross/wine-run
+# The first start creates the prefix; done once before the tests run in parallel.
+[[ -d $B/cross/wineprefix ]] || timed "wine prefix" "$WINE" cmd /c exit >/dev/null 2>&1 || true
+
+ctest_rc=0
+if [[ -n $RUN_TESTS ]]; then
+  timed "tests under Wine" ctest --test-dir "$B/cross" -j"$JOBS" -V --timeout 900 \
+    >"$B/ctest.log" 2>&1 || ctest_rc=$?
+  grep -E "tests passed|tests failed|\(Failed\)|\(Timeout\)" "$B/ctest.log" || true
+  # Cases over every test program's output (each result line ends with its time).
+  for r in "       OK " "  SKIPPED " "  FAILED  "; do
+    echo "cases [$r]: $(grep -cE "^[0-9]+: \[$r\] .*ms\)$" "$B/ctest.log" || true)"
+  done
+  echo "(reasons of the skipped cases: grep -B1 SKIPPED $B/ctest.log)"
+fi
+
+compare_rc=0
+if [[ -n $RUN_COMPARE ]]; then
+  cmake -S . -B "$B/linux" -G Ninja -DQUILLON_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  timed "linux build (quillon-cli)" ninja -C "$B/linux" -j"$JOBS" quillon-cli >/dev/null
+  mapfile -t PDFS < <(ls testdata/corpus/*.pdf)
+  OUT=$B/compare
+  rm -rf "$OUT"
+  for type in txt docx jpg; do
+    mkdir -p "$OUT/linux/$type" "$OUT/windows/$type"
+    # Text recognition is Linux-only (no Tesseract in the Windows build): both sides go without.
+    extra=(--ocr off)
+    # Two pages a file keep the JPEG comparison (decoded pixel by pixel) short.
+    [[ $type == jpg ]] && extra+=(--pages 1-2)
+    timed "linux $type" "$B/linux/bin/quillon-cli" -q -t "$type" "${extra[@]}" -o "$OUT/linux/$type" "${PDFS[@]}" \
+      >"$OUT/linux-$type.log" 2>&1 || true
+    wpdfs=()
+    for f in "${PDFS[@]}"; do wpdfs+=("Z:$ROOT/$f"); done
+    timed "windows $type" "$WINE" "$B/cross/bin/quillon-cli.exe" -q -t "$type" "${extra[@]}" -o "Z:$OUT/windows/$type" \
+      "${wpdfs[@]}" >"$OUT/windows-$type.log" 2>&1 || true
+  done
+  echo "files: ${#PDFS[@]} PDF files of testdata/corpus"
+  timed "compare" /usr/bin/python3 scripts/windows-compare.py "$OUT/linux" "$OUT/windows" >"$OUT/compare.log" ||
+    compare_rc=$?
+  grep -v '^close' "$OUT/compare.log" || true
+  echo "(JPEG pages within the tolerance but not equal: $(grep -c '^close' "$OUT/compare.log" || true))"
+fi
+
+echo "--- times"
+printf '%s\n' "${TIMES[@]}"
+((ctest_rc == 0 && compare_rc == 0 && bad_imports == 0))
