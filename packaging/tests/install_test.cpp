@@ -224,9 +224,9 @@ class InstallTest : public ::testing::Test {
 
 TEST_F(InstallTest, DesktopEntryIconsAndAppStreamFile) {
   const fs::path bin = m_prefix / "bin";
-  for (const char* name : {"loader", "quillon", "quillon-opener", "quillon-cli", "ferry",
-                           "tessel.dat", "loader.ini",
-                           "libfolium.so", "libscriba.so", "libplatform.so", "libkestrel.so"}) {
+  for (const char* name :
+       {"loader", "quillon", "quillon-opener", "quillon-cli", "ferry", "tessel.dat", "loader.ini",
+        "libfolium.so", "libscriba.so", "libplatform.so", "libkestrel.so", "liblector.so"}) {
     EXPECT_TRUE(fs::is_regular_file(bin / name)) << name;
   }
   const fs::path entry = m_prefix / "share/applications/quillon.desktop";
@@ -363,7 +363,7 @@ TEST(DebPackageTest, CpackBuildsAPackageLintianAcceptsAndItsProgramsRun) {
   ASSERT_EQ(sh("dpkg-deb -x " + quote(deb.string()) + " " + quote(root.string()), &out), 0) << out;
   const fs::path lib = root / "usr/lib/x86_64-linux-gnu/quillon";
   for (const char* name : {"loader", "quillon", "quillon-opener", "quillon-cli", "ferry",
-                           "tessel.dat", "loader.ini", "libfolium.so"}) {
+                           "tessel.dat", "loader.ini", "libfolium.so", "liblector.so"}) {
     EXPECT_TRUE(fs::is_regular_file(lib / name)) << name;
   }
   EXPECT_EQ(fs::read_symlink(root / "usr/bin/quillon"), "../lib/x86_64-linux-gnu/quillon/loader");

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/process_env.h"
 #include "quillon/app/CQuillonApp.h"
 #include "quillon/app/CQuillonDlg.h"
 
@@ -42,10 +41,6 @@ class FirstPaintProbe : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The recognition engine's OpenMP runtime reads its thread limit as it loads, before main: with
-  // its own threads it spins on busy cores and reads a page 4 to 8 times slower. Pages run in
-  // parallel instead, each read by one thread.
-  platform::RestartWithVariable("OMP_THREAD_LIMIT", "1", argv);
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(QStringLiteral("quillon"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillon/quillon.png")));

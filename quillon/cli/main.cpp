@@ -14,7 +14,6 @@
 #include "folium/folium.h"
 #include "lector/Recognizer.h"
 #include "platform/memory.h"
-#include "platform/process_env.h"
 #include "platform/utf.h"
 #include "quillon/cli/BatchConverter.h"
 #include "quillon/cli/CliOptions.h"
@@ -309,10 +308,6 @@ int reportRun(const CliOptions& options, const std::vector<FileOutcome>& outcome
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The recognition engine's OpenMP runtime reads its thread limit as it loads, before main: with
-  // its own threads it spins on busy cores and reads a page 4 to 8 times slower. Pages run in
-  // parallel instead, each read by one thread.
-  platform::RestartWithVariable("OMP_THREAD_LIMIT", "1", argv);
   platform::TuneHeapForConversion();
   // A file grown past the file-size limit is a write that failed, reported as such, not a death.
   ::signal(SIGXFSZ, SIG_IGN);
