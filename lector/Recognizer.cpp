@@ -12,26 +12,14 @@
 #include <sstream>
 
 #include "lector/EngineTable.h"
-#include "platform/utf.h"
+#include "platform/library_path.h"
 
 namespace lector {
 namespace {
 
 constexpr const char* kModelFolder = "/usr/share/tesseract-ocr/5/tessdata";
+// Looked for beside the program's own libraries (platform/library_path.h).
 constexpr const char* kModuleName = "liblector.so";
-
-// The module is shipped beside the program's shared libraries, libplatform.so among them, which
-// every program linking the front loads through its run path: where the dynamic linker found
-// that one is where this one is, in the build folder as in an installed copy.
-std::string modulePath() {
-  Dl_info info{};
-  if (::dladdr(reinterpret_cast<void*>(&platform::ToUtf16), &info) == 0 ||
-      info.dli_fname == nullptr) {
-    return kModuleName;
-  }
-  const std::filesystem::path beside = std::filesystem::path(info.dli_fname).parent_path();
-  return beside.empty() ? std::string(kModuleName) : (beside / kModuleName).string();
-}
 
 const EngineTable* loadEngine() {
   // Tesseract's OpenMP runtime reads its thread limit once, as it loads: with threads of its own
@@ -41,7 +29,7 @@ const EngineTable* loadEngine() {
   // array, and the first time (the programs set no other variable) the old one is the start-up
   // environment, never freed, so a reader already in it reads on safely.
   ::setenv("OMP_THREAD_LIMIT", "1", 0);
-  void* module = ::dlopen(modulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* module = ::dlopen(platform::ShippedLibraryPath(kModuleName).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) return nullptr;
   using Entry = const EngineTable* (*)();
   const auto entry = reinterpret_cast<Entry>(::dlsym(module, LECTOR_ENGINE_ENTRY));

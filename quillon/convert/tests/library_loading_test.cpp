@@ -1,9 +1,10 @@
-// When the recognition engine is loaded, seen in the process's own memory map: files without a
-// scan, converted to text, Word and JPEG with recognition on its default, leave liblector.so,
-// Tesseract and the OpenMP runtime unmapped; the scanned letter maps them and is read; and the
-// runtime came up with the thread limit the front set (1), or with the one the user gave. The
-// engine loads once per process and never unloads, so each case runs in a child forked from this
-// test program, which itself never loads it.
+// When the libraries loaded on first need are mapped, seen in the process's own memory map:
+// files without a scan, converted to text and JPEG with recognition on its default, leave the
+// Word library (libscriba.so and its libzip), liblector.so, Tesseract and the OpenMP runtime
+// unmapped; converted to Word they map the Word library and still not the engine; the scanned
+// letter maps the engine and is read; and the runtime came up with the thread limit the front set
+// (1), or with the one the user gave. The libraries load once per process and never unload, so
+// each case runs in a child forked from this test program, which itself never loads them.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -27,7 +28,7 @@ const fs::path kCorpus = QUILLON_CORPUS_DIR;
 const fs::path kLetter = fs::path(QUILLON_SOURCE_DIR) / "testdata/fixtures/scanned-letter.pdf";
 
 struct Mapped {
-  bool lector = false, tesseract = false, gomp = false;
+  bool lector = false, tesseract = false, gomp = false, scriba = false, zip = false;
 };
 
 Mapped mappedNow() {
@@ -38,6 +39,8 @@ Mapped mappedNow() {
     m.lector |= file == "liblector.so";
     m.tesseract |= file.rfind("libtesseract.so", 0) == 0;
     m.gomp |= file.rfind("libgomp.so", 0) == 0;
+    m.scriba |= file == "libscriba.so";
+    m.zip |= file.rfind("libzip.so", 0) == 0;
   }
   return m;
 }
@@ -45,7 +48,7 @@ Mapped mappedNow() {
 // What a child saw, written back to the test through a pipe.
 struct Report {
   bool converted = false;  // every plain file, every type, and the letter
-  Mapped afterPlainFiles, afterLetter;
+  Mapped afterTextAndJpeg, afterWord, afterLetter;
   bool letterRecognised = false;  // both pages, and the words in the text file
   int ompThreadLimit = -1;        // as the loaded OpenMP runtime holds it
 };
@@ -85,11 +88,12 @@ Report observe(const fs::path& out) {
   r.converted = true;
   const std::vector<fs::path> plain{kCorpus / "standard_fonts.pdf", kCorpus / "tracemonkey.pdf",
                                     kCorpus / "images.pdf"};
-  for (OutputType type : {kOutputText, kOutputDocx, kOutputJpeg}) {
+  for (OutputType type : {kOutputText, kOutputJpeg, kOutputDocx}) {
     ConvertJob job;
     r.converted &= convert(plain, type, out / std::to_string(type), &job);
+    if (type == kOutputJpeg) r.afterTextAndJpeg = mappedNow();
   }
-  r.afterPlainFiles = mappedNow();
+  r.afterWord = mappedNow();
 
   ConvertJob job;
   r.converted &= convert({kLetter}, kOutputText, out / "letter", &job);
@@ -140,9 +144,9 @@ Report observeInChild(const char* limit, const fs::path& out) {
   return read && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? r : Report{};
 }
 
-TEST(OcrLoading, OnlyAScanLoadsTheEngineAndItsRuntimeHasTheThreadLimit) {
+TEST(LibraryLoading, WordLoadsScribaAScanLoadsTheEngineWithItsThreadLimit) {
   ASSERT_FALSE(mappedNow().lector);
-  char tmpl[] = "/tmp/ocr-loading-XXXXXX";
+  char tmpl[] = "/tmp/library-loading-XXXXXX";
   const fs::path dir = ::mkdtemp(tmpl);
   const struct {
     const char* environment;  // OMP_THREAD_LIMIT as the program starts
@@ -153,9 +157,13 @@ TEST(OcrLoading, OnlyAScanLoadsTheEngineAndItsRuntimeHasTheThreadLimit) {
     SCOPED_TRACE("OMP_THREAD_LIMIT " + name);
     const Report r = observeInChild(c.environment, dir / name);
     ASSERT_TRUE(r.converted);
-    EXPECT_FALSE(r.afterPlainFiles.lector);
-    EXPECT_FALSE(r.afterPlainFiles.tesseract);
-    EXPECT_FALSE(r.afterPlainFiles.gomp);
+    EXPECT_FALSE(r.afterTextAndJpeg.scriba);
+    EXPECT_FALSE(r.afterTextAndJpeg.zip);
+    EXPECT_TRUE(r.afterWord.scriba);
+    EXPECT_TRUE(r.afterWord.zip);
+    EXPECT_FALSE(r.afterWord.lector);
+    EXPECT_FALSE(r.afterWord.tesseract);
+    EXPECT_FALSE(r.afterWord.gomp);
     EXPECT_TRUE(r.afterLetter.lector);
     EXPECT_TRUE(r.afterLetter.tesseract);
     EXPECT_TRUE(r.afterLetter.gomp);
