@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -292,6 +293,12 @@ TEST_F(InstallTest, TheEntrysCommandStartsTheInstalledProgramWithTheFile) {
   EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(program) + "/exe"), m_prefix / "bin/quillon");
   EXPECT_EQ(cmdlineOf(program),
             (std::vector<std::string>{(m_prefix / "bin/quillon").string(), "-Loader", pdf.string()}));
+  // Qt brings the OpenMP runtime in at start (libb2): the program started again with the
+  // recognition engine's thread limit, which the entry's environment lacks.
+  std::istringstream environment(readFile("/proc/" + std::to_string(program) + "/environ"));
+  std::vector<std::string> variables;
+  for (std::string v; std::getline(environment, v, '\0');) variables.push_back(v);
+  EXPECT_NE(std::find(variables.begin(), variables.end(), "OMP_THREAD_LIMIT=1"), variables.end());
   // A first run in the fresh home: the settings under ~/.local/share.
   EXPECT_TRUE(fs::exists(home / ".local/share/Wrenfield/Quillon/quillon.cfg"));
   ::kill(program, SIGTERM);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/process_env.h"
 #include "quillon/app/CQuillonApp.h"
 #include "quillon/app/CQuillonDlg.h"
 
@@ -41,6 +42,11 @@ class FirstPaintProbe : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The recognition engine is loaded on the first scan, but its OpenMP runtime is not: Qt's
+  // BLAKE2 library (libb2, for QCryptographicHash) links it, so it is in the process from the
+  // start and reads its thread limit then. With threads of its own it spins on busy cores and
+  // reads a page 4 to 8 times slower; pages run in parallel instead, each read by one thread.
+  platform::RestartWithVariable("OMP_THREAD_LIMIT", "1", argv);
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(QStringLiteral("quillon"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillon/quillon.png")));
