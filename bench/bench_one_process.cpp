@@ -1,8 +1,8 @@
 // The reference for quillon-cli's per-file processes: converts every file given in this one
 // process, one after another, with a single conversion job as the window does (no process per
 // file, so no isolation). bench/bench_smallfiles.sh times it beside `quillon-cli -j 1`. It starts
-// the way quillon-cli does (the recognition engine's OpenMP thread limit, the heap tuning), so that
-// the two differ only in the processes that hold the files.
+// the way quillon-cli does (the heap tuning; the recognition engine is loaded, with its thread
+// limit, only by a page to read), so that the two differ only in the processes that hold the files.
 //
 //   bench_one_process -t txt|docx|jpg -o DIR [--threads N] [--ocr on|off|auto] FILE.pdf...
 #include <cstdio>
@@ -12,14 +12,10 @@
 #include <vector>
 
 #include "platform/memory.h"
-#include "platform/process_env.h"
 #include "platform/utf.h"
 #include "quillon/convert/ConvertJob.h"
 
 int main(int argc, char** argv) {
-  // As quillon-cli's main does, whose conversion processes inherit both: without the limit the
-  // OpenMP runtime's threads spin beside the page work and the CPU seconds are not quillon-cli's.
-  platform::RestartWithVariable("OMP_THREAD_LIMIT", "1", argv);
   platform::TuneHeapForConversion();
   OutputType type = kOutputText;
   std::string out;

@@ -3,9 +3,11 @@
 // in reading order, so the rest of the program knows nothing of the engine. Qt-free.
 //
 // A Recognizer is used by one thread at a time; pages go in parallel on one Recognizer per thread.
-// The engine's OpenMP threads must be limited to one before the process loads it
-// (OMP_THREAD_LIMIT=1 in the environment: see platform/process_env.h): it spins otherwise. No
-// entry point throws except std::bad_alloc.
+// The engine itself is the module liblector.so beside the program's libraries, loaded once, by
+// the first Recognizer::create or DetectLanguages, after OMP_THREAD_LIMIT=1 is set in the
+// environment when it is not set (its OpenMP threads spin otherwise); LanguagesInstalled,
+// DefaultLanguages and LineText never load it. A missing or unloadable module is an engine that
+// cannot start. No entry point throws except std::bad_alloc.
 #pragma once
 
 #include <cstddef>

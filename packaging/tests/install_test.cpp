@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -224,9 +225,9 @@ class InstallTest : public ::testing::Test {
 
 TEST_F(InstallTest, DesktopEntryIconsAndAppStreamFile) {
   const fs::path bin = m_prefix / "bin";
-  for (const char* name : {"loader", "quillon", "quillon-opener", "quillon-cli", "ferry",
-                           "tessel.dat", "loader.ini",
-                           "libfolium.so", "libscriba.so", "libplatform.so", "libkestrel.so"}) {
+  for (const char* name :
+       {"loader", "quillon", "quillon-opener", "quillon-cli", "ferry", "tessel.dat", "loader.ini",
+        "libfolium.so", "libscriba.so", "libplatform.so", "libkestrel.so", "liblector.so"}) {
     EXPECT_TRUE(fs::is_regular_file(bin / name)) << name;
   }
   const fs::path entry = m_prefix / "share/applications/quillon.desktop";
@@ -292,6 +293,12 @@ TEST_F(InstallTest, TheEntrysCommandStartsTheInstalledProgramWithTheFile) {
   EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(program) + "/exe"), m_prefix / "bin/quillon");
   EXPECT_EQ(cmdlineOf(program),
             (std::vector<std::string>{(m_prefix / "bin/quillon").string(), "-Loader", pdf.string()}));
+  // Qt brings the OpenMP runtime in at start (libb2): the program started again with the
+  // recognition engine's thread limit, which the entry's environment lacks.
+  std::istringstream environment(readFile("/proc/" + std::to_string(program) + "/environ"));
+  std::vector<std::string> variables;
+  for (std::string v; std::getline(environment, v, '\0');) variables.push_back(v);
+  EXPECT_NE(std::find(variables.begin(), variables.end(), "OMP_THREAD_LIMIT=1"), variables.end());
   // A first run in the fresh home: the settings under ~/.local/share.
   EXPECT_TRUE(fs::exists(home / ".local/share/Wrenfield/Quillon/quillon.cfg"));
   ::kill(program, SIGTERM);
@@ -363,7 +370,7 @@ TEST(DebPackageTest, CpackBuildsAPackageLintianAcceptsAndItsProgramsRun) {
   ASSERT_EQ(sh("dpkg-deb -x " + quote(deb.string()) + " " + quote(root.string()), &out), 0) << out;
   const fs::path lib = root / "usr/lib/x86_64-linux-gnu/quillon";
   for (const char* name : {"loader", "quillon", "quillon-opener", "quillon-cli", "ferry",
-                           "tessel.dat", "loader.ini", "libfolium.so"}) {
+                           "tessel.dat", "loader.ini", "libfolium.so", "liblector.so"}) {
     EXPECT_TRUE(fs::is_regular_file(lib / name)) << name;
   }
   EXPECT_EQ(fs::read_symlink(root / "usr/bin/quillon"), "../lib/x86_64-linux-gnu/quillon/loader");

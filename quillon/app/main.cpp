@@ -42,9 +42,10 @@ class FirstPaintProbe : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The recognition engine's OpenMP runtime reads its thread limit as it loads, before main: with
-  // its own threads it spins on busy cores and reads a page 4 to 8 times slower. Pages run in
-  // parallel instead, each read by one thread.
+  // The recognition engine is loaded on the first scan, but its OpenMP runtime is not: Qt's
+  // BLAKE2 library (libb2, for QCryptographicHash) links it, so it is in the process from the
+  // start and reads its thread limit then. With threads of its own it spins on busy cores and
+  // reads a page 4 to 8 times slower; pages run in parallel instead, each read by one thread.
   platform::RestartWithVariable("OMP_THREAD_LIMIT", "1", argv);
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(QStringLiteral("quillon"));

@@ -334,12 +334,6 @@ int main(int argc, char** argv) {
   utf8Argv.push_back(nullptr);
   argc = static_cast<int>(arguments.size());
   argv = utf8Argv.data();
-  // The recognition engine's OpenMP runtime reads its thread limit as it loads, before main: with
-  // its own threads it spins on busy cores and reads a page 4 to 8 times slower. Pages run in
-  // parallel instead, each read by one thread.
-#ifndef _WIN32  // the Windows build has no recognition engine, so nothing to hold back
-  platform::RestartWithVariable("OMP_THREAD_LIMIT", "1", argv);
-#endif
   platform::TuneHeapForConversion();
   // A file grown past the file-size limit is a write that failed, reported as such, not a death.
 #ifdef SIGXFSZ

@@ -15,12 +15,13 @@
 #include <utility>
 
 #include "common/saturate.h"
+#include "pagina/PageBuilder.h"
+#include "pagina/PageRecordView.h"
 #include "platform/utf.h"
 #include "quillon/convert/FigurePictures.h"
 #include "quillon/convert/OutputName.h"
 #include "quillon/convert/PageTables.h"
-#include "pagina/PageBuilder.h"
-#include "pagina/PageRecordView.h"
+#include "quillon/convert/ScribaLibrary.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ void CP2WConvertor::emitRegions(const pagina::Page& model, const stPdfPage& page
 
 CP2WConvertor::~CP2WConvertor() {
   m_openTable.reset();  // before its document goes
-  if (m_pDocx != nullptr) Docx_Delete(m_pDocx);
+  if (m_pDocx != nullptr) quillon::convert::DeleteDocx(m_pDocx);
 }
 
 stRunFormat CP2WConvertor::RunFormat(const stPdfText& text, const stPdfPage& page) {
@@ -215,7 +216,7 @@ int CP2WConvertor::BeginDoc(vel_IPdfDoc* pDoc, const ConvertItem* pItem, char16_
   m_pendingBreak = false;
   m_columns = stSectionColumns{};
   if (m_pDocx != nullptr) {
-    Docx_Delete(m_pDocx);
+    quillon::convert::DeleteDocx(m_pDocx);
     m_pDocx = nullptr;
   }
   m_output.Discard();
@@ -226,7 +227,7 @@ int CP2WConvertor::BeginDoc(vel_IPdfDoc* pDoc, const ConvertItem* pItem, char16_
   // An older document of that name stays until the new one is complete: the commit renames over
   // it, and a save that fails (a full disk) leaves it whole.
   if (!m_output.Reserve(path)) return 0;
-  const int created = Docx_Create(&m_pDocx, m_output.TempPath().c_str());
+  const int created = quillon::convert::CreateDocx(&m_pDocx, m_output.TempPath().c_str());
   if (created == 0) m_output.Discard();
   return created;
 }
@@ -235,7 +236,7 @@ void CP2WConvertor::PlanPages(const std::vector<std::int32_t>& numbers,
                               const std::vector<stPdfPage*>& pages, int threads) {
   (void)numbers;
   // Every page is loaded by now, so the threads that loaded them are free.
-  Docx_SetThreads(m_pDocx, threads);
+  quillon::convert::SetDocxThreads(m_pDocx, threads);
   m_fonts = pagina::DocumentFonts{};
   for (stPdfPage* page : pages) {
     if (page == nullptr || OpenPageLines(page) == 0) continue;
@@ -263,7 +264,7 @@ void CP2WConvertor::EndDoc() {
   m_pendingBreak = false;  // nothing follows the last page
   closeTable();
   const bool saved = m_pDocx->Save() != 0;
-  Docx_Delete(m_pDocx);
+  quillon::convert::DeleteDocx(m_pDocx);
   m_pDocx = nullptr;
   m_result = m_output.Commit(saved) ? OutputResult::Written : OutputResult::WriteFailed;
 }

@@ -42,7 +42,7 @@ class CP2WConvertor : public CConvertor {
   CP2WConvertor(const CP2WConvertor&) = delete;
   CP2WConvertor& operator=(const CP2WConvertor&) = delete;
 
-  // Deletes any old file of the output name and creates the document; Docx_Create's result.
+  // Deletes any old file of the output name and creates the document; CreateDocx's result.
   int BeginDoc(vel_IPdfDoc* pDoc, const ConvertItem* pItem, char16_t* pszOutFolder) override;
   // Saves and closes the document, if one is open, and renames it into place.
   void EndDoc() override;
@@ -98,7 +98,7 @@ class CP2WConvertor : public CConvertor {
   // Releases the open table, and writes the page break held back for it.
   void closeTable();
 
-  vel_IDocx* m_pDocx = nullptr;  // owned from Docx_Create to Docx_Delete
+  vel_IDocx* m_pDocx = nullptr;            // owned from CreateDocx to DeleteDocx
   std::shared_ptr<OpenTable> m_openTable;  // shared: its type is complete only in CP2WTables.cpp
   bool m_pendingBreak = false;
   stSectionColumns m_columns{};   // the current section's; nColumns 0 before the first page

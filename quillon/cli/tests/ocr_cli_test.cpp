@@ -2,7 +2,9 @@
 // script beside it) comes back as the letter's words in text and in Word (read by python-docx),
 // in a face a word processor has, without the page pictures; with --ocr off it stays pictures;
 // a Russian scan read with English models is dropped, named in the report, and keeps its
-// pictures.
+// pictures. The engine module is loaded (as the dynamic linker reports) only by a file with a
+// scan; a copy of the program without it, or with a broken one, keeps the scans as pictures and
+// names them.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -73,13 +75,14 @@ class OcrCliTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(m_dir); }
 
   int convert(const std::string& type, const fs::path& pdf, std::vector<std::string> extra = {}) {
-    std::vector<std::string> argv{kCli, "-q", "-t", type, "-o", (m_dir / "out").string(),
-                                  "--report", (m_dir / "report.json").string()};
+    std::vector<std::string> argv{m_cli, "-q", "-t", type, "-o", (m_dir / "out").string()};
+    argv.insert(argv.end(), {"--report", (m_dir / "report.json").string()});
     argv.insert(argv.end(), extra.begin(), extra.end());
     argv.push_back(pdf.string());
     return RunProcess(argv);
   }
 
+  std::string m_cli = kCli;  // the program convert() runs
   fs::path m_dir;
   std::vector<std::string> m_letter;
 };
@@ -165,6 +168,67 @@ TEST_F(OcrCliTest, UncertainReadingIsDroppedAndNamed) {
   const DocxReading r = ReadWithPythonDocx((m_dir / "out" / "issue7229.docx").string());
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.pictures, 1);
+}
+
+// The dynamic linker's account of the run (LD_DEBUG=files), the main process's and the
+// conversion processes' forked from it together: whether it mapped the module and Tesseract.
+TEST_F(OcrCliTest, OnlyAFileWithAScanLoadsTheEngine) {
+  const struct {
+    fs::path pdf;
+    std::string type;
+    bool loads;
+  } cases[] = {{fs::path(QUILLON_CORPUS_DIR) / "standard_fonts.pdf", "txt", false},
+               {fs::path(QUILLON_CORPUS_DIR) / "tracemonkey.pdf", "docx", false},
+               {kLetter, "txt", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pdf.filename().string() + " to " + c.type);
+    const fs::path log = m_dir / "ld";
+    fs::remove_all(log);
+    fs::create_directories(log);
+    setenv("LD_DEBUG", "files", 1);
+    setenv("LD_DEBUG_OUTPUT", (log / "run").c_str(), 1);
+    const int status = convert(c.type, c.pdf);
+    unsetenv("LD_DEBUG");
+    unsetenv("LD_DEBUG_OUTPUT");
+    ASSERT_EQ(status, 0);
+    std::string account;
+    for (const fs::directory_entry& e : fs::directory_iterator(log)) account += readFile(e.path());
+    // libfolium.so is loaded by every run: the account is there.
+    ASSERT_NE(account.find("file=libfolium.so"), std::string::npos);
+    EXPECT_EQ(account.find("liblector.so [0];  generating link map") != std::string::npos, c.loads);
+    EXPECT_EQ(account.find("file=libtesseract.so.5") != std::string::npos, c.loads);
+    EXPECT_EQ(account.find("file=libgomp.so.1") != std::string::npos, c.loads);
+  }
+}
+
+// The program copied into a folder of its own beside links to its libraries, without the engine
+// module or with a file of that name that is not a library: the letter is still converted (its
+// models are installed, so the up-front check passes), its pages stay pictures, and the report
+// names them as not read.
+TEST_F(OcrCliTest, WithoutALoadableModuleScansStayPicturesAndAreNamed) {
+  const fs::path bin = fs::path(QUILLON_BIN_DIR);
+  for (const bool present : {false, true}) {
+    SCOPED_TRACE(present ? "a broken module" : "no module");
+    const fs::path copy = m_dir / (present ? "broken" : "missing");
+    fs::create_directories(copy);
+    for (const fs::directory_entry& e : fs::directory_iterator(bin)) {
+      const std::string name = e.path().filename();
+      if (name == "liblector.so") continue;
+      if (name == "quillon-cli") {
+        fs::copy_file(e.path(), copy / name);
+      } else {
+        fs::create_symlink(e.path(), copy / name);
+      }
+    }
+    if (present) std::ofstream(copy / "liblector.so") << "not a library\n";
+    m_cli = (copy / "quillon-cli").string();
+    ASSERT_EQ(convert("txt", kLetter), 0);
+    // The byte-order mark and two page separators: no text.
+    EXPECT_EQ(readFile(m_dir / "out" / "scanned-letter.txt").size(), 2u + 2 * 12);
+    const std::string report = readFile(m_dir / "report.json");
+    EXPECT_NE(report.find(R"({"page": 1, "result": "failed")"), std::string::npos) << report;
+    EXPECT_NE(report.find(R"({"page": 2, "result": "failed")"), std::string::npos) << report;
+  }
 }
 
 TEST_F(OcrCliTest, BadOcrOptionsAreUsageErrors) {
