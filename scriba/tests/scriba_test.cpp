@@ -607,6 +607,7 @@ const PlacedWord* FindWord(const std::vector<PlacedWord>& words, const std::stri
 // sections, the later two continuous, the columns' widths scaled to fill the text area; each
 // column starts where its column break puts it, on the page the title is on.
 TEST_F(ScribaTest, SectionsInColumnsShareTheirPageAndEachColumnStartsAtItsBreak) {
+  QUILLON_NEEDS_HOST_READERS();
   vel_IDocx* doc = nullptr;
   ASSERT_EQ(Docx_Create(&doc, pathOf("columns.docx").c_str()), 1);
   const stSectionColumns two = Columns({2000, 3000}, {200});

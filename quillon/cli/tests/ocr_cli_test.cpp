@@ -173,6 +173,7 @@ TEST_F(OcrCliTest, UncertainReadingIsDroppedAndNamed) {
 // The dynamic linker's account of the run (LD_DEBUG=files), the main process's and the
 // conversion processes' forked from it together: whether it mapped the module and Tesseract.
 TEST_F(OcrCliTest, OnlyAFileWithAScanLoadsTheEngine) {
+  QUILLON_NEEDS_HOST_READERS();
   const struct {
     fs::path pdf;
     std::string type;
@@ -186,7 +187,7 @@ TEST_F(OcrCliTest, OnlyAFileWithAScanLoadsTheEngine) {
     fs::remove_all(log);
     fs::create_directories(log);
     setenv("LD_DEBUG", "files", 1);
-    setenv("LD_DEBUG_OUTPUT", (log / "run").c_str(), 1);
+    setenv("LD_DEBUG_OUTPUT", (log / "run").string().c_str(), 1);
     const int status = convert(c.type, c.pdf);
     unsetenv("LD_DEBUG");
     unsetenv("LD_DEBUG_OUTPUT");
@@ -206,13 +207,14 @@ TEST_F(OcrCliTest, OnlyAFileWithAScanLoadsTheEngine) {
 // models are installed, so the up-front check passes), its pages stay pictures, and the report
 // names them as not read.
 TEST_F(OcrCliTest, WithoutALoadableModuleScansStayPicturesAndAreNamed) {
+  QUILLON_NEEDS_HOST_READERS();
   const fs::path bin = fs::path(QUILLON_BIN_DIR);
   for (const bool present : {false, true}) {
     SCOPED_TRACE(present ? "a broken module" : "no module");
     const fs::path copy = m_dir / (present ? "broken" : "missing");
     fs::create_directories(copy);
     for (const fs::directory_entry& e : fs::directory_iterator(bin)) {
-      const std::string name = e.path().filename();
+      const std::string name = e.path().filename().string();
       if (name == "liblector.so") continue;
       if (name == "quillon-cli") {
         fs::copy_file(e.path(), copy / name);

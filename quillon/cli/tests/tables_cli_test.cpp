@@ -133,6 +133,7 @@ TEST_F(TablesCliTest, RuledAndAlignedTablesComeBackWithTheirShapeAndCells) {
 // Each comes back as one table whose head is one header row; a split row is one row again; the
 // head's second line, standing at the top of every page, is the table's and no running head.
 TEST_F(TablesCliTest, TablesOverPageBreaksComeBackWhole) {
+  QUILLON_NEEDS_HOST_READERS();
   const std::string dir = std::string(QUILLON_SOURCE_DIR) + "/bench/structure/pdf/";
   const std::vector<std::string> water = convertAndReadTables(dir + "report-water.pdf");
   ASSERT_GE(water.size(), 14u);

@@ -97,10 +97,16 @@ class JpegConvertorTest : public ::testing::Test {
     m_dir = fs::temp_directory_path() /
             (std::string("quillon-jpg-") + std::to_string(::getpid()) + "-" +
              info->test_suite_name() + "-" + info->name());
+    m_sources = m_dir.string() + "-sources";
     fs::remove_all(m_dir);
+    fs::remove_all(m_sources);
     fs::create_directories(m_dir);
+    fs::create_directories(m_sources);
   }
-  void TearDown() override { fs::remove_all(m_dir); }
+  void TearDown() override {
+    fs::remove_all(m_dir);
+    fs::remove_all(m_sources);
+  }
 
   // Runs BeginDoc for `pdfName` (the folder given without a trailing slash), the listed page
   // indexes (with the loaded page records when `withPages`), then EndDoc.
@@ -134,14 +140,12 @@ class JpegConvertorTest : public ::testing::Test {
     return out;
   }
 
-  // Writes a document of `count` one-colour pages and opens it; the file leaves the output folder
-  // again once open, so that the names are the pages written alone.
+  // Writes a document of `count` one-colour pages beside the output folder and opens it, so that
+  // the output folder's names are the pages written alone.
   std::unique_ptr<FoliumDoc> colourDoc(int count, Rgb colour) {
-    const fs::path path = m_dir / "source.pdf";
+    const fs::path path = m_sources / "source.pdf";
     writeColourPdf(path, count, colour);
-    auto doc = std::make_unique<FoliumDoc>(path);
-    fs::remove(path);
-    return doc;
+    return std::make_unique<FoliumDoc>(path);
   }
 
   jpegtest::Image decode(const std::string& name) const {
@@ -150,6 +154,7 @@ class JpegConvertorTest : public ::testing::Test {
   }
 
   fs::path m_dir;
+  fs::path m_sources;  // the PDFs the tests open, apart from what is written
 };
 
 std::vector<std::string> pageNames(const std::string& base, int first, int last) {
@@ -239,10 +244,9 @@ TEST_F(JpegConvertorTest, AgainReplacesSameNumbersAndKeepsHigherOnes) {
 
 TEST_F(JpegConvertorTest, PagesThatCannotBeRenderedGetNoFileAndTheRestGoOn) {
   // Page 2 is a 200-inch square, refused from its box; pages 1 and 3 are letter pages.
-  const fs::path path = m_dir / "source.pdf";
+  const fs::path path = m_sources / "source.pdf";
   writePdf(path, {{612, 792}, {14400, 14400}, {612, 792}});
   FoliumDoc doc(path);
-  fs::remove(path);
   ASSERT_NE(doc.doc, nullptr);
   // An older file of a failing page stays as it was.
   const Bytes old = {'o', 'l', 'd'};
@@ -342,17 +346,12 @@ long peakRssKb() {
 #endif
 
 TEST_F(JpegConvertorTest, AbsurdPageSizeIsRefusedBeforeRenderingAndTheNextPageGoesOn) {
-#ifdef _WIN32
-  GTEST_SKIP()
-      << "its cleanup removes the PDF while the document holds it open, which Windows refuses";
-#else
   // Page 1 is 200 x 200 inches, the largest box PDF allows: 30000 x 30000 pixels at 150 dpi,
   // 2.7 GB for one copy of its pixels. Page 2 is a letter page.
-  const fs::path pdfPath = m_dir / "huge.pdf";
+  const fs::path pdfPath = m_sources / "huge.pdf";
   writePdf(pdfPath, {{14400, 14400}, {612, 792}});
   FoliumDoc pdf(pdfPath);
   ASSERT_NE(pdf.doc, nullptr);
-  fs::remove(pdfPath);
   const long before = peakRssKb();
   convert(pdf.doc, u"huge.pdf", {0, 1}, /*withPages=*/true);
   EXPECT_LT(peakRssKb() - before, 512L * 1024) << "peak memory grew by more than 512 MB";
@@ -361,7 +360,6 @@ TEST_F(JpegConvertorTest, AbsurdPageSizeIsRefusedBeforeRenderingAndTheNextPageGo
   ASSERT_TRUE(img.ok) << img.error;
   EXPECT_EQ(img.width, 1275);  // 8.5 inches at 150 dpi
   EXPECT_EQ(img.height, 1650);
-#endif
 }
 
 // Asks the job to stop once page index `stopAfter` has been converted.

@@ -200,9 +200,10 @@ TEST(DocxCorpus, DrawingsBecomePicturesAndFramesAndScansDoNot) {
 // the way across), and each right column starts after a column break, where it starts on the
 // page: one break on each of its 14 pages (page 10's chart stands in its right column).
 TEST(DocxCorpus, TwoColumnPaperIsSetInSectionsOfTwoColumns) {
+  QUILLON_NEEDS_HOST_READERS();
   char tmpl[] = "/tmp/docx-columns-XXXXXX";
   const fs::path dir = mkdtemp(tmpl);
-  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  setenv("XDG_DATA_HOME", (dir / "data").string().c_str(), 1);
   ASSERT_EQ(
       RunProcess({std::string(QUILLON_BIN_DIR) + "/quillon-cli", "-q", "-t", "docx", "-o",
                   (dir / "out").string(), std::string(QUILLON_CORPUS_DIR) + "/tracemonkey.pdf"}),
