@@ -53,7 +53,13 @@ class ThreadStream {
 }  // namespace
 
 std::string DeflatePiece(std::string_view text, std::string_view dictionary, bool last) {
+#ifdef _WIN32
+  // A thread_local with a destructor in a MinGW DLL can hang its thread's exit: there each piece
+  // makes its own stream (the same bytes, a little slower).
+  ThreadStream stream;
+#else
   thread_local ThreadStream stream;
+#endif
   z_stream& z = stream.fresh();
   if (!dictionary.empty()) {
     deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()),
