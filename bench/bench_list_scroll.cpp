@@ -36,8 +36,15 @@ Stats Summarise(std::vector<double> ms) {
   return s;
 }
 
-const stListStyle kStyle = {kListStyleHeaderColours, RGB(238, 237, 237), RGB(183, 184, 183),
-                            RGB(64, 64, 64), kListStyleAllOptions, 1, 0, 0, RGB(231, 241, 254)};
+const stListStyle kStyle = {kListStyleHeaderColours,
+                            RGB(238, 237, 237),
+                            RGB(183, 184, 183),
+                            RGB(64, 64, 64),
+                            kListStyleAllOptions,
+                            1,
+                            0,
+                            0,
+                            RGB(231, 241, 254)};
 const int kWidths[] = {300, 80, 80, 80, 160};
 
 QString Cell(int row, int column) {
@@ -61,7 +68,8 @@ struct SkinnedList {
     list = new vel_SkinList();
     list->Create(WS_VISIBLE, QRect(12, 152, 692, 286), &dialog, 1007);
     list->InitSkin(&kStyle);
-    for (int c = 0; c < 5; ++c) list->InsertColumn(c, QString("Column %1").arg(c), LVCFMT_LEFT, kWidths[c]);
+    for (int c = 0; c < 5; ++c)
+      list->InsertColumn(c, QString("Column %1").arg(c), LVCFMT_LEFT, kWidths[c]);
     list->setUpdatesEnabled(false);
     for (int r = 0; r < rows; ++r) {
       list->InsertItem(r, Cell(r, 0));
@@ -98,8 +106,8 @@ Stats DragFrames(vel_SkinList* list, int frames) {
   const skin::ScrollGeometry g = bar->Core().Geometry();
   int y = g.thumbStart + 3;
   const QPoint press(8, y);
-  QMouseEvent down(QEvent::MouseButtonPress, press, bar->mapToGlobal(QPointF(press)), Qt::LeftButton,
-                   Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent down(QEvent::MouseButtonPress, press, bar->mapToGlobal(QPointF(press)),
+                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(bar, &down);
   QElapsedTimer t;
   int step = 2;
@@ -176,7 +184,9 @@ int main(int argc, char** argv) {
   std::printf("bench_list_scroll: %d frames per case, list 675 x 269 px, 5 columns, platform %s\n",
               frames, qPrintable(QGuiApplication::platformName()));
   std::printf("%-34s %10s %10s\n", "case", "mean ms", "p95 ms");
-  auto row = [](const char* name, Stats s) { std::printf("%-34s %10.3f %10.3f\n", name, s.meanMs, s.p95Ms); };
+  auto row = [](const char* name, Stats s) {
+    std::printf("%-34s %10.3f %10.3f\n", name, s.meanMs, s.p95Ms);
+  };
 
   Stats wheelSmall, wheelBig, dragBig, paintSmall, paintBig;
   double fillSmallMs = 0;
@@ -191,10 +201,11 @@ int main(int argc, char** argv) {
     wheelBig = WheelFrames(big.list, frames);
     dragBig = DragFrames(big.list, frames);
     paintBig = PaintFrames(big.list->viewport(), frames);
-    std::printf("(fill: %.1f us per row for 100 rows, %.1f us per row for 10 000; %d visible rows per "
-                "frame, top row %d after the drag)\n",
-                fillSmallMs * 1000 / 100, big.fillMs * 1000 / 10000, big.list->GetCountPerPage(),
-                big.list->GetTopIndex());
+    std::printf(
+        "(fill: %.1f us per row for 100 rows, %.1f us per row for 10 000; %d visible rows per "
+        "frame, top row %d after the drag)\n",
+        fillSmallMs * 1000 / 100, big.fillMs * 1000 / 10000, big.list->GetCountPerPage(),
+        big.list->GetTopIndex());
   }
   Stats peerPaint;
   const Stats peer = PeerFrames(10000, frames, &peerPaint);
@@ -206,9 +217,13 @@ int main(int argc, char** argv) {
   row("skinned, 10 000 rows, paint only", paintBig);
   row("QTreeWidget, 10 000 rows, scroll frame", peer);
   row("QTreeWidget, 10 000 rows, paint only", peerPaint);
-  std::printf("ratio paint 10 000 / 100 rows (skinned): %.2f\n", paintBig.meanMs / paintSmall.meanMs);
-  std::printf("ratio wheel frame 10 000 / 100 rows (skinned): %.2f\n", wheelBig.meanMs / wheelSmall.meanMs);
-  std::printf("ratio skinned / QTreeWidget, 10 000 rows, paint: %.2f\n", paintBig.meanMs / peerPaint.meanMs);
-  std::printf("ratio skinned wheel / QTreeWidget scroll frame: %.2f\n", wheelBig.meanMs / peer.meanMs);
+  std::printf("ratio paint 10 000 / 100 rows (skinned): %.2f\n",
+              paintBig.meanMs / paintSmall.meanMs);
+  std::printf("ratio wheel frame 10 000 / 100 rows (skinned): %.2f\n",
+              wheelBig.meanMs / wheelSmall.meanMs);
+  std::printf("ratio skinned / QTreeWidget, 10 000 rows, paint: %.2f\n",
+              paintBig.meanMs / peerPaint.meanMs);
+  std::printf("ratio skinned wheel / QTreeWidget scroll frame: %.2f\n",
+              wheelBig.meanMs / peer.meanMs);
   return 0;
 }

@@ -95,9 +95,8 @@ int main(int argc, char** argv) {
   ConfigFile::WriteRecord(cfg, ConfigFile::kRecPrompt, sizeof prompt, &prompt);
   ConfigFile::SetProcessPath(cfg);
   // The completion question is answered No at once.
-  platform::SetMessageBoxHook([](const std::u16string&, const std::u16string&, unsigned) {
-    return platform::mb::kIdNo;
-  });
+  platform::SetMessageBoxHook(
+      [](const std::u16string&, const std::u16string&, unsigned) { return platform::mb::kIdNo; });
 
   if (ResourceClient::StartUp() != 1) {
     std::fprintf(stderr, "bench_window_events: tessel.dat must lie beside the program\n");
@@ -132,12 +131,13 @@ int main(int argc, char** argv) {
       meter.Stop();
       auto& gaps = meter.Gaps();
       std::sort(gaps.begin(), gaps.end());
-      std::printf("drop %s files=%d rows=%d seconds=%.2f events=%zu longest_gap_ms=%.2f "
-                  "p99_gap_ms=%.3f\n",
-                  std::filesystem::path(argv[1]).filename().c_str(), dlg.Job().Count(),
-                  dlg.m_list.GetItemCount(), clock.elapsed() / 1000.0, gaps.size() + 1,
-                  gaps.empty() ? 0.0 : gaps.back() / 1e6,
-                  gaps.empty() ? 0.0 : gaps[gaps.size() * 99 / 100] / 1e6);
+      std::printf(
+          "drop %s files=%d rows=%d seconds=%.2f events=%zu longest_gap_ms=%.2f "
+          "p99_gap_ms=%.3f\n",
+          std::filesystem::path(argv[1]).filename().c_str(), dlg.Job().Count(),
+          dlg.m_list.GetItemCount(), clock.elapsed() / 1000.0, gaps.size() + 1,
+          gaps.empty() ? 0.0 : gaps.back() / 1e6,
+          gaps.empty() ? 0.0 : gaps[gaps.size() * 99 / 100] / 1e6);
       skin::SetAppMainWnd(nullptr);
       return 0;
     }

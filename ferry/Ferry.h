@@ -10,8 +10,8 @@
 
 enum class FerryResult {
   Ok = 0,
-  BadRequest = 2,        // missing option, digest not 32 lowercase hex digits, save path outside
-  DownloadFailed = 3,    // the update or its signature could not be fetched
+  BadRequest = 2,      // missing option, digest not 32 lowercase hex digits, save path outside
+  DownloadFailed = 3,  // the update or its signature could not be fetched
   DigestMismatch = 4,
   SignatureInvalid = 5,  // missing, malformed or not made with the trusted key
   WriteFailed = 6,

@@ -32,9 +32,12 @@ std::optional<FerryRequest> ParseFerryArguments(int argc, const char* const* arg
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg(argv[i]);
     const std::string_view value = arg.substr(std::min<std::size_t>(4, arg.size()));
-    if (arg.starts_with("-sav") && !sav) sav = value;
-    else if (arg.starts_with("-url") && !url) url = value;
-    else if (arg.starts_with("-md5") && !md5) md5 = value;
+    if (arg.starts_with("-sav") && !sav)
+      sav = value;
+    else if (arg.starts_with("-url") && !url)
+      url = value;
+    else if (arg.starts_with("-md5") && !md5)
+      md5 = value;
   }
   if (!sav || !url || !md5) return std::nullopt;
   return FerryRequest{platform::ToUtf16(*sav), *url, *md5};

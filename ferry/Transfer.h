@@ -8,7 +8,7 @@
 
 struct TransferLimits {
   long connectTimeoutSeconds = 30;
-  long lowSpeedSeconds = 60;       // less than one byte a second for this long ends the transfer
+  long lowSpeedSeconds = 60;  // less than one byte a second for this long ends the transfer
   std::uint64_t maxBytes = 1ull << 30;
 };
 

@@ -22,7 +22,8 @@ fz_pixmap* renderPixmapC(fz_context* ctx, fz_document* doc, int index, fz_rect p
     if (fz_is_empty_rect(shown)) fz_throw(ctx, FZ_ERROR_GENERIC, "nothing of the page to draw");
     const fz_matrix ctm = fz_scale(dpi / 72.0f, dpi / 72.0f);
     const fz_irect box = fz_round_rect(fz_transform_rect(shown, ctm));
-    pix = fz_new_pixmap_with_bbox(ctx, gray ? fz_device_gray(ctx) : fz_device_rgb(ctx), box, nullptr, 0);
+    pix = fz_new_pixmap_with_bbox(ctx, gray ? fz_device_gray(ctx) : fz_device_rgb(ctx), box,
+                                  nullptr, 0);
     fz_clear_pixmap_with_value(ctx, pix, 0xFF);
     device = fz_new_draw_device(ctx, ctm, pix);
     fz_run_page(ctx, page, device, fz_identity, cookie);

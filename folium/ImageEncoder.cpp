@@ -53,9 +53,7 @@ fz_stream* openSamples(fz_context* ctx, fz_compressed_buffer* stored) {
       stm = nullptr;
     }
   }
-  fz_catch(ctx) {
-    stm = nullptr;
-  }
+  fz_catch(ctx) { stm = nullptr; }
   return stm;
 }
 
@@ -64,24 +62,16 @@ fz_stream* openSamples(fz_context* ctx, fz_compressed_buffer* stored) {
 bool readSamples(fz_context* ctx, fz_stream* stm, unsigned char* dst, std::size_t size) {
   std::size_t got = 0;
   fz_var(got);
-  fz_try(ctx) {
-    got = fz_read(ctx, stm, dst, size);
-  }
-  fz_catch(ctx) {
-    got = 0;
-  }
+  fz_try(ctx) { got = fz_read(ctx, stm, dst, size); }
+  fz_catch(ctx) { got = 0; }
   return got == size;
 }
 
 fz_pixmap* decodePixmap(fz_context* ctx, fz_image* image) {
   fz_pixmap* pix = nullptr;
   fz_var(pix);
-  fz_try(ctx) {
-    pix = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr);
-  }
-  fz_catch(ctx) {
-    pix = nullptr;
-  }
+  fz_try(ctx) { pix = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr); }
+  fz_catch(ctx) { pix = nullptr; }
   return pix;
 }
 
@@ -98,12 +88,10 @@ fz_pixmap* toGreyOrRgb(fz_context* ctx, fz_pixmap* pix) {
   fz_pixmap* rgb = nullptr;
   fz_var(rgb);
   fz_try(ctx) {
-    rgb = fz_convert_pixmap(ctx, pix, fz_device_rgb(ctx), nullptr, nullptr,
-                            fz_default_color_params, fz_pixmap_alpha(ctx, pix));
+    rgb = fz_convert_pixmap(ctx, pix, fz_device_rgb(ctx), nullptr, nullptr, fz_default_color_params,
+                            fz_pixmap_alpha(ctx, pix));
   }
-  fz_catch(ctx) {
-    rgb = nullptr;
-  }
+  fz_catch(ctx) { rgb = nullptr; }
   return rgb;
 }
 
@@ -128,10 +116,8 @@ bool decodesToPackedRows(int type) {
     case FZ_IMAGE_FLATE:
     case FZ_IMAGE_LZW:
     case FZ_IMAGE_RLD:
-    case FZ_IMAGE_JBIG2:
-      return true;
-    default:
-      return false;
+    case FZ_IMAGE_JBIG2: return true;
+    default: return false;
   }
 }
 
@@ -487,7 +473,8 @@ std::vector<std::uint8_t> encodePixmap(fz_context* ctx, fz_pixmap* pix, fz_pixma
       for (int x = 0; x < w; ++x) {
         const int a = s[n - 1];
         const int inverse = a != 0 ? 256 * 255 / a : 0;
-        for (int k = 0; k < colours; ++k) *d++ = static_cast<std::uint8_t>((s[k] * inverse + 128) >> 8);
+        for (int k = 0; k < colours; ++k)
+          *d++ = static_cast<std::uint8_t>((s[k] * inverse + 128) >> 8);
         *d++ = static_cast<std::uint8_t>(a);
         s += n;
       }

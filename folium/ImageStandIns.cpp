@@ -42,8 +42,7 @@ void standInResources(fz_context* ctx, pdf_obj* resources, Walk& walk, int depth
     if (!pdf_is_indirect(ctx, xobject)) continue;  // the store keys by object number
     pdf_obj* subtype = pdf_dict_get(ctx, xobject, PDF_NAME(Subtype));
     if (pdf_name_eq(ctx, subtype, PDF_NAME(Image))) {
-      fz_image* cached =
-          static_cast<fz_image*>(pdf_find_item(ctx, fz_drop_image_imp, xobject));
+      fz_image* cached = static_cast<fz_image*>(pdf_find_item(ctx, fz_drop_image_imp, xobject));
       if (cached != nullptr) {
         fz_drop_image(ctx, cached);
         continue;

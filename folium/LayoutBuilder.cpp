@@ -171,9 +171,10 @@ CharLook lookOf(const fz_stext_char& ch, const fz_rect& box, const std::vector<P
 
 void addChar(LayoutLine& line, const FontInfo& font, double size, int c, const Box& box,
              const CharLook& look) {
-  const bool sameLook = look.inherit || line.runs.empty() ||
-                        (line.runs.back().colour == look.colour && line.runs.back().link == look.link &&
-                         line.runs.back().shade == look.shade);
+  const bool sameLook =
+      look.inherit || line.runs.empty() ||
+      (line.runs.back().colour == look.colour && line.runs.back().link == look.link &&
+       line.runs.back().shade == look.shade);
   if (line.runs.empty() || line.runs.back().font != font.name ||
       std::fabs(line.runs.back().size - size) > kSizeTolerance || !sameLook) {
     LayoutRun run;
@@ -295,17 +296,15 @@ PageLayout buildLayout(fz_context* ctx, fz_stext_page* text, fz_rect bounds, boo
       const double shownHeight = block->bbox.y1 - block->bbox.y0;
       EncodedImage encoded =
           encodeImage(ctx, block->u.i.image,
-                      shrinkFactor(png::shownResolution(block->u.i.image->w,
-                                                        block->u.i.image->h, shownWidth,
-                                                        shownHeight)));
+                      shrinkFactor(png::shownResolution(block->u.i.image->w, block->u.i.image->h,
+                                                        shownWidth, shownHeight)));
       line.imageWidth = encoded.width;
       line.imageHeight = encoded.height;
       line.imageBytes = std::move(encoded.bytes);
       // The bytes carry the resolution the page shows the image at, so that a document made of
       // them can show it at the same size.
-      png::stampResolution(line.imageBytes,
-                           png::shownResolution(line.imageWidth, line.imageHeight, shownWidth,
-                                                shownHeight));
+      png::stampResolution(line.imageBytes, png::shownResolution(line.imageWidth, line.imageHeight,
+                                                                 shownWidth, shownHeight));
       if (line.imageBytes.empty()) {
         if (pFailedImages != nullptr) ++*pFailedImages;
         continue;

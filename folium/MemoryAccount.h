@@ -1,8 +1,8 @@
 // Per-document memory ceilings, kept by MuPDF's own allocator. Every block MuPDF allocates carries
 // a small header naming the meter of the context that allocated it; each context's meter draws
-// on the account its document's copies share. An allocation that would take a document past its ceiling returns null, so
-// MuPDF first empties its caches and then fails the call with its own memory error: the page in
-// hand fails, the process and the other documents go on.
+// on the account its document's copies share. An allocation that would take a document past its
+// ceiling returns null, so MuPDF first empties its caches and then fails the call with its own
+// memory error: the page in hand fails, the process and the other documents go on.
 #pragma once
 
 #include <atomic>

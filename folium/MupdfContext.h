@@ -1,6 +1,7 @@
 // The MuPDF contexts of folium. Every open document (and every copy of one) has a context of its
-// own, so documents on different threads never share a context, a store or a lock. MuPDF's chatter goes to the callbacks of a DocContext, never to standard error, and
-// each DocContext charges what MuPDF allocates through it to the MemoryAccount it is given.
+// own, so documents on different threads never share a context, a store or a lock. MuPDF's chatter
+// goes to the callbacks of a DocContext, never to standard error, and each DocContext charges what
+// MuPDF allocates through it to the MemoryAccount it is given.
 #pragma once
 
 #include <cstdint>

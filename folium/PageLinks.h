@@ -16,8 +16,8 @@ using FzLink = FzPtr<fz_link, fz_drop_link>;
 struct OutlineEntry {
   std::string title;  // UTF-8
   int level = 1;
-  int page = 0;    // 1-based, 0: none
-  float y = -1;    // -1: the page's top
+  int page = 0;  // 1-based, 0: none
+  float y = -1;  // -1: the page's top
 };
 
 // The links of a page as MuPDF loaded them (the list may be null). Never throws MuPDF errors; may

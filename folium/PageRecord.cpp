@@ -30,7 +30,8 @@ constexpr std::size_t kAlign = alignof(double) > alignof(void*) ? alignof(double
 constexpr std::size_t aligned(std::size_t n) { return (n + kAlign - 1) / kAlign * kAlign; }
 
 std::size_t textRecordSize(const LayoutRun& run) {
-  return std::max(sizeof(stPdfText), offsetof(stPdfText, chars) + run.text.size() * sizeof(char16_t));
+  return std::max(sizeof(stPdfText),
+                  offsetof(stPdfText, chars) + run.text.size() * sizeof(char16_t));
 }
 
 std::size_t imageRecordSize(const LayoutLine& line) {
@@ -55,18 +56,21 @@ class Carver {
 }  // namespace
 
 PageRecord::PageRecord(const PageLayout& layout, std::int32_t warnings, bool packed)
-    : m_isPacked(packed), m_panoses(layout.panoses), m_paths(layout.paths),
-      m_rules(layout.rules), m_ink(layout.ink) {
-  m_head.page = stPdfPage{layout.bounds.left, layout.bounds.top, layout.bounds.right,
-                          layout.bounds.bottom, 0, nullptr};
+    : m_isPacked(packed),
+      m_panoses(layout.panoses),
+      m_paths(layout.paths),
+      m_rules(layout.rules),
+      m_ink(layout.ink) {
+  m_head.page = stPdfPage{
+      layout.bounds.left, layout.bounds.top, layout.bounds.right, layout.bounds.bottom, 0, nullptr};
   m_head.tag = kTag;
   m_head.warnings = warnings;
   m_head.owner = this;
   m_linkUris.reserve(layout.links.size());
   m_links.reserve(layout.links.size());
   for (const PageLink& link : layout.links) {
-    stPdfLink out{link.box.left, link.box.top, link.box.right, link.box.bottom, nullptr,
-                  link.page, link.y};
+    stPdfLink out{link.box.left, link.box.top, link.box.right, link.box.bottom,
+                  nullptr,       link.page,    link.y};
     if (!link.uri.empty()) out.pszUri = m_linkUris.emplace_back(link.uri).c_str();
     m_links.push_back(out);
   }
@@ -131,8 +135,8 @@ void PageRecord::layOut(const std::vector<LayoutLine>& layoutLines) {
         std::memcpy(reinterpret_cast<std::byte*>(image) + offsetof(stPdfImage, bytes),
                     src.imageBytes.data(), src.imageBytes.size());
       }
-      items[item] = stPdfItem{kPdfItemImage, src.box.left, src.box.top, src.box.right,
-                              src.box.bottom, image};
+      items[item] =
+          stPdfItem{kPdfItemImage, src.box.left, src.box.top, src.box.right, src.box.bottom, image};
       itemPtrs[item] = &items[item];
       ++item;
       line.nItems = 1;
@@ -149,8 +153,8 @@ void PageRecord::layOut(const std::vector<LayoutLine>& layoutLines) {
         std::memcpy(reinterpret_cast<std::byte*>(text) + offsetof(stPdfText, chars),
                     run.text.data(), run.text.size() * sizeof(char16_t));
       }
-      items[item] = stPdfItem{kPdfItemText, run.box.left, run.box.top, run.box.right,
-                              run.box.bottom, text};
+      items[item] =
+          stPdfItem{kPdfItemText, run.box.left, run.box.top, run.box.right, run.box.bottom, text};
       itemPtrs[item] = &items[item];
       ++item;
       ++line.nItems;

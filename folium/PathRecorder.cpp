@@ -1,6 +1,7 @@
 // Paths are judged by their segments in page space: a segment counts as horizontal or vertical
 // when it moves less than kStraightSlack across its direction, which takes in the rounding of
-// coordinates that PDF producers write. A box with rounded corners counts as straight. Clips, masks and images are not drawings of their own.
+// coordinates that PDF producers write. A box with rounded corners counts as straight. Clips, masks
+// and images are not drawings of their own.
 #include "folium/PathRecorder.h"
 
 #include <algorithm>
@@ -151,8 +152,9 @@ void addRules(fz_context* ctx, fz_device* dev, const fz_path* path, fz_matrix ct
   if (rules.size() >= static_cast<std::size_t>(kPdfMaxRules)) return;
   try {
     std::vector<fz_rect> pieces;
-    PieceWalk walk{ctm, {0, 0}, {0, 0}, stroke ? &pieces : nullptr, stroke ? nullptr : &pieces,
-                   fz_empty_rect, false};
+    PieceWalk walk{
+        ctm,           {0, 0}, {0, 0}, stroke ? &pieces : nullptr, stroke ? nullptr : &pieces,
+        fz_empty_rect, false};
     fz_walk_path(ctx, path, &kWalker, &walk);
     closeSubpath(walk);
     const float half = width / 2;
@@ -207,7 +209,8 @@ std::uint32_t colourRefOf(const float* rgb) {
 }
 
 void recordFill(fz_context* ctx, fz_device* dev, const fz_path* path, int, fz_matrix ctm,
-                fz_colorspace* colorspace, const float* color, float alpha, fz_color_params params) {
+                fz_colorspace* colorspace, const float* color, float alpha,
+                fz_color_params params) {
   float rgb[3];
   rgbOf(ctx, colorspace, color, params, rgb);
   if (alpha <= 0 || (colorspace != nullptr && color != nullptr && isWhite(rgb))) return;

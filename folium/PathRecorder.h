@@ -1,7 +1,8 @@
 // A MuPDF device that records where a page draws vector paths: the box of every filled or stroked
-// path and shading (white fills left out: they show nothing on the page), whether the path is made only of horizontal and vertical segments (rules,
-// borders, frames) and the boxes of invisible text (render mode 3: the OCR layer of a scan), so
-// that the Word convertor can tell drawings from text and from the lines that frame text.
+// path and shading (white fills left out: they show nothing on the page), whether the path is made
+// only of horizontal and vertical segments (rules, borders, frames) and the boxes of invisible text
+// (render mode 3: the OCR layer of a scan), so that the Word convertor can tell drawings from text
+// and from the lines that frame text.
 #pragma once
 
 #include <vector>

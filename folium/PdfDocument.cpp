@@ -222,15 +222,10 @@ std::unique_ptr<PdfDocument> PdfDocument::openIn(std::shared_ptr<DocFamily> fami
   *status = kFoliumOk;
   const Probe probe = probeFile(path);
   switch (probe) {
-    case Probe::Missing:
-      *status = kFoliumNoFile;
-      return nullptr;
-    case Probe::Empty:
-      *status = kFoliumNotPdf;
-      return nullptr;
+    case Probe::Missing: *status = kFoliumNoFile; return nullptr;
+    case Probe::Empty: *status = kFoliumNotPdf; return nullptr;
     case Probe::NoHeader:
-    case Probe::Header:
-      break;
+    case Probe::Header: break;
   }
   // What MuPDF could not read: a damaged PDF when the file starts like one, else no PDF at all.
   const std::int32_t unreadable = probe == Probe::Header ? kFoliumDamaged : kFoliumNotPdf;
@@ -246,15 +241,11 @@ std::unique_ptr<PdfDocument> PdfDocument::openIn(std::shared_ptr<DocFamily> fami
   const OpenResult result = openC(ctx, path.c_str(), password, &opened, &pages, &repaired);
   doc->m_doc = FzDocument(ctx, opened);
   switch (result) {
-    case OpenResult::Ok:
-      break;
-    case OpenResult::Password:
-      *status = kFoliumPassword;
-      return nullptr;
+    case OpenResult::Ok: break;
+    case OpenResult::Password: *status = kFoliumPassword; return nullptr;
     case OpenResult::NoMemory:
     case OpenResult::Failed: {
-      const bool noMemory =
-          result == OpenResult::NoMemory || doc->m_context.memoryRefusals() != 0;
+      const bool noMemory = result == OpenResult::NoMemory || doc->m_context.memoryRefusals() != 0;
       *status = noMemory ? kFoliumNoMemory : unreadable;
       return nullptr;
     }
@@ -328,8 +319,7 @@ int PdfDocument::LoadPage(int page, stPdfPage** ppPage) {
                                             m_linesMode != kFoliumLinesNone ? &linkList : nullptr));
       const FzLink links(ctx, linkList);
       if (!text) {
-        m_lastPageStatus =
-            filterState.outOfMemory ? kFoliumNoMemory : failureSince(refusalsBefore);
+        m_lastPageStatus = filterState.outOfMemory ? kFoliumNoMemory : failureSince(refusalsBefore);
         return 0;
       }
       // A page whose paths could not all be recorded keeps its text and simply shows no
@@ -339,8 +329,8 @@ int PdfDocument::LoadPage(int page, stPdfPage** ppPage) {
       // exactly as a page with lines would.
       if (m_linesMode != kFoliumLinesNone) {
         std::vector<PageLink> pageLinks = readLinks(ctx, m_doc.get(), links.get());
-        layout = buildLayout(ctx, text.get(), bounds, withImages, &failedImages, pageLinks,
-                             paths.paths);
+        layout =
+            buildLayout(ctx, text.get(), bounds, withImages, &failedImages, pageLinks, paths.paths);
         layout.links = std::move(pageLinks);
       } else {
         layout.bounds = Box{bounds.x0, bounds.y0, bounds.x1, bounds.y1};
@@ -483,8 +473,8 @@ int PdfDocument::renderRgb(int page, const RgbSink& sink) {
   const std::uint64_t refusalsBefore = m_context.memoryRefusals();
   try {
     fz_context* ctx = m_context.get();
-    const FzPixmap pix(
-        ctx, renderC(ctx, m_doc.get(), page - 1, static_cast<float>(renderResolution()), &m_cookie));
+    const FzPixmap pix(ctx, renderC(ctx, m_doc.get(), page - 1,
+                                    static_cast<float>(renderResolution()), &m_cookie));
     if (!pix) {
       m_lastPageStatus = failureSince(refusalsBefore);
       return 0;

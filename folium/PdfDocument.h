@@ -108,13 +108,13 @@ class PdfDocument final : public vel_IPdfDoc {
   std::int32_t m_lastPageStatus = kFoliumOk;
   std::unordered_map<stPdfPage*, std::unique_ptr<PageRecord>> m_pages;
   bool m_outlineRead = false;
-  std::vector<OutlineEntry> m_outlineEntries;   // what m_outline's titles point into
+  std::vector<OutlineEntry> m_outlineEntries;  // what m_outline's titles point into
   std::vector<stPdfOutlineItem> m_outline;
 };
 
 // Process-wide settings of the library.
 int renderResolution();
-std::uint64_t memoryLimit();  // bytes per document opened from now on; 0: no ceiling
+std::uint64_t memoryLimit();    // bytes per document opened from now on; 0: no ceiling
 std::uint64_t resourceCache();  // MuPDF's store of each document opened from now on, in bytes
 
 }  // namespace folium

@@ -30,7 +30,9 @@ fz_device* pathsOf(fz_device* dev) {
   const TextMendingState& state = *reinterpret_cast<MendingDevice*>(dev)->state;
   return state.pathsFailed ? nullptr : state.paths;
 }
-void pathsFailed(fz_device* dev) { reinterpret_cast<MendingDevice*>(dev)->state->pathsFailed = true; }
+void pathsFailed(fz_device* dev) {
+  reinterpret_cast<MendingDevice*>(dev)->state->pathsFailed = true;
+}
 
 bool isDingbats(fz_context* ctx, fz_font* font) {
   const char* name = fz_font_name(ctx, font);
@@ -60,7 +62,7 @@ class FreetypeLock {
 // The glyph -> character table of a Dingbats font, made once per font from the blocks its
 // characters live in (arrows, enclosed numbers, shapes, miscellaneous symbols, dingbats).
 [[gnu::noinline]] const std::vector<int>* dingbatsTable(fz_context* ctx, TextMendingState& state,
-                                                       fz_font* font) {
+                                                        fz_font* font) {
   for (const DingbatsMap& map : state.dingbats) {
     if (map.font == font) return &map.unicodeOfGlyph;
   }
@@ -140,7 +142,8 @@ bool surelyInside(fz_context* ctx, const fz_text_span& span, fz_matrix ctm, fz_r
   shape.f = 0;
   const fz_rect glyph = fz_transform_rect(em, shape);
   const fz_rect reach = fz_transform_rect(
-      {origins.x0 + glyph.x0, origins.y0 + glyph.y0, origins.x1 + glyph.x1, origins.y1 + glyph.y1}, ctm);
+      {origins.x0 + glyph.x0, origins.y0 + glyph.y0, origins.x1 + glyph.x1, origins.y1 + glyph.y1},
+      ctm);
   return reach.x0 >= box.x0 && reach.y0 >= box.y0 && reach.x1 <= box.x1 && reach.y1 <= box.y1;
 }
 
@@ -192,8 +195,7 @@ bool insideClip(fz_context* ctx, const TextMendingState& state, const fz_text_sp
       trm.e = item.x;
       trm.f = item.y;
       fz_show_glyph(ctx, copy, span->font, trm, item.gid, mended != -2 ? mended : item.ucs,
-                    span->wmode, span->bidi_level,
-                    static_cast<fz_bidi_direction>(span->markup_dir),
+                    span->wmode, span->bidi_level, static_cast<fz_bidi_direction>(span->markup_dir),
                     static_cast<fz_text_language>(span->language));
     }
   }

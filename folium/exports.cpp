@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "folium/PageKind.h"
 #include "folium/PdfDocument.h"
@@ -79,9 +79,7 @@ FOLIUM_API int LoadDoc(const char16_t* pszPath, vel_IPdfDoc** ppDoc) {
   return LoadDocEx(pszPath, nullptr, ppDoc, nullptr);
 }
 
-FOLIUM_API void FreeDoc(vel_IPdfDoc* pDoc) {
-  delete static_cast<folium::PdfDocument*>(pDoc);
-}
+FOLIUM_API void FreeDoc(vel_IPdfDoc* pDoc) { delete static_cast<folium::PdfDocument*>(pDoc); }
 
 FOLIUM_API int RenderPageRgb(vel_IPdfDoc* pDoc, int page, PdfRgbRowsFn pfnRows, void* pUser) {
   if (pDoc == nullptr || pfnRows == nullptr) return 0;
@@ -105,14 +103,15 @@ FOLIUM_API std::int32_t PdfPageKindOf(const stPdfInk* pInk, float fWidth, float 
 
 FOLIUM_API int RenderPageGray(vel_IPdfDoc* pDoc, int page, std::int32_t nDpi, PdfGrayRowsFn pfnRows,
                               void* pUser) {
-  if (pDoc == nullptr || pfnRows == nullptr || nDpi < folium::kMinDpi || nDpi > folium::kMaxDpi) return 0;
+  if (pDoc == nullptr || pfnRows == nullptr || nDpi < folium::kMinDpi || nDpi > folium::kMaxDpi)
+    return 0;
   auto* doc = dynamic_cast<folium::PdfDocument*>(pDoc);
   if (doc == nullptr) return 0;
-  return doc->renderGray(page, nDpi,
-                         [&](const std::uint8_t* gray, int w, int h, std::ptrdiff_t stride,
-                             float left, float top) {
-                           return pfnRows(pUser, gray, w, h, stride, left, top) != 0;
-                         });
+  return doc->renderGray(
+      page, nDpi,
+      [&](const std::uint8_t* gray, int w, int h, std::ptrdiff_t stride, float left, float top) {
+        return pfnRows(pUser, gray, w, h, stride, left, top) != 0;
+      });
 }
 
 FOLIUM_API int SetPageTextLines(vel_IPdfDoc* pDoc, stPdfPage** ppPage, const stPdfTextLine* pLines,
@@ -177,8 +176,8 @@ FOLIUM_API std::int32_t GetDocPageImages(vel_IPdfDoc* pDoc) {
 
 FOLIUM_API void SetDocPageLines(vel_IPdfDoc* pDoc, std::int32_t nMode) {
   if (auto* doc = dynamic_cast<folium::PdfDocument*>(pDoc)) {
-    const bool known = nMode == kFoliumLinesNone || nMode == kFoliumLinesPacked ||
-                       nMode == kFoliumLinesBox;
+    const bool known =
+        nMode == kFoliumLinesNone || nMode == kFoliumLinesPacked || nMode == kFoliumLinesBox;
     doc->setLinesMode(known ? nMode : kFoliumLinesKept);
   }
 }
@@ -269,7 +268,8 @@ FOLIUM_API int RenderPageArea(vel_IPdfDoc* pDoc, int page, const float* box, std
 FOLIUM_API void FreePageArea(std::uint8_t* pPng) { delete[] pPng; }
 
 FOLIUM_API std::int32_t GetLastPageStatus(vel_IPdfDoc* pDoc) {
-  return pDoc == nullptr ? kFoliumNoFile : static_cast<folium::PdfDocument*>(pDoc)->lastPageStatus();
+  return pDoc == nullptr ? kFoliumNoFile
+                         : static_cast<folium::PdfDocument*>(pDoc)->lastPageStatus();
 }
 
 FOLIUM_API void SetRenderResolution(std::int32_t nDpi) {

@@ -56,9 +56,9 @@ struct stPdfItem {
 };
 
 struct stPdfText {
-  char szFont[32];       // font name without subset prefix, NUL-terminated
-  double dSize;          // font size in points
-  std::uint32_t nFlags;  // kPdfText* bits, as the font itself declares
+  char szFont[32];        // font name without subset prefix, NUL-terminated
+  double dSize;           // font size in points
+  std::uint32_t nFlags;   // kPdfText* bits, as the font itself declares
   std::uint32_t nColour;  // the colour the page fills the text with, 0x00BBGGRR (0 black)
   std::int32_t nChars;
   char16_t chars[1];  // nChars UTF-16 code units; no terminator is relied on
@@ -85,7 +85,7 @@ struct stPdfPath {
   float top;
   float right;
   float bottom;
-  std::uint32_t nKind;  // kPdfPath* bits
+  std::uint32_t nKind;    // kPdfPath* bits
   std::uint32_t nColour;  // a fill's colour, 0x00BBGGRR; 0 for strokes, shadings and text
 };
 
@@ -103,13 +103,14 @@ struct stPdfRule {
   float top;
   float right;
   float bottom;
-  float width;           // a line's stroke width; 0 for a filled box
+  float width;            // a line's stroke width; 0 for a filled box
   std::uint32_t nColour;  // 0x00BBGGRR
   std::uint32_t nKind;    // kPdfRule*
 };
 
 enum : std::uint32_t {
-  kPdfRuleLine = 1,  // one horizontal or vertical segment of a stroked path; the box holds its width
+  kPdfRuleLine =
+      1,  // one horizontal or vertical segment of a stroked path; the box holds its width
   kPdfRuleFill = 2,  // one axis-aligned box of a filled path
 };
 
@@ -137,9 +138,9 @@ struct stPdfTextLine {
   float top;
   float right;
   float bottom;
-  double dSize;           // points
-  const char* pszFont;    // at most 31 bytes are kept
-  std::uint32_t nFlags;   // kPdfText* bits
+  double dSize;          // points
+  const char* pszFont;   // at most 31 bytes are kept
+  std::uint32_t nFlags;  // kPdfText* bits
   const char16_t* pChars;
   std::int32_t nChars;
 };

@@ -121,8 +121,8 @@ Status ComRegSvr(const char16_t* path, const Guid& clsid) {
   });
 }
 
-Status ComCreateInst(const Guid& clsid, com::IUnknown* outer, std::uint32_t context, const Guid& iid,
-                     void** out) {
+Status ComCreateInst(const Guid& clsid, com::IUnknown* outer, std::uint32_t context,
+                     const Guid& iid, void** out) {
   if (out == nullptr) return com::kInvalidPointer;
   *out = nullptr;
   if (context != com::kContextInProcess) return com::kInvalidArgument;

@@ -50,9 +50,10 @@ std::string ComputeFileMd5(const std::u16string& path, int* reads) {
   }
   const std::int64_t size = file.Size();
   if (size < 0) return {};
-  const std::size_t chunk =
-      static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(size), kChunkBytes));
-  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[std::max<std::size_t>(chunk, 1)]);
+  const std::size_t chunk = static_cast<std::size_t>(
+      std::min<std::uint64_t>(static_cast<std::uint64_t>(size), kChunkBytes));
+  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow)
+                                             std::uint8_t[std::max<std::size_t>(chunk, 1)]);
   if (!buffer) return {};
   MD5_CTX ctx;
   std::uint64_t offset = 0;
@@ -118,5 +119,6 @@ LoaderOutcome RunLoader(const std::optional<UpdatePublicKey>& key,
   if (key && OfferUpdate(UpdateIniPath(), *key)) return LoaderOutcome::UpdateOpened;
   char16_t folder[kMaxPath] = {};
   if (GetProgramFolder(folder) == 0) return LoaderOutcome::MainNotStarted;
-  return StartMainProgram(folder, paths) ? LoaderOutcome::MainStarted : LoaderOutcome::MainNotStarted;
+  return StartMainProgram(folder, paths) ? LoaderOutcome::MainStarted
+                                         : LoaderOutcome::MainNotStarted;
 }

@@ -37,21 +37,21 @@ int main(int argc, char** argv) {
 #ifdef QUILLON_LOADER_QT
   std::unique_ptr<QApplication> app;
   QTranslator translator;
-  platform::SetMessageBoxHook([&](const std::u16string& text, const std::u16string& caption,
-                                  unsigned) {
-    // Without a display the question cannot be asked: the answer is No and the program starts.
-    if (!haveDisplay()) return platform::mb::kIdNo;
-    if (!app) {
-      app = std::make_unique<QApplication>(argc, argv);
-      if (translator.load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(&translator);
-      }
-    }
-    QMessageBox box(QMessageBox::Question, QString::fromStdU16String(caption),
-                    QString::fromStdU16String(text), QMessageBox::Yes | QMessageBox::No);
-    return box.exec() == QMessageBox::Yes ? platform::mb::kIdYes : platform::mb::kIdNo;
-  });
+  platform::SetMessageBoxHook(
+      [&](const std::u16string& text, const std::u16string& caption, unsigned) {
+        // Without a display the question cannot be asked: the answer is No and the program starts.
+        if (!haveDisplay()) return platform::mb::kIdNo;
+        if (!app) {
+          app = std::make_unique<QApplication>(argc, argv);
+          if (translator.load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QApplication::installTranslator(&translator);
+          }
+        }
+        QMessageBox box(QMessageBox::Question, QString::fromStdU16String(caption),
+                        QString::fromStdU16String(text), QMessageBox::Yes | QMessageBox::No);
+        return box.exec() == QMessageBox::Yes ? platform::mb::kIdYes : platform::mb::kIdNo;
+      });
 #endif
   RunLoader(key, PathsToPassOn(argc, argv));
   return 0;

@@ -47,8 +47,8 @@ constexpr float kTagEms = 3.0f;
 struct PathBox {
   page_regions::LineBox box;
   bool fill = false;
-  bool straight = false;        // horizontal and vertical segments only
-  bool invisibleText = false;   // text drawn invisibly, not a path
+  bool straight = false;       // horizontal and vertical segments only
+  bool invisibleText = false;  // text drawn invisibly, not a path
 };
 
 // The drawings of a page, top to bottom, each a PageRegion of kind Figure whose `lines` are the

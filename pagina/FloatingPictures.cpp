@@ -17,8 +17,10 @@ Float placeOf(const page_regions::LineBox& picture, const std::vector<page_regio
     const float height = l.bottom - l.top;
     const float level = std::min(l.bottom, picture.bottom) - std::max(l.top, picture.top);
     if (height <= 0 || level < 0.5f * height) continue;
-    if (l.right <= picture.left) ++onLeft;
-    else if (l.left >= picture.right) ++onRight;
+    if (l.right <= picture.left)
+      ++onLeft;
+    else if (l.left >= picture.right)
+      ++onRight;
   }
   if (std::max(onLeft, onRight) < kMinLinesBeside) return Float::Inline;
   return onRight >= onLeft ? Float::Left : Float::Right;

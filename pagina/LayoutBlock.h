@@ -11,12 +11,12 @@ struct LayoutBlock {
   std::int32_t spaceBefore;  // page units from the previous block's bottom; 0 for the first block
   // Both measured from the right instead (page or region right, the region's rightmost line end)
   // when the block reads right to left.
-  std::int32_t indent;       // blocks of 2+ lines: first line's distance from page left, less 100
-  std::int32_t offset;       // 1-line blocks: first item's distance from the text margin (may be < 0)
-  LayoutBlock* next;         // owned by the list
+  std::int32_t indent;  // blocks of 2+ lines: first line's distance from page left, less 100
+  std::int32_t offset;  // 1-line blocks: first item's distance from the text margin (may be < 0)
+  LayoutBlock* next;    // owned by the list
   std::int32_t lineCount;
-  stPdfLine** lines;         // top to bottom; room for as many lines as the page has
-  float bottom;              // greatest bottom among the lines, at least 0
+  stPdfLine** lines;  // top to bottom; room for as many lines as the page has
+  float bottom;       // greatest bottom among the lines, at least 0
   // The region the block lies in (PageRegions.h), whose edges stand in for the page's in the
   // block's indent, breaks and lead-in: the page's own edges unless the block is in a column.
   std::int32_t region;

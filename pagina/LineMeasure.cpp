@@ -28,7 +28,8 @@ bool hasLetters(const stPdfText& text) {
 
 bool isBoldText(const stPdfText& text) {
   if ((text.nFlags & kPdfTextBold) != 0) return true;
-  for (const char* word : {"Bold", "bold", "Black", "Heavy", "Semibold", "SemiBold", "Demi", "-Medi"}) {
+  for (const char* word :
+       {"Bold", "bold", "Black", "Heavy", "Semibold", "SemiBold", "Demi", "-Medi"}) {
     if (nameHas(text, word)) return true;
   }
   return false;

@@ -8,26 +8,49 @@
 namespace pagina {
 namespace {
 
-bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == 0xA0 || c == 0x2002 || c == 0x2003; }
+bool isSpace(char16_t c) {
+  return c == u' ' || c == u'\t' || c == 0xA0 || c == 0x2002 || c == 0x2003;
+}
 
 bool isBullet(char16_t c) {
   switch (c) {
-    case 0x2022: case 0x25E6: case 0x25AA: case 0x2023: case 0x2013: case u'*': case 0x00B7:
-    case 0x25CF: case 0x25CB: case 0x25A0: case 0x25A1: case 0x25B8: case 0x25BA: case 0x2043:
-    case 0x2219: case 0x27A2: case 0x2794: case 0x2212: case u'-': case 0xF0B7: case 0xF0A7:
-      return true;
-    default:
-      return false;
+    case 0x2022:
+    case 0x25E6:
+    case 0x25AA:
+    case 0x2023:
+    case 0x2013:
+    case u'*':
+    case 0x00B7:
+    case 0x25CF:
+    case 0x25CB:
+    case 0x25A0:
+    case 0x25A1:
+    case 0x25B8:
+    case 0x25BA:
+    case 0x2043:
+    case 0x2219:
+    case 0x27A2:
+    case 0x2794:
+    case 0x2212:
+    case u'-':
+    case 0xF0B7:
+    case 0xF0A7: return true;
+    default: return false;
   }
 }
 
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool isLower(char16_t c) { return c >= u'a' && c <= u'z'; }
 bool isUpper(char16_t c) { return c >= u'A' && c <= u'Z'; }
-bool isRomanLower(char16_t c) { return std::u16string_view(u"ivxlcdm").find(c) != std::u16string_view::npos; }
-bool isRomanUpper(char16_t c) { return std::u16string_view(u"IVXLCDM").find(c) != std::u16string_view::npos; }
+bool isRomanLower(char16_t c) {
+  return std::u16string_view(u"ivxlcdm").find(c) != std::u16string_view::npos;
+}
+bool isRomanUpper(char16_t c) {
+  return std::u16string_view(u"IVXLCDM").find(c) != std::u16string_view::npos;
+}
 
-// Spaces after a label, up to the end of the text; none at all (a label glued to a word) is no label.
+// Spaces after a label, up to the end of the text; none at all (a label glued to a word) is no
+// label.
 std::int32_t spacesAt(std::u16string_view text, std::size_t at) {
   std::size_t end = at;
   while (end < text.size() && isSpace(text[end])) ++end;
@@ -70,7 +93,8 @@ LabelMatch matchLabel(std::u16string_view text) {
     const std::int32_t spaces = spacesAt(text, at + 1);
     if (spaces == 0 && at + 1 < text.size()) return none;
     // "- " or "– " ending a line, or a dash standing for a minus before a number, is no bullet.
-    if (at + 1 + spaces < text.size() && isDigit(text[at + 1 + spaces]) && text[at] != 0x2022) return none;
+    if (at + 1 + spaces < text.size() && isDigit(text[at + 1 + spaces]) && text[at] != 0x2022)
+      return none;
     LabelMatch m;
     m.length = static_cast<std::int32_t>(at + 1 + spaces);
     m.mark.label = ListLabel::Bullet;
@@ -83,7 +107,8 @@ LabelMatch matchLabel(std::u16string_view text) {
     ++at;
   }
   const std::size_t bodyStart = at;
-  while (at < text.size() && at - bodyStart < 6 && (isDigit(text[at]) || isLower(text[at]) || isUpper(text[at]))) {
+  while (at < text.size() && at - bodyStart < 6 &&
+         (isDigit(text[at]) || isLower(text[at]) || isUpper(text[at]))) {
     ++at;
   }
   const std::u16string_view body = text.substr(bodyStart, at - bodyStart);
@@ -108,7 +133,8 @@ LabelMatch matchLabel(std::u16string_view text) {
     mark.value = 0;
     for (char16_t c : body) mark.value = mark.value * 10 + (c - u'0');
     if (mark.value == 0) return none;
-  } else if ((allLowerRoman || allUpperRoman) && (body.size() > 1 || body == u"i" || body == u"I")) {
+  } else if ((allLowerRoman || allUpperRoman) &&
+             (body.size() > 1 || body == u"i" || body == u"I")) {
     mark.label = allLowerRoman ? ListLabel::LowerRoman : ListLabel::UpperRoman;
     mark.value = romanValue(body);
     if (mark.value == 0) return none;
@@ -128,12 +154,14 @@ LabelMatch matchLabel(std::u16string_view text) {
 bool endsParagraph(const LineFacts& line, const LineFacts& next, const Frame& frame) {
   const float em = std::max(next.size > 0 ? next.size : line.size, 1.0f);
   // A change of style: another size, or bold against regular.
-  if (line.size > 0 && next.size > 0 && std::fabs(line.size - next.size) >= kStyleSizeStep) return true;
+  if (line.size > 0 && next.size > 0 && std::fabs(line.size - next.size) >= kStyleSizeStep)
+    return true;
   if (line.bold != next.bold && !line.text.empty() && !next.text.empty()) return true;
   // A larger gap than the block's lines usually leave.
   if (frame.pitch > 0 && next.bottom - line.bottom > frame.pitch * kGapRatio) return true;
   // The next line starts indented: a first line.
-  if (next.left - frame.left >= kFirstLineIndentEms * em && next.left - line.left >= kFirstLineIndentEms * em) {
+  if (next.left - frame.left >= kFirstLineIndentEms * em &&
+      next.left - line.left >= kFirstLineIndentEms * em) {
     return true;
   }
   // This line stopped with room for the next line's first word.
@@ -144,8 +172,9 @@ bool endsParagraph(const LineFacts& line, const LineFacts& next, const Frame& fr
 
 bool isLetterOrDigit(char16_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
-         (c >= 0x00C0 && c <= 0x024F) || (c >= 0x0370 && c <= 0x052F) || (c >= 0x0590 && c <= 0x06FF) ||
-         (c >= 0x3040 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF);
+         (c >= 0x00C0 && c <= 0x024F) || (c >= 0x0370 && c <= 0x052F) ||
+         (c >= 0x0590 && c <= 0x06FF) || (c >= 0x3040 && c <= 0x30FF) ||
+         (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF);
 }
 
 bool looksLikeHeading(const LineFacts& line, std::int32_t level) {
@@ -161,7 +190,8 @@ bool looksLikeHeading(const LineFacts& line, std::int32_t level) {
   while (end > 0 && isSpace(line.text[end - 1])) --end;
   const char16_t last = line.text[end - 1];
   const bool ellipsis = end >= 2 && line.text[end - 2] == u'.';
-  if ((last == u'.' && !ellipsis) || last == u'-' || last == 0xAD || last == u',' || last == u';') return false;
+  if ((last == u'.' && !ellipsis) || last == u'-' || last == 0xAD || last == u',' || last == u';')
+    return false;
   return true;
 }
 

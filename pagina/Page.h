@@ -29,7 +29,14 @@ namespace pagina {
 
 enum class BlockKind : std::uint8_t { Body, Heading, ListItem, Preformatted, Header, Footer };
 
-enum class ListLabel : std::uint8_t { Bullet, Decimal, LowerLetter, UpperLetter, LowerRoman, UpperRoman };
+enum class ListLabel : std::uint8_t {
+  Bullet,
+  Decimal,
+  LowerLetter,
+  UpperLetter,
+  LowerRoman,
+  UpperRoman
+};
 
 enum class Alignment : std::uint8_t { Left, Justified, Center, Right };
 
@@ -59,7 +66,7 @@ struct Line {
   // it continues that line's row).
   std::int32_t leading = 0;
   bool continuesRow = false;  // the line before it in the block stands on the same row
-  std::vector<Run> runs;    // left to right; at least one
+  std::vector<Run> runs;      // left to right; at least one
 };
 
 struct Block {
@@ -71,7 +78,8 @@ struct Block {
   std::int32_t region = 0;   // index into Page::regions
   // Layout in points. Indents count from the region's text margin (its right one for a
   // right-to-left block); `firstLine` is relative to `indent` and negative for a hanging line.
-  float spaceBefore = 0;  // from the paragraph above (its last baseline to this first one, less a line)
+  float spaceBefore =
+      0;  // from the paragraph above (its last baseline to this first one, less a line)
   float lineSpacing = 0;  // baseline to baseline; 0 for a single line
   float indent = 0;
   float firstLine = 0;

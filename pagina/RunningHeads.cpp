@@ -172,9 +172,8 @@ RunningLines findRunningLines(const std::vector<PageLines>& pages) {
     }
     // Places on the page, measured from the page's own top so pages of other boxes line up.
     auto offsetOf = [&pages](const Candidate& c) { return c.text->top - pages[c.page].top; };
-    std::sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
-      return offsetOf(a) < offsetOf(b);
-    });
+    std::sort(candidates.begin(), candidates.end(),
+              [&](const Candidate& a, const Candidate& b) { return offsetOf(a) < offsetOf(b); });
     for (std::size_t start = 0; start < candidates.size();) {
       std::size_t end = start + 1;
       while (end < candidates.size() &&

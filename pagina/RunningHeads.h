@@ -26,8 +26,8 @@ constexpr float kSlotTolerance = 4.0f;
 struct TextLine {
   float left = 0, top = 0, right = 0, bottom = 0;
   std::u16string text;
-  std::string font;  // the font of its first run, as the PDF names it
-  double size = 0;   // and its size, points
+  std::string font;         // the font of its first run, as the PDF names it
+  double size = 0;          // and its size, points
   std::uint32_t flags = 0;  // that run's folium kPdfText* bits
 };
 

@@ -34,8 +34,8 @@ HBitmap CreateBitmapObject(DibBitmap bitmap) {
   if (bitmap.width <= 0 || bitmap.height <= 0 || !validDepth(bitmap.bitsPerPixel)) {
     return kNoBitmap;
   }
-  const std::size_t need = DibStride(bitmap.width, bitmap.bitsPerPixel) *
-                           static_cast<std::size_t>(bitmap.height);
+  const std::size_t need =
+      DibStride(bitmap.width, bitmap.bitsPerPixel) * static_cast<std::size_t>(bitmap.height);
   if (bitmap.bits.size() < need) return kNoBitmap;
   auto object = std::make_shared<const DibBitmap>(std::move(bitmap));
   Table& t = table();

@@ -19,9 +19,9 @@ constexpr HBitmap kNoBitmap = 0;
 struct DibBitmap {
   int width = 0;
   int height = 0;
-  int bitsPerPixel = 24;                // 1, 4, 8, 16, 24 or 32
-  std::vector<std::uint8_t> bits;       // height rows of DibStride(width, bitsPerPixel) bytes
-  std::vector<std::uint32_t> palette;   // 0x00RRGGBB entries, for bitsPerPixel <= 8
+  int bitsPerPixel = 24;               // 1, 4, 8, 16, 24 or 32
+  std::vector<std::uint8_t> bits;      // height rows of DibStride(width, bitsPerPixel) bytes
+  std::vector<std::uint32_t> palette;  // 0x00RRGGBB entries, for bitsPerPixel <= 8
 };
 
 // Bytes per DIB row: ((width * bpp + 31) / 32) * 4.

@@ -39,7 +39,8 @@ constexpr Status kFail = static_cast<Status>(0x80004005u);
 constexpr Status kOutOfMemory = static_cast<Status>(0x8007000Eu);
 constexpr Status kInvalidArgument = static_cast<Status>(0x80070057u);
 constexpr Status kBufferTooSmall = static_cast<Status>(0x8007007Au);
-constexpr Status kModuleNotFound = static_cast<Status>(0x8007007Eu);   // file missing or not loadable
+constexpr Status kModuleNotFound =
+    static_cast<Status>(0x8007007Eu);  // file missing or not loadable
 constexpr Status kProcedureNotFound = static_cast<Status>(0x8007007Fu);  // export missing
 constexpr Status kNoAggregation = static_cast<Status>(0x80040110u);
 constexpr Status kClassNotAvailable = static_cast<Status>(0x80040111u);
@@ -90,11 +91,11 @@ class IClassFactory : public IUnknown {
 };
 
 // {00000000-0000-0000-C000-000000000046}: the base interface's identifier.
-inline constexpr Guid kIidUnknown = {0x00000000, 0x0000, 0x0000,
-                                     {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr Guid kIidUnknown = {
+    0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 // {00000001-0000-0000-C000-000000000046}: the class factory's identifier.
-inline constexpr Guid kIidClassFactory = {0x00000001, 0x0000, 0x0000,
-                                          {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr Guid kIidClassFactory = {
+    0x00000001, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 // Entry points a component file exports, by these exact names, with C linkage.
 using GetClassObjectFn = Status (*)(const Guid* clsid, const Guid* iid, void** out);

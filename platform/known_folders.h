@@ -10,7 +10,8 @@ namespace platform {
 // $XDG_DATA_HOME, or ~/.local/share when unset or not absolute. Empty when no home is known.
 std::u16string AppDataFolder();
 
-// $XDG_DOCUMENTS_DIR, else XDG_DOCUMENTS_DIR from $XDG_CONFIG_HOME/user-dirs.dirs, else ~/Documents.
+// $XDG_DOCUMENTS_DIR, else XDG_DOCUMENTS_DIR from $XDG_CONFIG_HOME/user-dirs.dirs, else
+// ~/Documents.
 std::u16string DocumentsFolder();
 
 // Absolute path of the running executable (/proc/self/exe, GetModuleFileNameW); empty on failure.

@@ -22,8 +22,7 @@ constexpr bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 // without its partner is returned as it is, for the caller to replace or drop.
 inline char32_t NextCodePoint(std::u16string_view text, std::size_t* i) {
   char32_t c = text[(*i)++];
-  if (c >= 0xD800 && c <= 0xDBFF && *i < text.size() && text[*i] >= 0xDC00 &&
-      text[*i] <= 0xDFFF) {
+  if (c >= 0xD800 && c <= 0xDBFF && *i < text.size() && text[*i] >= 0xDC00 && text[*i] <= 0xDFFF) {
     c = 0x10000 + ((c - 0xD800) << 10) + (text[(*i)++] - 0xDC00);
   }
   return c;

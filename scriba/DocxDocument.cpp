@@ -47,7 +47,8 @@ constexpr ImageKind kTiff{"tiff", "image/tiff"};
 const ImageKind* SniffImage(const std::uint8_t* p, std::size_t n) {
   if (n >= 3 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF) return &kJpeg;
   if (n >= 8 && std::memcmp(p, "\x89PNG\r\n\x1a\n", 8) == 0) return &kPng;
-  if (n >= 6 && (std::memcmp(p, "GIF87a", 6) == 0 || std::memcmp(p, "GIF89a", 6) == 0)) return &kGif;
+  if (n >= 6 && (std::memcmp(p, "GIF87a", 6) == 0 || std::memcmp(p, "GIF89a", 6) == 0))
+    return &kGif;
   if (n >= 14 && p[0] == 'B' && p[1] == 'M') return &kBmp;
   if (n >= 4 && (std::memcmp(p, "II*\0", 4) == 0 || std::memcmp(p, "MM\0*", 4) == 0)) return &kTiff;
   return nullptr;
@@ -113,7 +114,9 @@ void WriteRunProperties(XmlWriter& x, const stRunFormat* f, FontTable& fonts) {
     const std::uint8_t rgb[3] = {static_cast<std::uint8_t>(c & 0xFF),
                                  static_cast<std::uint8_t>((c >> 8) & 0xFF),
                                  static_cast<std::uint8_t>((c >> 16) & 0xFF)};
-    x.empty("w:shd").attribute("w:val", "clear").attribute("w:color", "auto")
+    x.empty("w:shd")
+        .attribute("w:val", "clear")
+        .attribute("w:color", "auto")
         .attribute("w:fill", HexBytes(rgb, 3));
   }
   x.close();
@@ -278,10 +281,16 @@ void* DocxPicture::CreateElement(std::int32_t nWidth, std::int32_t nHeight) {
     XmlWriter x(out);
     // An inline DrawingML picture (§20.4.2.8 inline, §20.2.2.5 pic).
     x.open("w:r").open("w:drawing");
-    x.open("wp:inline").attribute("distT", 0).attribute("distB", 0).attribute("distL", 0)
+    x.open("wp:inline")
+        .attribute("distT", 0)
+        .attribute("distB", 0)
+        .attribute("distL", 0)
         .attribute("distR", 0);
     x.empty("wp:extent").attribute("cx", cx).attribute("cy", cy);
-    x.empty("wp:effectExtent").attribute("l", 0).attribute("t", 0).attribute("r", 0)
+    x.empty("wp:effectExtent")
+        .attribute("l", 0)
+        .attribute("t", 0)
+        .attribute("r", 0)
         .attribute("b", 0);
     WritePictureGraphic(x, PictureRef{id, m_mediaName, m_relId, cx, cy});
     while (x.depth() > 0) x.close();
@@ -296,7 +305,8 @@ void* DocxPicture::CreateAnchoredElement(std::int32_t nX, std::int32_t nY, std::
   try {
     const bool sized = nWidth > 0 && nHeight > 0;
     const PictureRef ref{m_doc.nextDrawingId(), m_mediaName, m_relId,
-                         sized ? nWidth * kEmuPerPoint : m_cx, sized ? nHeight * kEmuPerPoint : m_cy};
+                         sized ? nWidth * kEmuPerPoint : m_cx,
+                         sized ? nHeight * kEmuPerPoint : m_cy};
     auto element = std::make_unique<DocxElement>();
     element->runXml = AnchoredPictureRun(ref, std::int64_t{nX} * kEmuPerPoint,
                                          std::int64_t{nY} * kEmuPerPoint, nWrap);
@@ -383,15 +393,17 @@ vel_IDocxPicture* DocxDocument::AddPicture(const void* pBytes, std::int32_t nByt
       height = density->pixelsHigh * kPointsPerInch / density->dpiY;
     }
     // Pictures wider or taller than the text area are scaled down to fit it, keeping proportions.
-    const double areaW = static_cast<double>(kPageWidth - kMarginLeft - kMarginRight) / kTwipsPerPoint;
-    const double areaH = static_cast<double>(kPageHeight - kMarginTop - kMarginBottom) / kTwipsPerPoint;
+    const double areaW =
+        static_cast<double>(kPageWidth - kMarginLeft - kMarginRight) / kTwipsPerPoint;
+    const double areaH =
+        static_cast<double>(kPageHeight - kMarginTop - kMarginBottom) / kTwipsPerPoint;
     const double scale = std::min({1.0, areaW / width, areaH / height});
     const auto cx = std::max<std::int64_t>(1, std::llround(width * scale * kEmuPerPoint));
     const auto cy = std::max<std::int64_t>(1, std::llround(height * scale * kEmuPerPoint));
 
     const std::size_t n = m_mediaList.size() + 1;
-    Media media{"image" + std::to_string(n) + "." + kind->extension,
-                "rIdImg" + std::to_string(n), kind, 0, static_cast<std::uint64_t>(nBytes)};
+    Media media{"image" + std::to_string(n) + "." + kind->extension, "rIdImg" + std::to_string(n),
+                kind, 0, static_cast<std::uint64_t>(nBytes)};
     media.offset = m_media.append(
         std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(nBytes)));
     auto picture = std::make_unique<DocxPicture>(*this, media.relId, media.name, cx, cy);
@@ -472,21 +484,23 @@ std::string DocxDocument::contentTypesXml() const {
     const bool used = std::any_of(m_mediaList.begin(), m_mediaList.end(),
                                   [kind](const Media& m) { return m.kind == kind; });
     if (used) {
-      x.empty("Default").attribute("Extension", kind->extension)
+      x.empty("Default")
+          .attribute("Extension", kind->extension)
           .attribute("ContentType", kind->contentType);
     }
   }
   const std::pair<const char*, const char*> overrides[] = {
       {"/word/document.xml", kCtDocument}, {"/word/styles.xml", kCtStyles},
       {"/word/settings.xml", kCtSettings}, {"/word/fontTable.xml", kCtFontTable},
-      {"/docProps/core.xml", kCtCore},
-      {"/docProps/app.xml", kCtApp}};
+      {"/docProps/core.xml", kCtCore},     {"/docProps/app.xml", kCtApp}};
   for (const auto& [part, type] : overrides) {
     x.empty("Override").attribute("PartName", part).attribute("ContentType", type);
   }
   writeHeaderFooterContentTypes(x);
   if (!m_numbering.empty()) {
-    x.empty("Override").attribute("PartName", "/word/numbering.xml").attribute("ContentType", kCtNumbering);
+    x.empty("Override")
+        .attribute("PartName", "/word/numbering.xml")
+        .attribute("ContentType", kCtNumbering);
   }
   x.close();
   return out;
@@ -497,18 +511,28 @@ std::string DocxDocument::documentRelsXml() const {
   XmlWriter x(out);
   x.declaration();
   x.open("Relationships").attribute("xmlns", kNsRelationships);
-  x.empty("Relationship").attribute("Id", "rIdStyles").attribute("Type", kRelStyles)
+  x.empty("Relationship")
+      .attribute("Id", "rIdStyles")
+      .attribute("Type", kRelStyles)
       .attribute("Target", "styles.xml");
-  x.empty("Relationship").attribute("Id", "rIdSettings").attribute("Type", kRelSettings)
+  x.empty("Relationship")
+      .attribute("Id", "rIdSettings")
+      .attribute("Type", kRelSettings)
       .attribute("Target", "settings.xml");
-  x.empty("Relationship").attribute("Id", "rIdFontTable").attribute("Type", kRelFontTable)
+  x.empty("Relationship")
+      .attribute("Id", "rIdFontTable")
+      .attribute("Type", kRelFontTable)
       .attribute("Target", "fontTable.xml");
   if (!m_numbering.empty()) {
-    x.empty("Relationship").attribute("Id", "rIdNumbering").attribute("Type", kRelNumbering)
+    x.empty("Relationship")
+        .attribute("Id", "rIdNumbering")
+        .attribute("Type", kRelNumbering)
         .attribute("Target", "numbering.xml");
   }
   for (const Media& m : m_mediaList) {
-    x.empty("Relationship").attribute("Id", m.relId).attribute("Type", kRelImage)
+    x.empty("Relationship")
+        .attribute("Id", m.relId)
+        .attribute("Type", kRelImage)
         .attribute("Target", "media/" + m.name);
   }
   writeHeaderFooterRelationships(x);
@@ -524,11 +548,17 @@ std::string RootRelsXml() {
   XmlWriter x(out);
   x.declaration();
   x.open("Relationships").attribute("xmlns", kNsRelationships);
-  x.empty("Relationship").attribute("Id", "rId1").attribute("Type", kRelOfficeDocument)
+  x.empty("Relationship")
+      .attribute("Id", "rId1")
+      .attribute("Type", kRelOfficeDocument)
       .attribute("Target", kDocumentPart);
-  x.empty("Relationship").attribute("Id", "rId2").attribute("Type", kRelCore)
+  x.empty("Relationship")
+      .attribute("Id", "rId2")
+      .attribute("Type", kRelCore)
       .attribute("Target", kCorePart);
-  x.empty("Relationship").attribute("Id", "rId3").attribute("Type", kRelApp)
+  x.empty("Relationship")
+      .attribute("Id", "rId3")
+      .attribute("Type", kRelApp)
       .attribute("Target", kAppPart);
   x.close();
   return out;
@@ -553,17 +583,23 @@ std::string StylesXml(const std::string& extra) {
   x.close();
   // Paragraph spacing comes only from each paragraph's space-before: none after, single lines.
   x.open("w:pPrDefault").open("w:pPr");
-  x.empty("w:spacing").attribute("w:after", 0).attribute("w:line", 240)
+  x.empty("w:spacing")
+      .attribute("w:after", 0)
+      .attribute("w:line", 240)
       .attribute("w:lineRule", "auto");
   x.close();
   x.close();
   x.close();
-  x.open("w:style").attribute("w:type", "paragraph").attribute("w:default", 1)
+  x.open("w:style")
+      .attribute("w:type", "paragraph")
+      .attribute("w:default", 1)
       .attribute("w:styleId", "Normal");
   x.empty("w:name").attribute("w:val", "Normal");
   x.empty("w:qFormat");
   x.close();
-  x.open("w:style").attribute("w:type", "character").attribute("w:default", 1)
+  x.open("w:style")
+      .attribute("w:type", "character")
+      .attribute("w:default", 1)
       .attribute("w:styleId", "DefaultParagraphFont");
   x.empty("w:name").attribute("w:val", "Default Paragraph Font");
   x.empty("w:uiPriority").attribute("w:val", 1);
@@ -584,8 +620,10 @@ std::string SettingsXml() {
   x.empty("w:defaultTabStop").attribute("w:val", 420);
   x.open("w:compat");
   // Lay the document out as current Word does, not in a compatibility mode.
-  x.empty("w:compatSetting").attribute("w:name", "compatibilityMode")
-      .attribute("w:uri", "http://schemas.microsoft.com/office/word").attribute("w:val", 15);
+  x.empty("w:compatSetting")
+      .attribute("w:name", "compatibilityMode")
+      .attribute("w:uri", "http://schemas.microsoft.com/office/word")
+      .attribute("w:val", 15);
   x.close();
   x.close();
   return out;
@@ -693,21 +731,22 @@ int DocxDocument::Save() {
 
     ZipPackage zip;
     if (!zip.open(m_path)) return 0;
-    bool ok = zip.addPart(kContentTypesPart, {Text(contentTypesXml())}, Compression::Deflate) &&
-              zip.addPart(kRootRelsPart, {Text(RootRelsXml())}, Compression::Deflate) &&
-              addDocumentPart(zip) && addHeaderFooterParts(zip) &&
-              zip.addPart(kDocumentRelsPart, {Text(documentRelsXml())}, Compression::Deflate) &&
-              zip.addPart(kStylesPart, {Text(StylesXml(m_headingStyles.xml()))}, Compression::Deflate) &&
-              (m_numbering.empty() ||
-               zip.addPart(kNumberingPart, {Text(m_numbering.xml())}, Compression::Deflate)) &&
-              zip.addPart(kSettingsPart, {Text(SettingsXml())}, Compression::Deflate) &&
-              zip.addPart(kFontTablePart, {Text(m_fonts.xml())}, Compression::Deflate) &&
-              zip.addPart(kCorePart, {Text(CoreXml())}, Compression::Deflate) &&
-              zip.addPart(kAppPart, {Text(AppXml())}, Compression::Deflate);
+    bool ok =
+        zip.addPart(kContentTypesPart, {Text(contentTypesXml())}, Compression::Deflate) &&
+        zip.addPart(kRootRelsPart, {Text(RootRelsXml())}, Compression::Deflate) &&
+        addDocumentPart(zip) && addHeaderFooterParts(zip) &&
+        zip.addPart(kDocumentRelsPart, {Text(documentRelsXml())}, Compression::Deflate) &&
+        zip.addPart(kStylesPart, {Text(StylesXml(m_headingStyles.xml()))}, Compression::Deflate) &&
+        (m_numbering.empty() ||
+         zip.addPart(kNumberingPart, {Text(m_numbering.xml())}, Compression::Deflate)) &&
+        zip.addPart(kSettingsPart, {Text(SettingsXml())}, Compression::Deflate) &&
+        zip.addPart(kFontTablePart, {Text(m_fonts.xml())}, Compression::Deflate) &&
+        zip.addPart(kCorePart, {Text(CoreXml())}, Compression::Deflate) &&
+        zip.addPart(kAppPart, {Text(AppXml())}, Compression::Deflate);
     for (const Media& m : m_mediaList) {
       // Encoded images are compressed already: storing them saves time and loses nothing.
-      ok = ok && zip.addPart(std::string(kMediaFolder) + m.name, {Range(m_media, m.offset, m.length)},
-                             Compression::Store);
+      ok = ok && zip.addPart(std::string(kMediaFolder) + m.name,
+                             {Range(m_media, m.offset, m.length)}, Compression::Store);
     }
     return ok && zip.commit() ? 1 : 0;
   } catch (...) {

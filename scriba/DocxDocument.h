@@ -76,7 +76,7 @@ class DocxParagraph final : public vel_IDocxParagraph {
   bool m_rightToLeft = false;
   DocxPart m_part;
   bool m_linkOpen = false;  // m_runs ends inside a w:hyperlink
-  std::string m_runs;  // the paragraph's runs, already XML
+  std::string m_runs;       // the paragraph's runs, already XML
   // SetLayout, SetStyle and SetNumbering (ParagraphStyle.cpp).
   bool m_hasLayout = false;
   stParaLayout m_layout{};
@@ -91,7 +91,10 @@ class DocxPicture final : public vel_IDocxPicture {
  public:
   DocxPicture(DocxDocument& doc, std::string relId, std::string mediaName, std::int64_t cx,
               std::int64_t cy)
-      : m_doc(doc), m_relId(std::move(relId)), m_mediaName(std::move(mediaName)), m_cx(cx),
+      : m_doc(doc),
+        m_relId(std::move(relId)),
+        m_mediaName(std::move(mediaName)),
+        m_cx(cx),
         m_cy(cy) {}
 
   void Release() override;
@@ -202,7 +205,7 @@ class DocxDocument final : public vel_IDocx {
   // Per part (DocxPart): each external address and its relationship id, and where it is.
   std::vector<std::pair<std::string, std::string>> m_linkRels[3];
   std::unordered_map<std::string, std::size_t> m_linkRelIndex[3];
-  std::unordered_map<std::string, std::uint32_t> m_bookmarks;   // name, id
+  std::unordered_map<std::string, std::uint32_t> m_bookmarks;  // name, id
   // Header and footer paragraphs, kept until Save (a page's worth at most).
   std::vector<std::unique_ptr<DocxParagraph>> m_headerParagraphs;
   std::vector<std::unique_ptr<DocxParagraph>> m_footerParagraphs;

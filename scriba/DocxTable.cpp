@@ -24,7 +24,8 @@ constexpr std::int32_t kMinBorder = 2;
 constexpr std::int32_t kMaxBorder = 96;
 // Row heights up to Word's page height limit.
 constexpr std::int32_t kMaxRowHeight = 31680;
-// Cell margins: Word's own for ruled tables; plain tables set their columns as close as the page did.
+// Cell margins: Word's own for ruled tables; plain tables set their columns as close as the page
+// did.
 constexpr std::int32_t kRuledCellMargin = 108;
 constexpr std::int32_t kPlainCellMargin = 0;
 constexpr std::int32_t kPlainCellGap = 57;  // the right margin keeps adjoining words apart
@@ -61,7 +62,9 @@ void WriteCellMargins(XmlWriter& x, const char* element, std::int32_t left, std:
 }  // namespace
 
 void WriteTableStyles(XmlWriter& x) {
-  x.open("w:style").attribute("w:type", "table").attribute("w:default", 1)
+  x.open("w:style")
+      .attribute("w:type", "table")
+      .attribute("w:default", 1)
       .attribute("w:styleId", kStyleNormalTable);
   x.empty("w:name").attribute("w:val", "Normal Table");
   x.empty("w:uiPriority").attribute("w:val", 99);
@@ -97,8 +100,7 @@ int DocxTable::AddRow(std::int32_t nHeight, int bHeader) {
     row.height = std::clamp(nHeight, 0, kMaxRowHeight);
     // §17.4.49: only rows at the top of the table repeat; a header row below others would not.
     row.header = (bHeader != 0 || static_cast<std::int32_t>(m_rows.size()) < m_headerRows) &&
-                 std::all_of(m_rows.begin(), m_rows.end(),
-                                             [](const Row& r) { return r.header; });
+                 std::all_of(m_rows.begin(), m_rows.end(), [](const Row& r) { return r.header; });
     m_rows.push_back(std::move(row));
     return 1;
   } catch (...) {
@@ -111,12 +113,13 @@ int DocxTable::AddCell(const stTableCell* pCell) {
   try {
     Row& row = m_rows.back();
     Cell cell;
-    if (pCell != nullptr) cell.format = *pCell;
-    else cell.format.nShading = kCellNoShading;
+    if (pCell != nullptr)
+      cell.format = *pCell;
+    else
+      cell.format.nShading = kCellNoShading;
     cell.format.nGridSpan = std::max(cell.format.nGridSpan, 1);
-    cell.firstColumn = row.cells.empty()
-                           ? 0
-                           : row.cells.back().firstColumn + row.cells.back().format.nGridSpan;
+    cell.firstColumn =
+        row.cells.empty() ? 0 : row.cells.back().firstColumn + row.cells.back().format.nGridSpan;
     const auto columns = static_cast<std::int32_t>(m_widths.size());
     if (cell.firstColumn >= columns) return 0;  // past the grid: Word would refuse the row
     cell.format.nGridSpan = std::min(cell.format.nGridSpan, columns - cell.firstColumn);
@@ -183,7 +186,8 @@ std::string DocxTable::xml() const {
     for (const Cell& cell : row.cells) {
       const stTableCell& f = cell.format;
       std::int32_t width = 0;
-      for (std::int32_t c = 0; c < f.nGridSpan; ++c) width += m_widths[static_cast<std::size_t>(cell.firstColumn + c)];
+      for (std::int32_t c = 0; c < f.nGridSpan; ++c)
+        width += m_widths[static_cast<std::size_t>(cell.firstColumn + c)];
       x.open("w:tc");
       x.open("w:tcPr");
       x.empty("w:tcW").attribute("w:w", width).attribute("w:type", "dxa");
@@ -199,7 +203,9 @@ std::string DocxTable::xml() const {
         x.close();
       }
       if (f.nShading != kCellNoShading) {
-        x.empty("w:shd").attribute("w:val", "clear").attribute("w:color", "auto")
+        x.empty("w:shd")
+            .attribute("w:val", "clear")
+            .attribute("w:color", "auto")
             .attribute("w:fill", Rgb(f.nShading));
       }
       x.close();  // w:tcPr
@@ -212,7 +218,8 @@ std::string DocxTable::xml() const {
       // A row needs a cell: one empty cell over the whole grid.
       x.open("w:tc").open("w:tcPr");
       x.empty("w:tcW").attribute("w:w", total).attribute("w:type", "dxa");
-      if (m_widths.size() > 1) x.empty("w:gridSpan").attribute("w:val", static_cast<std::int64_t>(m_widths.size()));
+      if (m_widths.size() > 1)
+        x.empty("w:gridSpan").attribute("w:val", static_cast<std::int64_t>(m_widths.size()));
       x.close();
       x.markup("<w:p/>");
       x.close();
@@ -242,7 +249,8 @@ DocxDocument::~DocxDocument() = default;
 
 vel_IDocxTable* DocxDocument::AddTable(const std::int32_t* pColumnWidths, std::int32_t nColumns,
                                        std::int32_t nStyle) {
-  if (m_saved || pColumnWidths == nullptr || nColumns <= 0 || nColumns > kMaxColumns) return nullptr;
+  if (m_saved || pColumnWidths == nullptr || nColumns <= 0 || nColumns > kMaxColumns)
+    return nullptr;
   if (std::any_of(pColumnWidths, pColumnWidths + nColumns, [](std::int32_t w) { return w <= 0; })) {
     return nullptr;
   }
@@ -254,7 +262,8 @@ vel_IDocxTable* DocxDocument::AddTable(const std::int32_t* pColumnWidths, std::i
     const std::int64_t total = std::accumulate(widths.begin(), widths.end(), std::int64_t{0});
     constexpr std::int64_t kArea = kPageWidth - kMarginLeft - kMarginRight;
     if (total > kArea) {
-      for (std::int32_t& w : widths) w = static_cast<std::int32_t>(std::max<std::int64_t>(1, w * kArea / total));
+      for (std::int32_t& w : widths)
+        w = static_cast<std::int32_t>(std::max<std::int64_t>(1, w * kArea / total));
     }
     auto table = std::make_unique<DocxTable>(*this, *slot, std::move(widths), nStyle);
     m_paragraphs.push_back(std::move(slot));

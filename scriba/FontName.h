@@ -26,8 +26,8 @@ struct ResolvedFont {
 
 // The name alone.
 ResolvedFont ResolveFontName(std::string_view pdfName);
-// The name with the font's own traits (kRunTrait* bits of scriba.h): bold and italic add to the name's style, and the fixed
-// pitch and serif traits give the kind of face where the name does not.
+// The name with the font's own traits (kRunTrait* bits of scriba.h): bold and italic add to the
+// name's style, and the fixed pitch and serif traits give the kind of face where the name does not.
 ResolvedFont ResolveFont(std::string_view pdfName, std::uint32_t traits);
 
 const char* FontClassValue(FontClass c);

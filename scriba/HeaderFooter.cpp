@@ -20,7 +20,7 @@ struct PartNames {
   const char* root;  // the part's root element
   const char* zipName;
   const char* relsName;  // its relationships, when it has links
-  const char* target;  // from the document part
+  const char* target;    // from the document part
   const char* relId;
   const char* relType;
   const char* contentType;
@@ -28,10 +28,10 @@ struct PartNames {
 };
 
 constexpr PartNames kParts[] = {
-    {DocxPart::Header, "w:hdr", kHeaderPart, kHeaderRelsPart, "header1.xml", "rIdHeader1", kRelHeader, kCtHeader,
-     "w:headerReference"},
-    {DocxPart::Footer, "w:ftr", kFooterPart, kFooterRelsPart, "footer1.xml", "rIdFooter1", kRelFooter, kCtFooter,
-     "w:footerReference"},
+    {DocxPart::Header, "w:hdr", kHeaderPart, kHeaderRelsPart, "header1.xml", "rIdHeader1",
+     kRelHeader, kCtHeader, "w:headerReference"},
+    {DocxPart::Footer, "w:ftr", kFooterPart, kFooterRelsPart, "footer1.xml", "rIdFooter1",
+     kRelFooter, kCtFooter, "w:footerReference"},
 };
 
 }  // namespace
@@ -100,7 +100,9 @@ void DocxDocument::writeHeaderFooterReferences(XmlWriter& x) const {
 void DocxDocument::writeHeaderFooterRelationships(XmlWriter& x) const {
   for (const PartNames& names : kParts) {
     if (hasPart(names.part)) {
-      x.empty("Relationship").attribute("Id", names.relId).attribute("Type", names.relType)
+      x.empty("Relationship")
+          .attribute("Id", names.relId)
+          .attribute("Type", names.relType)
           .attribute("Target", names.target);
     }
   }
@@ -109,7 +111,8 @@ void DocxDocument::writeHeaderFooterRelationships(XmlWriter& x) const {
 void DocxDocument::writeHeaderFooterContentTypes(XmlWriter& x) const {
   for (const PartNames& names : kParts) {
     if (hasPart(names.part)) {
-      x.empty("Override").attribute("PartName", std::string("/") + names.zipName)
+      x.empty("Override")
+          .attribute("PartName", std::string("/") + names.zipName)
           .attribute("ContentType", names.contentType);
     }
   }

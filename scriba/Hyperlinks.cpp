@@ -18,8 +18,8 @@ bool isBookmarkName(const std::string& name) {
   if (name.empty() || name.size() > kMaxBookmarkName) return false;
   if (name[0] >= '0' && name[0] <= '9') return false;
   for (const char c : name) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    c == '_';
+    const bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     if (!ok) return false;
   }
   return true;
@@ -79,8 +79,8 @@ int DocxParagraph::AddBookmark(const char* pszName) {
   }
 }
 
-int DocxParagraph::AddField(const char* pszInstruction, const char16_t* pChars,
-                            std::int32_t nChars, const stRunFormat* pFormat) {
+int DocxParagraph::AddField(const char* pszInstruction, const char16_t* pChars, std::int32_t nChars,
+                            const stRunFormat* pFormat) {
   if (m_written || pszInstruction == nullptr || *pszInstruction == '\0') return 0;
   try {
     std::string field;
@@ -122,8 +122,11 @@ std::uint32_t DocxDocument::claimBookmark(const std::string& name) {
 
 void DocxDocument::writeLinkRelationships(XmlWriter& x, DocxPart part) const {
   for (const auto& [uri, id] : m_linkRels[static_cast<int>(part)]) {
-    x.empty("Relationship").attribute("Id", id).attribute("Type", ooxml::kRelHyperlink)
-        .attribute("Target", uri).attribute("TargetMode", "External");
+    x.empty("Relationship")
+        .attribute("Id", id)
+        .attribute("Type", ooxml::kRelHyperlink)
+        .attribute("Target", uri)
+        .attribute("TargetMode", "External");
   }
 }
 

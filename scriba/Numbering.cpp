@@ -57,12 +57,15 @@ std::string Numbering::xml() const {
         text = field(f.szBullet, sizeof f.szBullet / sizeof f.szBullet[0]);
         if (text.empty()) text = u"\u2022";
       } else {
-        text = field(f.szPrefix, 8) + u"%" + static_cast<char16_t>(u'1' + level) + field(f.szSuffix, 8);
+        text = field(f.szPrefix, 8) + u"%" + static_cast<char16_t>(u'1' + level) +
+               field(f.szSuffix, 8);
       }
       x.empty("w:lvlText").attribute("w:val", platform::ToUtf8(text));
       x.empty("w:lvlJc").attribute("w:val", "left");
       x.open("w:pPr");
-      x.empty("w:ind").attribute("w:left", std::max(step * (level + 1), hanging)).attribute("w:hanging", hanging);
+      x.empty("w:ind")
+          .attribute("w:left", std::max(step * (level + 1), hanging))
+          .attribute("w:hanging", hanging);
       x.close();
       x.close();
     }

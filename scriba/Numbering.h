@@ -17,7 +17,9 @@ class Numbering {
   // The new list's id (1 or more). May throw std::bad_alloc.
   std::int32_t add(const stListFormat& format);
   bool empty() const { return m_lists.empty(); }
-  bool has(std::int32_t id) const { return id >= 1 && id <= static_cast<std::int32_t>(m_lists.size()); }
+  bool has(std::int32_t id) const {
+    return id >= 1 && id <= static_cast<std::int32_t>(m_lists.size());
+  }
   // The whole numbering part.
   std::string xml() const;
 

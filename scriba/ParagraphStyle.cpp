@@ -52,13 +52,19 @@ void DocxParagraph::writeStyleAndNumbering(XmlWriter& x) const {
 // w:spacing then w:ind, in the sequence's order; the caller writes w:bidi before and w:jc after.
 void DocxParagraph::writeLayout(XmlWriter& x) const {
   const stParaLayout& l = m_layout;
-  x.empty("w:spacing").attribute("w:before", clampTwips(l.nBefore)).attribute("w:after", clampTwips(l.nAfter));
+  x.empty("w:spacing")
+      .attribute("w:before", clampTwips(l.nBefore))
+      .attribute("w:after", clampTwips(l.nAfter));
   if (l.nLine > 0) {
-    const char* rule = l.nLineRule == kLineExact ? "exact" : l.nLineRule == kLineAtLeast ? "atLeast" : "auto";
+    const char* rule = l.nLineRule == kLineExact     ? "exact"
+                       : l.nLineRule == kLineAtLeast ? "atLeast"
+                                                     : "auto";
     x.attribute("w:line", clampTwips(l.nLine)).attribute("w:lineRule", rule);
   }
   if (l.nLeft != 0 || l.nFirstLine != 0 || l.nRight != 0) {
-    x.empty("w:ind").attribute("w:left", clampTwips(l.nLeft)).attribute("w:right", clampTwips(l.nRight));
+    x.empty("w:ind")
+        .attribute("w:left", clampTwips(l.nLeft))
+        .attribute("w:right", clampTwips(l.nRight));
     if (l.nFirstLine < 0) {
       // A hanging line cannot reach past the margin.
       x.attribute("w:hanging", std::min(clampTwips(-l.nFirstLine), clampTwips(l.nLeft)));

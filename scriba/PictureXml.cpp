@@ -11,7 +11,8 @@ namespace scriba {
 using namespace ooxml;
 
 void WritePictureGraphic(XmlWriter& x, const PictureRef& picture) {
-  x.empty("wp:docPr").attribute("id", picture.id)
+  x.empty("wp:docPr")
+      .attribute("id", picture.id)
       .attribute("name", "Picture " + std::to_string(picture.id));
   x.open("wp:cNvGraphicFramePr");
   x.empty("a:graphicFrameLocks").attribute("xmlns:a", kNsA).attribute("noChangeAspect", 1);
@@ -43,8 +44,8 @@ void WritePictureGraphic(XmlWriter& x, const PictureRef& picture) {
   x.close();  // a:graphic
 }
 
-std::string AnchoredPictureRun(const PictureRef& picture, std::int64_t xOffset, std::int64_t yOffset,
-                               std::int32_t wrap) {
+std::string AnchoredPictureRun(const PictureRef& picture, std::int64_t xOffset,
+                               std::int64_t yOffset, std::int32_t wrap) {
   // A little white between the picture and the text flowing past it (§20.4.2.3 distL/distR).
   constexpr std::int64_t kWrapDistance = 6 * kEmuPerPoint;
   std::string out;
@@ -74,7 +75,11 @@ std::string AnchoredPictureRun(const PictureRef& picture, std::int64_t xOffset, 
   x.close();
   x.close();
   x.empty("wp:extent").attribute("cx", picture.cx).attribute("cy", picture.cy);
-  x.empty("wp:effectExtent").attribute("l", 0).attribute("t", 0).attribute("r", 0).attribute("b", 0);
+  x.empty("wp:effectExtent")
+      .attribute("l", 0)
+      .attribute("t", 0)
+      .attribute("r", 0)
+      .attribute("b", 0);
   // §20.4.2.17 wrapSquare, §20.4.3.7 ST_WrapText.
   const char* side = wrap == kWrapLeft ? "left" : wrap == kWrapRight ? "right" : "bothSides";
   x.empty("wp:wrapSquare").attribute("wrapText", side);

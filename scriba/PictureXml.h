@@ -11,10 +11,10 @@
 namespace scriba {
 
 struct PictureRef {
-  std::uint32_t id;        // the drawing's number, unique in the document
-  std::string mediaName;   // under word/media/
-  std::string relId;       // the image relationship
-  std::int64_t cx;         // EMU
+  std::uint32_t id;       // the drawing's number, unique in the document
+  std::string mediaName;  // under word/media/
+  std::string relId;      // the image relationship
+  std::int64_t cx;        // EMU
   std::int64_t cy;
 };
 

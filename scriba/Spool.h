@@ -19,7 +19,8 @@ class Spool {
 
   // Makes the file, preferring `folder`. False when no temporary file can be made anywhere.
   bool create(const std::string& folder);
-  // Appends bytes and returns their offset. A failed write sets failed(); later appends are dropped.
+  // Appends bytes and returns their offset. A failed write sets failed(); later appends are
+  // dropped.
   std::uint64_t append(std::string_view bytes);
   // Writes out what is buffered; false when any write has failed.
   bool flush();

@@ -8,7 +8,8 @@ namespace scriba {
 
 std::int32_t HeadingStyles::levelOf(std::string_view styleId) {
   constexpr std::string_view kPrefix = "Heading";
-  if (styleId.size() != kPrefix.size() + 1 || styleId.substr(0, kPrefix.size()) != kPrefix) return 0;
+  if (styleId.size() != kPrefix.size() + 1 || styleId.substr(0, kPrefix.size()) != kPrefix)
+    return 0;
   const char digit = styleId.back();
   return digit >= '1' && digit <= '0' + kLevels ? digit - '0' : 0;
 }

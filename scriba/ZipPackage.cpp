@@ -15,8 +15,8 @@
 #include <new>
 #include <optional>
 
-#include "scriba/PartDeflater.h"
 #include "platform/fd.h"
+#include "scriba/PartDeflater.h"
 
 namespace scriba {
 namespace {

@@ -14,8 +14,8 @@ struct zip;
 namespace scriba {
 
 struct PartPiece {
-  std::string text;         // used when fd < 0
-  int fd = -1;              // a Spool's file, read with pread
+  std::string text;  // used when fd < 0
+  int fd = -1;       // a Spool's file, read with pread
   std::uint64_t offset = 0;
   std::uint64_t length = 0;
 };

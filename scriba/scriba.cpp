@@ -41,7 +41,9 @@ SCRIBA_API int Docx_Create(vel_IDocx** ppDocx, const char16_t* pszPath) {
     const auto slash = path.rfind('/');
 #endif
     if (slash + 1 == path.size()) return 0;  // a folder, not a file name
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
 #ifdef _WIN32
     // Windows grants writing through access lists that access() does not read: creating the
     // document's spool tells.
@@ -66,8 +68,6 @@ SCRIBA_API void Docx_SetThreads(vel_IDocx* pDocx, std::int32_t nThreads) {
   if (pDocx != nullptr) static_cast<scriba::DocxDocument*>(pDocx)->useThreads(nThreads);
 }
 
-SCRIBA_API void Docx_Delete(vel_IDocx* pDocx) {
-  delete static_cast<scriba::DocxDocument*>(pDocx);
-}
+SCRIBA_API void Docx_Delete(vel_IDocx* pDocx) { delete static_cast<scriba::DocxDocument*>(pDocx); }
 
 }  // extern "C"

@@ -52,8 +52,8 @@ struct stParaIndent {
 };
 
 struct stParaSpacing {
-  std::int32_t nLine;    // line spacing in 240ths of a line; 0 is single spacing
-  std::int32_t nBefore;  // space above the paragraph, twips
+  std::int32_t nLine;          // line spacing in 240ths of a line; 0 is single spacing
+  std::int32_t nBefore;        // space above the paragraph, twips
   std::uint8_t reserved[260];  // must be zero
 };
 
@@ -83,9 +83,9 @@ enum : std::uint32_t { kRunShadeSet = 0x01000000 };
 // A paragraph's layout in full (SetLayout), twips: what stParaIndent and stParaSpacing hold and
 // what they cannot (space after, a hanging first line, an exact line distance).
 struct stParaLayout {
-  std::int32_t nBefore;     // space above, twips
-  std::int32_t nAfter;      // space below, twips
-  std::int32_t nLine;       // line distance: twips for kLineExact / kLineAtLeast, 240ths for kLineAuto
+  std::int32_t nBefore;  // space above, twips
+  std::int32_t nAfter;   // space below, twips
+  std::int32_t nLine;    // line distance: twips for kLineExact / kLineAtLeast, 240ths for kLineAuto
   std::int32_t nLineRule;   // kLine*; nLine 0 keeps single spacing
   std::int32_t nLeft;       // indent of every line from the start margin, twips
   std::int32_t nFirstLine;  // the first line's indent beyond nLeft; negative hangs it out
@@ -96,14 +96,15 @@ enum : std::int32_t { kLineAuto = 0, kLineExact = 1, kLineAtLeast = 2 };
 
 // A list's numbering (AddList): how its labels are drawn at every level.
 struct stListFormat {
-  // "bullet", "decimal", "lowerLetter", "upperLetter", "lowerRoman", "upperRoman"; others are bullet.
+  // "bullet", "decimal", "lowerLetter", "upperLetter", "lowerRoman", "upperRoman"; others are
+  // bullet.
   char szFormat[16];
-  std::int32_t nStart;     // the first item's number at every level (1 when 0 or less)
-  char16_t szPrefix[8];    // text before the number ("(" of "(iv)"), NUL-terminated
-  char16_t szSuffix[8];    // text after it ("." of "1."), NUL-terminated
-  char16_t szBullet[4];    // a bullet list's character, NUL-terminated; empty gives U+2022
-  std::int32_t nIndent;    // indent of the outer level's text, twips; each level adds as much
-  std::int32_t nHanging;   // how far the label hangs left of the text, twips
+  std::int32_t nStart;    // the first item's number at every level (1 when 0 or less)
+  char16_t szPrefix[8];   // text before the number ("(" of "(iv)"), NUL-terminated
+  char16_t szSuffix[8];   // text after it ("." of "1."), NUL-terminated
+  char16_t szBullet[4];   // a bullet list's character, NUL-terminated; empty gives U+2022
+  std::int32_t nIndent;   // indent of the outer level's text, twips; each level adds as much
+  std::int32_t nHanging;  // how far the label hangs left of the text, twips
 };
 
 enum : std::uint32_t {
@@ -202,8 +203,9 @@ struct stCellBorder {
 
 enum : std::int32_t {
   kCellMergeNone = 0,
-  kCellMergeStart = 1,     // the first cell of a vertical merge
-  kCellMergeContinue = 2,  // a cell merged into the one above it; its paragraphs are ignored by readers
+  kCellMergeStart = 1,  // the first cell of a vertical merge
+  kCellMergeContinue =
+      2,  // a cell merged into the one above it; its paragraphs are ignored by readers
 };
 
 enum : std::int32_t { kCellNoShading = -1 };
@@ -264,15 +266,14 @@ class vel_IDocx {
   virtual int Save() = 0;
   // Appends a paragraph. Either record may be null (no indent, single spacing). Null on failure.
   virtual vel_IDocxParagraph* AddParagraph(const stParaIndent* pIndent,
-                                           const stParaSpacing* pSpacing,
-                                           const char* pszAlign) = 0;
+                                           const stParaSpacing* pSpacing, const char* pszAlign) = 0;
   // Appends a real page break (w:br w:type="page") in a paragraph of its own.
   virtual int AddPageBreak() = 0;
   // Takes a copy of an encoded image (JPEG, PNG, GIF, BMP or TIFF, recognised by its bytes),
   // to be shown `nWidth` by `nHeight` points. Null when the bytes are none of those formats or the
   // size is not above 0.
-  virtual vel_IDocxPicture* AddPicture(const void* pBytes, std::int32_t nBytes,
-                                       std::int32_t nWidth, std::int32_t nHeight) = 0;
+  virtual vel_IDocxPicture* AddPicture(const void* pBytes, std::int32_t nBytes, std::int32_t nWidth,
+                                       std::int32_t nHeight) = 0;
   // Defines paragraph style "Heading<n>" (named "heading <n>", outline level n - 1) for `nLevel`
   // 1-6, its text in `pFormat` (face, size, bold and italic traits, colour). A second call for a
   // level replaces the first. Nonzero on success.
@@ -281,9 +282,9 @@ class vel_IDocx {
   virtual std::int32_t AddList(const stListFormat* pFormat) = 0;
   // Appends a table of `nColumns` grid columns, `pColumnWidths` twips each (ECMA-376-1 §17.4),
   // at the end of the document; a table wider than the page's text area is narrowed to fit it,
-  // its columns keeping their proportions. Rows, cells and their paragraphs are added to the table object;
-  // the table takes its place in the document when it is released, so paragraphs added to the
-  // document meanwhile come after it. `nStyle` is a kTableStyle* value. Null on failure (no
+  // its columns keeping their proportions. Rows, cells and their paragraphs are added to the table
+  // object; the table takes its place in the document when it is released, so paragraphs added to
+  // the document meanwhile come after it. `nStyle` is a kTableStyle* value. Null on failure (no
   // columns, a width not above 0, no memory).
   virtual vel_IDocxTable* AddTable(const std::int32_t* pColumnWidths, std::int32_t nColumns,
                                    std::int32_t nStyle) = 0;

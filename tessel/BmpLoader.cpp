@@ -33,7 +33,8 @@ class Reader {
     return static_cast<std::uint16_t>(m_data[at] | (m_data[at + 1] << 8));
   }
   std::uint32_t u32(std::size_t at) const {
-    return static_cast<std::uint32_t>(m_data[at]) | (static_cast<std::uint32_t>(m_data[at + 1]) << 8) |
+    return static_cast<std::uint32_t>(m_data[at]) |
+           (static_cast<std::uint32_t>(m_data[at + 1]) << 8) |
            (static_cast<std::uint32_t>(m_data[at + 2]) << 16) |
            (static_cast<std::uint32_t>(m_data[at + 3]) << 24);
   }
@@ -105,8 +106,8 @@ std::optional<platform::DibBitmap> ParseBmp(std::span<const std::uint8_t> file) 
     bmp.palette.assign(full, 0);  // indices past the stored table draw black, never out of range
     for (std::uint32_t i = 0; i < entries; ++i) {
       const std::uint8_t* e = r.at(paletteStart + i * paletteEntryBytes);
-      bmp.palette[i] = (static_cast<std::uint32_t>(e[2]) << 16) |
-                       (static_cast<std::uint32_t>(e[1]) << 8) | e[0];
+      bmp.palette[i] =
+          (static_cast<std::uint32_t>(e[2]) << 16) | (static_cast<std::uint32_t>(e[1]) << 8) | e[0];
     }
   }
 

@@ -29,7 +29,9 @@ template <class T>
 class ComObject final : public T {
  public:
   template <class... Args>
-  explicit ComObject(Args&&... args) : T(static_cast<Args&&>(args)...) { LockModule(); }
+  explicit ComObject(Args&&... args) : T(static_cast<Args&&>(args)...) {
+    LockModule();
+  }
   ~ComObject() { UnlockModule(); }
 
   Status QueryInterface(const Guid& iid, void** out) override {

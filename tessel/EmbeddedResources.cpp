@@ -58,7 +58,8 @@ struct Resource {
   const std::uint8_t* end;
 };
 
-#define TESSEL_ROW(num) {num, tessel_res_##num, tessel_res_##num##_end}
+#define TESSEL_ROW(num) \
+  { num, tessel_res_##num, tessel_res_##num##_end }
 const Resource kResources[] = {
     TESSEL_ROW(422), TESSEL_ROW(424), TESSEL_ROW(425), TESSEL_ROW(426), TESSEL_ROW(450),
     TESSEL_ROW(451), TESSEL_ROW(452), TESSEL_ROW(453), TESSEL_ROW(454), TESSEL_ROW(455),

@@ -42,7 +42,8 @@ constexpr TextSource kTextSources[] = {
     {0x1000000d, Base::None, u"Word文件(.docx)\n文本文件(.txt)\n图片文件(.jpg)\n"},
     {0x1000000e, Base::None, u"检查到有新版本软件,您是否要下载更新?"},
     {0x1000000f, Base::None,
-     u"您是否要把这些文件转换为%s,并输出到%s?如果是请点击'是'开始转换,否则请点击'否'然后点击'设置'按钮打开设置对话框修改转换设置."},
+     u"您是否要把这些文件转换为%s,并输出到%s?如果是请点击'是'开始转换,否则请点击'否'然后点击'设置'"
+     u"按钮打开设置对话框修改转换设置."},
     {0x10000010, Base::None, u"请选择一个文件夹"},
     {0x10000011, Base::None, u"请先在列表中选中一个PDF文件然后再执行该操作"},
     {0x10000021, Base::None, u"PDF文件%s已加密, 请输入打开密码:"},
@@ -60,7 +61,8 @@ constexpr TextSource kTextSources[] = {
     {0x20000007, Base::None, u"开始转换"},
     {0x20000008, Base::None, u"从转换队列中移除选中的PDF文件"},
     {0x20000009, Base::None,
-     u"转换效果差的,转不了的PDF可交由我们的专业人员帮您转换,同时可提供Pdf解密码,Word解密码,Word转Pdf等服务."},
+     u"转换效果差的,转不了的PDF可交由我们的专业人员帮您转换,同时可提供Pdf解密码,Word解密码,"
+     u"Word转Pdf等服务."},
     {0x2000000b, Base::None, u"帮助"},
     {0x2000000c, Base::None, u"系统设置"},
     {0x2000000d, Base::None, u"关于我们"},
@@ -142,9 +144,11 @@ const TextTableImage& textTable() {
   static const TextTableImage* table = [] {
     TextTableImage* t = &storage;
     t->count = kTextCount;
-    const std::string update = AcceptBaseAddress(std::getenv(kUpdateBaseVariable), kDefaultUpdateBase);
+    const std::string update =
+        AcceptBaseAddress(std::getenv(kUpdateBaseVariable), kDefaultUpdateBase);
     const std::string web = AcceptBaseAddress(std::getenv(kWebBaseVariable), kDefaultWebBase);
-    for (std::uint32_t i = 0; i < kTextCount; ++i) fillRow(t->rows[i], kTextSources[i], update, web);
+    for (std::uint32_t i = 0; i < kTextCount; ++i)
+      fillRow(t->rows[i], kTextSources[i], update, web);
     return t;
   }();
   return *table;

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/utf.h"
 #include "common/IniFile.h"
+#include "platform/utf.h"
 
 namespace {
 
@@ -63,5 +63,6 @@ TEST(IniFile, PublisherSourceValues) {
   }
   EXPECT_EQ(IniFile::ReadInt(u"/nonexistent/pub.ini", u"PubInfo", u"src", -1), -1);
   EXPECT_FALSE(IniFile::ReadString(u"/nonexistent/pub.ini", u"PubInfo", u"src"));
-  EXPECT_EQ(IniFile::ReadString(writeIni("s", "[run]\nfile = a b.exe \n"), u"RUN", u"File"), u"a b.exe");
+  EXPECT_EQ(IniFile::ReadString(writeIni("s", "[run]\nfile = a b.exe \n"), u"RUN", u"File"),
+            u"a b.exe");
 }

@@ -36,7 +36,8 @@ TEST(Md5, Rfc1321Suite) {
   };
   for (const auto& c : cases) {
     for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{1000}}) {
-      EXPECT_EQ(digestOf(c.input, piece), c.digest) << '"' << c.input << "\" in pieces of " << piece;
+      EXPECT_EQ(digestOf(c.input, piece), c.digest)
+          << '"' << c.input << "\" in pieces of " << piece;
     }
   }
 }

@@ -35,12 +35,12 @@ TEST(IsValidFolderName, Rules) {
     const char16_t* name;
     bool valid;
   } cases[] = {
-      {u"reports", true},  {u"a.b c", true},     {u"中文目录", true}, {u"", false},
-      {u".hidden", true},  {u"end.", false},     {u" lead", false},   {u"trail ", false},
-      {u"\ttab", false},   {u"a\"b", false},     {u"a*b", false},     {u"a/b", false},
-      {u"a:b", false},     {u"a<b", false},      {u"a>b", false},     {u"a?b", false},
-      {u"a\\b", false},    {u"a|b", false},      {u".", false},       {u"..", false},
-      {u"..x", true},      {u".local", true},    {u"...", false},     {u". x", true},
+      {u"reports", true}, {u"a.b c", true},  {u"中文目录", true}, {u"", false},
+      {u".hidden", true}, {u"end.", false},  {u" lead", false},   {u"trail ", false},
+      {u"\ttab", false},  {u"a\"b", false},  {u"a*b", false},     {u"a/b", false},
+      {u"a:b", false},    {u"a<b", false},   {u"a>b", false},     {u"a?b", false},
+      {u"a\\b", false},   {u"a|b", false},   {u".", false},       {u"..", false},
+      {u"..x", true},     {u".local", true}, {u"...", false},     {u". x", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsValidFolderName(c.name), c.valid) << platform::ToUtf8(c.name);

@@ -17,8 +17,8 @@ TEST(SaturateCast, FloatingValues) {
     double in;
     std::int32_t out;
   } cases[] = {
-      {-7.9, -7},     {7.9, 7},       {2147483646.0, 2147483646}, {2147483647.0, kMax},
-      {1e300, kMax},  {-1e300, kMin}, {-2147483648.0, kMin},      {std::nan(""), 0},
+      {-7.9, -7},       {7.9, 7},          {2147483646.0, 2147483646}, {2147483647.0, kMax},
+      {1e300, kMax},    {-1e300, kMin},    {-2147483648.0, kMin},      {std::nan(""), 0},
       {HUGE_VAL, kMax}, {-HUGE_VAL, kMin},
   };
   for (const auto& c : cases) EXPECT_EQ(SaturateCast<std::int32_t>(c.in), c.out) << c.in;

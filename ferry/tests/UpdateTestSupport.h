@@ -42,7 +42,8 @@ std::string ReadBytes(const fs::path& path);
 void WriteBytes(const fs::path& path, const std::string& bytes);
 std::string Md5Hex(const std::string& bytes);
 
-// The build folder's test key pair: the test copies of ferry and the launcher trust its public half.
+// The build folder's test key pair: the test copies of ferry and the launcher trust its public
+// half.
 const UpdateSecretKey& TestSecretKey();
 // The detached signature of `bytes` under `key` (the test key by default).
 std::string Sign(const std::string& bytes, const UpdateSecretKey& key = TestSecretKey());

@@ -16,7 +16,7 @@ const std::string kFerry = std::string(QUILLON_TEST_DIR) + "/ferry";
 int runFerry(const ScopedDataHome& home, const std::string& savePath, const std::string& url,
              const std::string& md5) {
   return RunProgram(kFerry, {"-sav" + savePath, "-url" + url, "-md5" + md5},
-             {{"XDG_DATA_HOME", home.dataHome().string()}});
+                    {{"XDG_DATA_HOME", home.dataHome().string()}});
 }
 
 }  // namespace
@@ -141,8 +141,8 @@ TEST(Ferry, RefusalsLeaveNoUpdateBehind) {
     ScopedDataHome home;
     const std::string savePath = (home.updateFolder() / "good.bin").generic_string();
     EXPECT_EQ(RunProgram(std::string(QUILLON_BIN_DIR) + "/ferry",
-                  {"-sav" + savePath, "-url" + server.url("good.bin"), "-md5" + md5},
-                  {{"XDG_DATA_HOME", home.dataHome().string()}}),
+                         {"-sav" + savePath, "-url" + server.url("good.bin"), "-md5" + md5},
+                         {{"XDG_DATA_HOME", home.dataHome().string()}}),
               5);
     EXPECT_TRUE(Names(home.updateFolder()).empty());
   }
@@ -165,7 +165,8 @@ TEST(Ferry, FirstRunWithAFreshHomeAndNoXdgVariables) {
   TestHttpServer server(TestHttpServer::Files({{"a.bin", payload}, {"a.bin.sig", Sign(payload)}}));
   const fs::path update = home.path() / ".local" / "share" / "Wrenfield" / "Quillon" / "Update";
   const std::string savePath = (update / "a.bin").generic_string();
-  EXPECT_EQ(RunProgram(kFerry, {"-sav" + savePath, "-url" + server.url("a.bin"), "-md5" + Md5Hex(payload)},
+  EXPECT_EQ(RunProgram(kFerry,
+                       {"-sav" + savePath, "-url" + server.url("a.bin"), "-md5" + Md5Hex(payload)},
                        {{"HOME", home.path().string()}},
                        {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"}),
             0);

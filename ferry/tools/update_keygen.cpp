@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
     std::perror(secretPath.c_str());
     return 1;
   }
-  const bool written = ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size());
+  const bool written =
+      ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size());
   ::close(fd);
   if (!written) return 1;
   std::string hex;

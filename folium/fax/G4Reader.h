@@ -37,9 +37,9 @@ class G4Reader {
 
   std::span<const std::uint8_t> m_data;
   std::uint32_t m_columns;
-  std::uint64_t m_window = 0;  // the bits not yet taken, first bit highest
-  int m_bits = 0;              // how many of m_window's bits are loaded
-  std::size_t m_next = 0;      // the next byte to load (past the data's end, a zero)
+  std::uint64_t m_window = 0;              // the bits not yet taken, first bit highest
+  int m_bits = 0;                          // how many of m_window's bits are loaded
+  std::size_t m_next = 0;                  // the next byte to load (past the data's end, a zero)
   std::vector<std::uint32_t> m_reference;  // the previous row's changes, then two ends
   std::vector<std::uint32_t> m_coding;
   bool m_failed = false;

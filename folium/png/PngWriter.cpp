@@ -145,8 +145,8 @@ bool PngWriter::begin(const ImageHeader& header, Compression compression) noexce
       return false;
     }
     m_stream->open = true;
-    const bool needsPrevious = m_filter == RowFilter::Up || m_filter == RowFilter::Average ||
-                               m_filter == RowFilter::Paeth;
+    const bool needsPrevious =
+        m_filter == RowFilter::Up || m_filter == RowFilter::Average || m_filter == RowFilter::Paeth;
     // [previous raw row (zeros above the first)][filter byte + filtered row]
     m_rows.assign((needsPrevious ? m_rowBytes : 0) + 1 + m_rowBytes, 0);
     m_idat.resize(kIdatSize);
@@ -232,12 +232,11 @@ bool PngWriter::writeRow(const std::uint8_t* row) noexcept {
   line[0] = static_cast<std::uint8_t>(m_filter);
   // §9.2: filters work on bytes; "left" is the byte bpp back, zero before the row starts.
   switch (m_filter) {
-    case RowFilter::None:
-      std::memcpy(out, row, n);
-      break;
+    case RowFilter::None: std::memcpy(out, row, n); break;
     case RowFilter::Sub:
       for (std::size_t i = 0; i < n && i < bpp; ++i) out[i] = row[i];
-      for (std::size_t i = bpp; i < n; ++i) out[i] = static_cast<std::uint8_t>(row[i] - row[i - bpp]);
+      for (std::size_t i = bpp; i < n; ++i)
+        out[i] = static_cast<std::uint8_t>(row[i] - row[i - bpp]);
       break;
     case RowFilter::Up:
       for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(row[i] - prev[i]);
@@ -255,9 +254,7 @@ bool PngWriter::writeRow(const std::uint8_t* row) noexcept {
       if (head < n) paethTail(row, prev, out, n, bpp);
       break;
     }
-    default:
-      m_failed = true;
-      return false;
+    default: m_failed = true; return false;
   }
   if (!deflateInto(line, n + 1, false)) return false;
   if (keepsPrevious) std::memcpy(prev, row, n);

@@ -28,7 +28,7 @@ struct ImageHeader {
 
 struct Compression {
   RowFilter filter = RowFilter::Sub;
-  int level = 6;  // zlib level 0..9
+  int level = 6;     // zlib level 0..9
   int strategy = 0;  // zlib strategy (Z_DEFAULT_STRATEGY, Z_FILTERED, Z_RLE, ...)
 };
 

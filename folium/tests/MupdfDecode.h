@@ -15,8 +15,10 @@ inline fz_context* context() {
   static fz_context* ctx = [] {
     fz_context* c = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
     fz_register_document_handlers(c);
-    fz_set_warning_callback(c, [](void*, const char*) {}, nullptr);
-    fz_set_error_callback(c, [](void*, const char*) {}, nullptr);
+    fz_set_warning_callback(
+        c, [](void*, const char*) {}, nullptr);
+    fz_set_error_callback(
+        c, [](void*, const char*) {}, nullptr);
     return c;
   }();
   return ctx;
@@ -41,9 +43,7 @@ inline fz_pixmap* decodePng(const std::vector<std::uint8_t>& bytes) {
     fz_drop_image(ctx, image);
     fz_drop_buffer(ctx, buf);
   }
-  fz_catch(ctx) {
-    pix = nullptr;
-  }
+  fz_catch(ctx) { pix = nullptr; }
   return pix;
 }
 

@@ -50,9 +50,10 @@ inline std::string Build(const std::vector<Page>& pages, bool breakXref = false)
       next += 1;
       continue;
     }
-    objects[next] =
-        "<</Type/Page/Parent 2 0 R/MediaBox[" + page.mediaBox + "]/Resources<</Font<</F1 3 0 R/F2 4 0 R/F3 5 0 R>>>>"
-        "/Contents " + std::to_string(next + 1) + " 0 R>>";
+    objects[next] = "<</Type/Page/Parent 2 0 R/MediaBox[" + page.mediaBox +
+                    "]/Resources<</Font<</F1 3 0 R/F2 4 0 R/F3 5 0 R>>>>"
+                    "/Contents " +
+                    std::to_string(next + 1) + " 0 R>>";
     objects[next + 1] = "<</Length " + std::to_string(page.content.size()) + ">>stream\n" +
                         page.content + "\nendstream";
     kids += std::to_string(next) + " 0 R ";
@@ -107,8 +108,6 @@ class TempDir {
   std::filesystem::path m_path;
 };
 
-inline std::u16string U16(const std::filesystem::path& path) {
-  return path.u16string();
-}
+inline std::u16string U16(const std::filesystem::path& path) { return path.u16string(); }
 
 }  // namespace testpdf

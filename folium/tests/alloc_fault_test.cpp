@@ -35,7 +35,8 @@ TEST(FoliumAllocationFault, EveryFailedAllocationOfAPageLoadFailsThatLoadOnly) {
       << "a program's operator new does not replace a DLL's on Windows (each module links its own)";
 #else
   vel_IPdfDoc* doc = nullptr;
-  const std::filesystem::path file = std::filesystem::path(QUILLON_CORPUS_DIR) / "standard_fonts.pdf";
+  const std::filesystem::path file =
+      std::filesystem::path(QUILLON_CORPUS_DIR) / "standard_fonts.pdf";
   ASSERT_NE(LoadDoc(testpdf::U16(file).c_str(), &doc), 0);
   SetDocPageImages(doc, kFoliumImagesNone);
   int dingbatsPage = 0;

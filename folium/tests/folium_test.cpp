@@ -163,15 +163,16 @@ double bagSimilarity(const std::u32string& a, const std::u32string& b) {
 
 TEST(FoliumBadInput, EveryCaseFailsCleanlyOrRepairs) {
   testpdf::TempDir dir;
-  const std::string good = testpdf::Build({Page{Text(72, 700, "first page")},
-                                           Page{Text(72, 700, "second page")},
-                                           Page{Text(72, 700, "third page")}});
+  const std::string good =
+      testpdf::Build({Page{Text(72, 700, "first page")}, Page{Text(72, 700, "second page")},
+                      Page{Text(72, 700, "third page")}});
   const std::string tracemonkey = testpdf::ReadFile(kCorpus / "tracemonkey.pdf");
   testpdf::WriteFile(dir / "empty.pdf", "");
   testpdf::WriteFile(dir / "text.pdf", "This is a plain text file\nwith a .pdf name.\n");
   testpdf::WriteFile(dir / "made-truncated.pdf", good.substr(0, good.size() * 2 / 5));
   testpdf::WriteFile(dir / "tex-truncated.pdf", tracemonkey.substr(0, tracemonkey.size() / 2));
-  testpdf::WriteFile(dir / "broken-xref.pdf", testpdf::Build({Page{Text(72, 700, "repaired")}}, true));
+  testpdf::WriteFile(dir / "broken-xref.pdf",
+                     testpdf::Build({Page{Text(72, 700, "repaired")}}, true));
   testpdf::WriteFile(dir / "header-only.pdf", "%PDF-1.7\n%%EOF\n");
 
   struct Case {
@@ -239,7 +240,8 @@ TEST(FoliumBadInput, ASoundFileWithAnEmptyPageTreeOpensWithNoPages) {
   EXPECT_EQ(empty->LoadPage(1, &page), 0);
   vel_IPdfDoc* doc = nullptr;
   std::int32_t status = -1;
-  EXPECT_EQ(LoadDocEx(testpdf::U16(dir / "no-pages-broken.pdf").c_str(), nullptr, &doc, &status), 0);
+  EXPECT_EQ(LoadDocEx(testpdf::U16(dir / "no-pages-broken.pdf").c_str(), nullptr, &doc, &status),
+            0);
   EXPECT_EQ(status, kFoliumDamaged);
 }
 
@@ -264,9 +266,8 @@ TEST(FoliumBadInput, RepairedFileKeepsItsTextAndCountsWarnings) {
 
 TEST(FoliumBadInput, PageOutsideTheDocumentOrAHoleInThePageTreeFails) {
   testpdf::TempDir dir;
-  testpdf::WriteFile(dir / "hole.pdf",
-                     testpdf::Build({Page{Text(72, 700, "one")}, Page{"", true},
-                                     Page{Text(72, 700, "three")}}));
+  testpdf::WriteFile(dir / "hole.pdf", testpdf::Build({Page{Text(72, 700, "one")}, Page{"", true},
+                                                       Page{Text(72, 700, "three")}}));
   Doc doc(dir / "hole.pdf");
   ASSERT_NE(doc.doc, nullptr);
   ASSERT_EQ(doc->GetPageCount(), 3);
@@ -370,22 +371,27 @@ TEST(FoliumPage, GapsBecomeSpacesAndFragmentsOfOneBaselineJoinUpToOneAndAHalfEm)
       {"word gap", "BT /F1 12 Tf 72 700 Td [(Lorem) -250 (ipsum)] TJ ET\n", {u"Lorem ipsum"}},
       // MuPDF itself spaces gaps from 0.15 em; a visible gap of 0.12 em (before a leader of
       // dots) is one too, kerning of 0.05 em is not.
-      {"leader gap of 0.12 em", "BT /F1 12 Tf 72 700 Td [(Notation) -120 (. . . 7)] TJ ET\n",
+      {"leader gap of 0.12 em",
+       "BT /F1 12 Tf 72 700 Td [(Notation) -120 (. . . 7)] TJ ET\n",
        {u"Notation . . . 7"}},
       {"kerning of 0.05 em", "BT /F1 12 Tf 72 700 Td [(A) -50 (V)] TJ ET\n", {u"AV"}},
-      {"sentence gap of 1 em", "BT /F1 12 Tf 72 700 Td [(elit.) -1000 (Ut purus)] TJ ET\n",
+      {"sentence gap of 1 em",
+       "BT /F1 12 Tf 72 700 Td [(elit.) -1000 (Ut purus)] TJ ET\n",
        {u"elit. Ut purus"}},
-      {"gap of 1.4 em", "BT /F1 12 Tf 72 700 Td [(mauris.) -1400 (Nam)] TJ ET\n",
-       {u"mauris. Nam"}},
-      {"cell gap of 2 em", "BT /F1 12 Tf 72 700 Td [(Area) -2000 (Capital)] TJ ET\n",
+      {"gap of 1.4 em", "BT /F1 12 Tf 72 700 Td [(mauris.) -1400 (Nam)] TJ ET\n", {u"mauris. Nam"}},
+      {"cell gap of 2 em",
+       "BT /F1 12 Tf 72 700 Td [(Area) -2000 (Capital)] TJ ET\n",
        {u"Area", u"Capital"}},
       // "left" is 16 pt wide in 12 pt Helvetica.
-      {"two text objects, 1 em apart", Text(72, 700, "left") + Text(100, 700, "right"),
+      {"two text objects, 1 em apart",
+       Text(72, 700, "left") + Text(100, 700, "right"),
        {u"left right"}},
-      {"two text objects, 2 em apart", Text(72, 700, "left") + Text(112, 700, "right"),
+      {"two text objects, 2 em apart",
+       Text(72, 700, "left") + Text(112, 700, "right"),
        {u"left", u"right"}},
       {"other baseline", Text(72, 700, "upper") + Text(110, 680, "lower"), {u"upper", u"lower"}},
-      {"backwards on one baseline", Text(300, 700, "second") + Text(72, 700, "first"),
+      {"backwards on one baseline",
+       Text(300, 700, "second") + Text(72, 700, "first"),
        {u"second", u"first"}},
   };
   for (const Case& c : cases) {
@@ -463,11 +469,12 @@ TEST(FoliumPage, RunsCarryTheFontsTraitsAndEmbeddedFontsTheirPanose) {
 // into a PNG of that part's size at the asked resolution.
 TEST(FoliumPage, PathsAreRecordedAndAPartOfThePageRenders) {
   testpdf::TempDir dir;
-  testpdf::WriteFile(dir / "p.pdf",
-                     testpdf::Build({Page{"1 1 1 rg 50 50 400 400 re f 0 0 0 0 k 60 60 10 10 re f 0 g\n"
-                                          "100 700 m 200 750 l 300 700 l S\n"
-                                          "72 600 200 20 re f\n"
-                                          "BT 3 Tr /F1 12 Tf 72 500 Td (hidden) Tj ET\n"}}));
+  testpdf::WriteFile(
+      dir / "p.pdf",
+      testpdf::Build({Page{"1 1 1 rg 50 50 400 400 re f 0 0 0 0 k 60 60 10 10 re f 0 g\n"
+                           "100 700 m 200 750 l 300 700 l S\n"
+                           "72 600 200 20 re f\n"
+                           "BT 3 Tr /F1 12 Tf 72 500 Td (hidden) Tj ET\n"}}));
   Doc doc(dir / "p.pdf");
   ASSERT_NE(doc.doc, nullptr);
   stPdfPage* page = nullptr;
@@ -546,8 +553,9 @@ TEST(FoliumPage, RightToLeftLinesComeInReadingOrder) {
   for (std::size_t i = 0; i < 4; ++i) {
     // Read from right to left, in letters rather than the presentation forms the file maps its
     // glyphs to (U+FCCB, the lam-khah ligature, became lam and khah).
-    EXPECT_EQ(lines[i], u"\u0627\u0646\u0648\u0627\u0639 \u0627\u0644\u062E\u0637\u0648\u0637 "
-                        u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629")
+    EXPECT_EQ(lines[i],
+              u"\u0627\u0646\u0648\u0627\u0639 \u0627\u0644\u062E\u0637\u0648\u0637 "
+              u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629")
         << "line " << i;
   }
   doc->ReleasePage(page);
@@ -660,9 +668,9 @@ TEST(FoliumPage, ImagesAreEmbeddableBytesUnlessSwitchedOff) {
       int pixelsPerMetre;
     };
     const Shown cases[] = {
-        {"7.7", 64, 0, 23561},   // 598 ppi: kept
-        {"7.6", 32, 4, 11937},   // 606 ppi: halved to 303
-        {"2", 8, 4, 11339},      // 2304 ppi: an eighth, 288
+        {"7.7", 64, 0, 23561},  // 598 ppi: kept
+        {"7.6", 32, 4, 11937},  // 606 ppi: halved to 303
+        {"2", 8, 4, 11339},     // 2304 ppi: an eighth, 288
     };
     for (const Shown& c : cases) {
       SCOPED_TRACE(c.size);
@@ -800,8 +808,8 @@ std::string bombImage(int side) {
   std::string packed(packedSize, '\0');
   compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, raw.data(), raw.size(), 9);
   packed.resize(packedSize);
-  return "q 100 0 0 100 72 600 cm BI /W " + std::to_string(side) + " /H " +
-         std::to_string(side) + " /CS /RGB /BPC 8 /F /Fl ID\n" + packed + "\nEI Q\n";
+  return "q 100 0 0 100 72 600 cm BI /W " + std::to_string(side) + " /H " + std::to_string(side) +
+         " /CS /RGB /BPC 8 /F /Fl ID\n" + packed + "\nEI Q\n";
 }
 
 TEST(FoliumMemoryCeiling, APageBeyondTheCeilingFailsAloneWithNoMemory) {
@@ -1046,7 +1054,8 @@ TEST(FoliumCopies, ACopyOnAnotherThreadReadsTheSamePagesWithThePassword) {
     ASSERT_NE(CloneDoc(doc.doc, &copy), 0);
     ASSERT_EQ(copy->GetPageCount(), doc->GetPageCount());
     // The copy reads the odd pages on its own thread while the original reads the even ones.
-    std::vector<std::vector<std::u16string>> fromCopy(static_cast<std::size_t>(copy->GetPageCount()));
+    std::vector<std::vector<std::u16string>> fromCopy(
+        static_cast<std::size_t>(copy->GetPageCount()));
     std::thread other([&] {
       for (int p = 1; p <= copy->GetPageCount(); p += 2) {
         stPdfPage* page = nullptr;
@@ -1157,10 +1166,7 @@ TEST(FoliumCopies, CopiesShareTheCeilingOfTheirDocument) {
         holder, 1,
         [](void* user, const std::uint8_t*, std::int32_t, std::int32_t, std::ptrdiff_t) {
           auto* n = static_cast<Nested*>(user);
-          n->result = RenderPageRgb(
-              n->other, 1,
-              takeRows,
-              nullptr);
+          n->result = RenderPageRgb(n->other, 1, takeRows, nullptr);
           n->status = GetLastPageStatus(n->other);
           return 1;
         },
@@ -1176,11 +1182,7 @@ TEST(FoliumCopies, CopiesShareTheCeilingOfTheirDocument) {
   EXPECT_EQ(shared.result, 0);
   EXPECT_EQ(shared.status, kFoliumNoMemory);
   // Once the first is let go the copy renders it.
-  EXPECT_EQ(RenderPageRgb(
-                copy, 1,
-                takeRows,
-                nullptr),
-            1);
+  EXPECT_EQ(RenderPageRgb(copy, 1, takeRows, nullptr), 1);
   FreeDoc(copy);
   // Two documents opened on their own have a ceiling each.
   Doc second(dir / "big.pdf");
@@ -1232,26 +1234,20 @@ TEST(FoliumRender, RowsAreTheBitmapsPixelsTopDownWithoutACopy) {
   EXPECT_EQ(seen.height, h);
   EXPECT_TRUE(seen.same);
   // A sink that refuses the page, and a page that is not there.
-  EXPECT_EQ(RenderPageRgb(
-                doc.doc, 1,
-                refuseRows,
-                nullptr),
-            0);
-  EXPECT_EQ(RenderPageRgb(
-                doc.doc, 2,
-                takeRows,
-                nullptr),
-            0);
+  EXPECT_EQ(RenderPageRgb(doc.doc, 1, refuseRows, nullptr), 0);
+  EXPECT_EQ(RenderPageRgb(doc.doc, 2, takeRows, nullptr), 0);
 }
 
 // Text alone does not read the page's pictures: an image that cannot be loaded (its width is 0),
 // in the page itself and in a form it draws, costs no warning, as MuPDF never looks at it.
 TEST(FoliumPage, TextAloneLeavesThePicturesUnread) {
-  const std::string content = "BT /F1 12 Tf 72 700 Td (caption) Tj ET q 100 0 0 100 72 500 cm "
-                              "/Im Do Q /Fm Do";
+  const std::string content =
+      "BT /F1 12 Tf 72 700 Td (caption) Tj ET q 100 0 0 100 72 500 cm "
+      "/Im Do Q /Fm Do";
   const std::string form = "q 50 0 0 50 300 500 cm /Im2 Do Q";
-  const std::string bad = "<</Type/XObject/Subtype/Image/Width 0/Height 2/ColorSpace/DeviceGray"
-                          "/BitsPerComponent 8/Length 2>>stream\nab\nendstream";
+  const std::string bad =
+      "<</Type/XObject/Subtype/Image/Width 0/Height 2/ColorSpace/DeviceGray"
+      "/BitsPerComponent 8/Length 2>>stream\nab\nendstream";
   const std::vector<std::string> objects = {
       "<</Type/Catalog/Pages 2 0 R>>",
       "<</Type/Pages/Count 1/Kids[3 0 R]>>",
@@ -1261,7 +1257,8 @@ TEST(FoliumPage, TextAloneLeavesThePicturesUnread) {
       "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>",
       bad,
       "<</Type/XObject/Subtype/Form/BBox[0 0 595 842]/Resources<</XObject<</Im2 8 0 R>>>>"
-      "/Length " + std::to_string(form.size()) + ">>stream\n" + form + "\nendstream",
+      "/Length " +
+          std::to_string(form.size()) + ">>stream\n" + form + "\nendstream",
       bad,
   };
   std::string pdf = "%PDF-1.7\n";
@@ -1431,7 +1428,6 @@ TEST(FoliumPackedPages, APackedPageOpensToTheSameRecordsAsAKeptOne) {
   EXPECT_EQ(OpenPageLines(nullptr), 0);
 }
 
-
 // ---- links, outline, colour ----------------------------------------------------------------
 
 namespace {
@@ -1500,8 +1496,8 @@ TEST(FoliumLinks, TheOutlineListsTitlesLevelsAndTargets) {
     const char* title;
     int level;
     int page;
-  } expected[] = {{"Introduction", 1, 1}, {"Background", 1, 3}, {"Earlier work", 2, 4},
-                  {"Details", 1, 5}};
+  } expected[] = {
+      {"Introduction", 1, 1}, {"Background", 1, 3}, {"Earlier work", 2, 4}, {"Details", 1, 5}};
   for (int i = 0; i < n; ++i) {
     EXPECT_STREQ(items[i].pszTitle, expected[i].title);
     EXPECT_EQ(items[i].nLevel, expected[i].level);

@@ -22,7 +22,9 @@ struct Image {
   Bitmap bits;
   std::size_t stride() const { return (static_cast<std::size_t>(w) + 7) / 8; }
   bool at(int x, int y) const { return (bits[y * stride() + x / 8] >> (7 - x % 8)) & 1; }
-  void set(int x, int y) { bits[y * stride() + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8)); }
+  void set(int x, int y) {
+    bits[y * stride() + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+  }
 };
 
 Image blank(int w, int h) { return Image{w, h, Bitmap((static_cast<std::size_t>(w) + 7) / 8 * h)}; }
@@ -62,7 +64,8 @@ Bitmap decodeWithReader(const std::vector<std::uint8_t>& g4, int w, int h) {
     const std::vector<std::uint32_t>* changes = reader.nextRow();
     if (changes == nullptr) return {};
     for (std::size_t k = 0; k < changes->size(); k += 2) {
-      const std::uint32_t to = k + 1 < changes->size() ? (*changes)[k + 1] : static_cast<std::uint32_t>(w);
+      const std::uint32_t to =
+          k + 1 < changes->size() ? (*changes)[k + 1] : static_cast<std::uint32_t>(w);
       for (std::uint32_t x = (*changes)[k]; x < to; ++x) image.set(static_cast<int>(x), y);
     }
   }
@@ -79,7 +82,8 @@ Image scanLike(int w, int h, unsigned seed) {
   };
   std::vector<Stroke> strokes;
   for (int y = 0; y < h; ++y) {
-    if (rng() % 3 == 0) strokes.push_back({static_cast<int>(rng() % w), 1 + static_cast<int>(rng() % 12)});
+    if (rng() % 3 == 0)
+      strokes.push_back({static_cast<int>(rng() % w), 1 + static_cast<int>(rng() % 12)});
     for (Stroke& s : strokes) {
       s.x += static_cast<int>(rng() % 7) - 3;
       s.width = std::max(1, s.width + static_cast<int>(rng() % 5) - 2);
@@ -161,7 +165,10 @@ TEST(G4Reader, GivesUpOnDamageAndOnCodesItLeavesToMupdf) {
     int w, h;
   };
   const Case cases[] = {
-      {"cut in half", {g4.begin(), g4.begin() + static_cast<std::ptrdiff_t>(g4.size() / 2)}, 300, 80},
+      {"cut in half",
+       {g4.begin(), g4.begin() + static_cast<std::ptrdiff_t>(g4.size() / 2)},
+       300,
+       80},
       {"no data", {}, 8, 1},
       {"an end-of-line code first", {0x00, 0x10}, 8, 1},
       {"uncompressed mode", {0x02, 0x00, 0x00}, 8, 1},

@@ -28,7 +28,6 @@ using folium::png::RowFilter;
 
 const std::string kCorpus = QUILLON_CORPUS_DIR;
 
-
 struct PngInfo {
   int bitDepth = -1;
   int colourType = -1;
@@ -42,7 +41,8 @@ PngInfo pngInfo(const std::vector<std::uint8_t>& png) {
   if (png.size() < 8 + 25 || std::memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8) != 0) return info;
   std::size_t at = 8;
   while (at + 12 <= png.size()) {
-    const std::uint32_t len = (png[at] << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
+    const std::uint32_t len =
+        (png[at] << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
     if (at + 12 + len > png.size()) return PngInfo{};
     const std::uint8_t* type = &png[at + 4];
     const std::uint32_t crc = (png[at + 8 + len] << 24) | (png[at + 9 + len] << 16) |
@@ -103,10 +103,8 @@ std::vector<int> expectedPixel(const ImageHeader& h, const std::uint8_t* row, st
         return {clear ? 0 : row[x], clear ? 0 : 255};
       }
       return {row[x]};
-    case ColourType::Rgb:
-      return {row[3 * x], row[3 * x + 1], row[3 * x + 2]};
-    case ColourType::GreyAlpha:
-      return {fz_mul255(row[2 * x], row[2 * x + 1]), row[2 * x + 1]};
+    case ColourType::Rgb: return {row[3 * x], row[3 * x + 1], row[3 * x + 2]};
+    case ColourType::GreyAlpha: return {fz_mul255(row[2 * x], row[2 * x + 1]), row[2 * x + 1]};
     case ColourType::Rgba: {
       const std::uint8_t* p = row + 4 * x;
       return {fz_mul255(p[0], p[3]), fz_mul255(p[1], p[3]), fz_mul255(p[2], p[3]), p[3]};
@@ -232,8 +230,8 @@ TEST(PngWriter, RefusesWhatItCannotWriteAndMisuse) {
 
 // The colour MuPDF paints for pixel (x, y) over a white page, as RGB.
 struct Painted {
-  fz_pixmap* rgb = nullptr;   // colour, RGB, maybe with premultiplied alpha; null for a stencil
-  fz_pixmap* alpha = nullptr; // stencil alpha or soft mask (nearest sample), or null
+  fz_pixmap* rgb = nullptr;    // colour, RGB, maybe with premultiplied alpha; null for a stencil
+  fz_pixmap* alpha = nullptr;  // stencil alpha or soft mask (nearest sample), or null
   void rgbAt(int x, int y, int w, int h, int out[3]) const {
     int a = 255;
     if (alpha != nullptr) {
@@ -259,8 +257,8 @@ struct Painted {
 fz_pixmap* toRgb(fz_pixmap* pix) {
   fz_context* ctx = context();
   if (pix->colorspace == nullptr) return nullptr;
-  return fz_convert_pixmap(ctx, pix, fz_device_rgb(ctx), nullptr, nullptr,
-                           fz_default_color_params, pix->alpha);
+  return fz_convert_pixmap(ctx, pix, fz_device_rgb(ctx), nullptr, nullptr, fz_default_color_params,
+                           pix->alpha);
 }
 
 struct Outcome {
@@ -348,7 +346,8 @@ void forEachImage(fz_document* doc, const std::vector<int>& pages, Fn fn) {
 
 fz_document* openMemory(const std::string& pdf) {
   fz_context* ctx = context();
-  fz_buffer* buf = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(pdf.data()), pdf.size());
+  fz_buffer* buf = fz_new_buffer_from_copied_data(
+      ctx, reinterpret_cast<const unsigned char*>(pdf.data()), pdf.size());
   fz_stream* stm = fz_open_buffer(ctx, buf);
   fz_document* doc = fz_open_document_with_stream(ctx, "application/pdf", stm);
   fz_drop_stream(ctx, stm);
@@ -359,8 +358,8 @@ fz_document* openMemory(const std::string& pdf) {
 std::string deflated(const std::string& raw) {
   uLongf size = compressBound(raw.size());
   std::string out(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-            reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 9);
+  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+            raw.size(), 9);
   out.resize(size);
   return out;
 }
@@ -385,7 +384,8 @@ std::string inlineImage(const std::string& dict, const std::string& data) {
 std::string pattern(int rowBytes, int h) {
   std::string s;
   for (int y = 0; y < h; ++y) {
-    for (int i = 0; i < rowBytes; ++i) s += static_cast<char>((y * 37 + i * 11 + (y * i) % 7) & 0xFF);
+    for (int i = 0; i < rowBytes; ++i)
+      s += static_cast<char>((y * 37 + i * 11 + (y * i) % 7) & 0xFF);
   }
   return s;
 }
@@ -401,8 +401,8 @@ std::string xobjectPdf(const std::string& image, const std::string& data,
       "<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]/Resources<</XObject<</Im 5 0 R>>>>"
       "/Contents 4 0 R>>",
       "<</Length " + std::to_string(content.size()) + ">>stream\n" + content + "\nendstream",
-      "<</Type/XObject/Subtype/Image " + image + (mask.empty() ? "" : "/SMask 6 0 R") +
-          "/Length " + std::to_string(data.size()) + ">>stream\n" + data + "\nendstream",
+      "<</Type/XObject/Subtype/Image " + image + (mask.empty() ? "" : "/SMask 6 0 R") + "/Length " +
+          std::to_string(data.size()) + ">>stream\n" + data + "\nendstream",
   };
   if (!mask.empty()) {
     objects.push_back("<</Type/XObject/Subtype/Image " + mask + "/Length " +
@@ -421,15 +421,15 @@ std::string xobjectPdf(const std::string& image, const std::string& data,
     std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
     out += entry;
   }
-  out += "trailer\n<</Size " + std::to_string(objects.size() + 1) +
-         "/Root 1 0 R>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  out += "trailer\n<</Size " + std::to_string(objects.size() + 1) + "/Root 1 0 R>>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
   return out;
 }
 
 struct HandCase {
   const char* name;
   std::string content;
-  int bitDepth;    // the PNG the encoder is expected to make
+  int bitDepth;  // the PNG the encoder is expected to make
   int colourType;
   bool trns;
 };
@@ -438,14 +438,14 @@ TEST(ImageEncoder, HandMadeImagesDecodeToWhatMupdfPaints) {
   const std::string row13 = pattern(2, 11);  // 13 x 11 at 1 bit: two bytes a row
   const HandCase cases[] = {
       // Stencils: 1-bit grey, white transparent, whatever the /Decode and the width.
-      {"stencil, default decode, width 13",
-       inlineImage("/IM true /W 13 /H 11 /BPC 1", row13), 1, 0, true},
-      {"stencil, /Decode [1 0]",
-       inlineImage("/IM true /W 13 /H 11 /BPC 1 /D [1 0]", row13), 1, 0, true},
-      {"stencil, Flate",
-       inlineImage("/IM true /W 40 /H 30 /F /Fl", deflated(pattern(5, 30))), 1, 0, true},
-      {"stencil, RunLength",
-       inlineImage("/IM true /W 40 /H 30 /F /RL", runLength(pattern(5, 30))), 1, 0, true},
+      {"stencil, default decode, width 13", inlineImage("/IM true /W 13 /H 11 /BPC 1", row13), 1, 0,
+       true},
+      {"stencil, /Decode [1 0]", inlineImage("/IM true /W 13 /H 11 /BPC 1 /D [1 0]", row13), 1, 0,
+       true},
+      {"stencil, Flate", inlineImage("/IM true /W 40 /H 30 /F /Fl", deflated(pattern(5, 30))), 1, 0,
+       true},
+      {"stencil, RunLength", inlineImage("/IM true /W 40 /H 30 /F /RL", runLength(pattern(5, 30))),
+       1, 0, true},
       // Plain grey and RGB keep their depth and colour type.
       {"1-bit grey, width 13", inlineImage("/W 13 /H 11 /CS /G /BPC 1", row13), 1, 0, false},
       {"8-bit grey, Flate",
@@ -470,14 +470,17 @@ TEST(ImageEncoder, HandMadeImagesDecodeToWhatMupdfPaints) {
   };
   // Soft masks become the alpha channel, whether their rows pass as they are (same size, 8 bits,
   // no /Decode) or MuPDF decodes them (other size, /Decode, a short stream).
-  const std::string rgb = "/Width 9/Height 7/ColorSpace/DeviceRGB/BitsPerComponent 8/Filter/FlateDecode";
-  const std::string grey = "/Width 9/Height 7/ColorSpace/DeviceGray/BitsPerComponent 8/Filter/FlateDecode";
-  const std::string mask = "/Width 9/Height 7/ColorSpace/DeviceGray/BitsPerComponent 8/Filter/FlateDecode";
+  const std::string rgb =
+      "/Width 9/Height 7/ColorSpace/DeviceRGB/BitsPerComponent 8/Filter/FlateDecode";
+  const std::string grey =
+      "/Width 9/Height 7/ColorSpace/DeviceGray/BitsPerComponent 8/Filter/FlateDecode";
+  const std::string mask =
+      "/Width 9/Height 7/ColorSpace/DeviceGray/BitsPerComponent 8/Filter/FlateDecode";
   const HandCase masked[] = {
       {"RGB + soft mask", xobjectPdf(rgb, deflated(pattern(27, 7)), mask, deflated(pattern(9, 7))),
        8, 6, false},
-      {"grey + soft mask", xobjectPdf(grey, deflated(pattern(9, 7)), mask, deflated(pattern(9, 7) + "")),
-       8, 4, false},
+      {"grey + soft mask",
+       xobjectPdf(grey, deflated(pattern(9, 7)), mask, deflated(pattern(9, 7) + "")), 8, 4, false},
       {"RGB + soft mask of another size",
        xobjectPdf(rgb, deflated(pattern(27, 7)),
                   "/Width 4/Height 3/ColorSpace/DeviceGray/BitsPerComponent 8/Filter/FlateDecode",
@@ -503,10 +506,9 @@ TEST(ImageEncoder, HandMadeImagesDecodeToWhatMupdfPaints) {
   // Damage in the middle of a Flate stream: MuPDF decodes what it can and pads the rest.
   std::string damaged = deflated(pattern(120, 43));
   for (std::size_t i = damaged.size() / 3; i < damaged.size() / 3 + 8; ++i) damaged[i] ^= 0x5A;
-  const HandCase broken = {"stencil, damaged Flate",
-                           xobjectPdf("/ImageMask true/Width 960/Height 43/Filter/FlateDecode",
-                                      damaged),
-                           8, 4, false};
+  const HandCase broken = {
+      "stencil, damaged Flate",
+      xobjectPdf("/ImageMask true/Width 960/Height 43/Filter/FlateDecode", damaged), 8, 4, false};
   std::vector<HandCase> all(std::begin(cases), std::end(cases));
   all.push_back(broken);
   all.insert(all.end(), std::begin(masked), std::end(masked));
@@ -563,7 +565,8 @@ std::vector<int> blockAverageOverWhite(fz_pixmap* full, int f) {
 std::string faxData(const std::string& rows, int w, int h, int group) {
   fz_context* ctx = context();
   const auto* bits = reinterpret_cast<const unsigned char*>(rows.data());
-  fz_buffer* buf = group == 3 ? fz_compress_ccitt_fax_g3(ctx, bits, w, h) : fz_compress_ccitt_fax_g4(ctx, bits, w, h);
+  fz_buffer* buf = group == 3 ? fz_compress_ccitt_fax_g3(ctx, bits, w, h)
+                              : fz_compress_ccitt_fax_g4(ctx, bits, w, h);
   unsigned char* data = nullptr;
   const std::size_t size = fz_buffer_storage(ctx, buf, &data);
   std::string out(reinterpret_cast<const char*>(data), size);
@@ -579,7 +582,9 @@ TEST(ImageEncoder, ABitonalImageShrinksToTheAverageOfItsBlocks) {
     int width, height;  // expected of the PNG
     int colourType;
   };
-  const auto onPage = [](const std::string& content) { return testpdf::Build({testpdf::Page{content}}); };
+  const auto onPage = [](const std::string& content) {
+    return testpdf::Build({testpdf::Page{content}});
+  };
   const std::string row13 = pattern(2, 11);
   // Fax images go through the Group 4 reader, or with parameters it leaves alone, through MuPDF.
   const auto fax = [](const std::string& entries, int w, int h, const std::string& parms) {
@@ -589,23 +594,27 @@ TEST(ImageEncoder, ABitonalImageShrinksToTheAverageOfItsBlocks) {
                       faxData(pattern((w + 7) / 8, h), w, h, 4));
   };
   const ShrinkCase cases[] = {
-      {"stencil 40 x 30 by 4", onPage(inlineImage("/IM true /W 40 /H 30 /F /Fl", deflated(pattern(5, 30)))),
-       4, 10, 8, 4},
+      {"stencil 40 x 30 by 4",
+       onPage(inlineImage("/IM true /W 40 /H 30 /F /Fl", deflated(pattern(5, 30)))), 4, 10, 8, 4},
       {"stencil 13 x 11 by 4, /Decode [1 0]",
        onPage(inlineImage("/IM true /W 13 /H 11 /BPC 1 /D [1 0]", row13)), 4, 4, 3, 4},
-      {"1-bit grey 13 x 11 by 2", onPage(inlineImage("/W 13 /H 11 /CS /G /BPC 1", row13)), 2, 7, 6, 0},
+      {"1-bit grey 13 x 11 by 2", onPage(inlineImage("/W 13 /H 11 /CS /G /BPC 1", row13)), 2, 7, 6,
+       0},
       {"stencil 960 x 43 by 32",
-       onPage(inlineImage("/IM true /W 960 /H 43 /F /Fl", deflated(pattern(120, 43)))), 32, 30, 2, 4},
+       onPage(inlineImage("/IM true /W 960 /H 43 /F /Fl", deflated(pattern(120, 43)))), 32, 30, 2,
+       4},
       {"8-bit grey is not shrunk",
-       onPage(inlineImage("/W 31 /H 9 /CS /G /BPC 8 /F /Fl", deflated(pattern(31, 9)))), 4, 31, 9, 0},
+       onPage(inlineImage("/W 31 /H 9 /CS /G /BPC 8 /F /Fl", deflated(pattern(31, 9)))), 4, 31, 9,
+       0},
       {"fax stencil 300 x 203 by 8", fax("/ImageMask true", 300, 203, ""), 8, 38, 26, 4},
-      {"fax stencil 300 x 203 by 8, /Decode [1 0]", fax("/ImageMask true/Decode[1 0]", 300, 203, ""),
-       8, 38, 26, 4},
-      {"fax grey 301 x 97 by 4, /BlackIs1", fax("/ColorSpace/DeviceGray/BitsPerComponent 1", 301, 97,
-                                               "/BlackIs1 true"), 4, 76, 25, 0},
+      {"fax stencil 300 x 203 by 8, /Decode [1 0]",
+       fax("/ImageMask true/Decode[1 0]", 300, 203, ""), 8, 38, 26, 4},
+      {"fax grey 301 x 97 by 4, /BlackIs1",
+       fax("/ColorSpace/DeviceGray/BitsPerComponent 1", 301, 97, "/BlackIs1 true"), 4, 76, 25, 0},
       {"one-dimensional fax, left to MuPDF",
-       xobjectPdf("/Width 64/Height 40/ImageMask true/Filter/CCITTFaxDecode/DecodeParms<</Columns 64>>",
-                  faxData(pattern(8, 40), 64, 40, 3)),
+       xobjectPdf(
+           "/Width 64/Height 40/ImageMask true/Filter/CCITTFaxDecode/DecodeParms<</Columns 64>>",
+           faxData(pattern(8, 40), 64, 40, 3)),
        4, 16, 10, 4},
   };
   fz_context* ctx = context();
@@ -658,16 +667,16 @@ struct CorpusCase {
 
 TEST(ImageEncoder, CorpusImagesDecodeToWhatMupdfPaints) {
   const CorpusCase cases[] = {
-      {"freeculture.pdf", {171, 255}, 2, 2, 0},    // CCITT stencils of 93 and 113 megapixels
-      {"freeculture.pdf", {1}, 1, 0, 0},           // a JPEG with a soft mask of its size
-      {"issue5747.pdf", {1}, 1, 0, 1},             // CCITT 1-bit CalGray
-      {"issue12963.pdf", {1}, 1, 0, 0},            // a page-sized Flate RGB image
-      {"images.pdf", {1}, 5, 0, 0},                // Flate RGB with soft masks
-      {"issue840.pdf", {1}, 3, 0, 0},              // small grey and RGB Flate images
-      {"S2.pdf", {1}, 9, 0, 0},                    // indexed Flate, JPX
-      {"cmykjpeg.pdf", {1}, 1, 0, 0},              // CMYK JPEG
-      {"issue5481.pdf", {1}, 1, 0, 0},             // a JPX stencil (decoded by MuPDF)
-      {"tracemonkey.pdf", {2, 11}, 2, 0, 0},       // ICC Flate images
+      {"freeculture.pdf", {171, 255}, 2, 2, 0},  // CCITT stencils of 93 and 113 megapixels
+      {"freeculture.pdf", {1}, 1, 0, 0},         // a JPEG with a soft mask of its size
+      {"issue5747.pdf", {1}, 1, 0, 1},           // CCITT 1-bit CalGray
+      {"issue12963.pdf", {1}, 1, 0, 0},          // a page-sized Flate RGB image
+      {"images.pdf", {1}, 5, 0, 0},              // Flate RGB with soft masks
+      {"issue840.pdf", {1}, 3, 0, 0},            // small grey and RGB Flate images
+      {"S2.pdf", {1}, 9, 0, 0},                  // indexed Flate, JPX
+      {"cmykjpeg.pdf", {1}, 1, 0, 0},            // CMYK JPEG
+      {"issue5481.pdf", {1}, 1, 0, 0},           // a JPX stencil (decoded by MuPDF)
+      {"tracemonkey.pdf", {2, 11}, 2, 0, 0},     // ICC Flate images
   };
   for (const CorpusCase& c : cases) {
     SCOPED_TRACE(c.file);

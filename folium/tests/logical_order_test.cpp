@@ -42,20 +42,20 @@ TEST(LogicalOrder, PresentationFormsStandForTheirLetters) {
   EXPECT_EQ(lettersOfPresentationForm(0xFE8D), U"\u0627");        // alef, isolated
   EXPECT_EQ(lettersOfPresentationForm(0xFEFB), U"\u0644\u0627");  // lam-alef ligature
   EXPECT_EQ(lettersOfPresentationForm(0xFB1D), U"\u05D9\u05B4");  // yod with hiriq
-  EXPECT_EQ(lettersOfPresentationForm(0xFDFA).size(), 18u);         // a phrase in one glyph
-  EXPECT_EQ(lettersOfPresentationForm(0xFEFF), U"");                // byte order mark: no form
-  EXPECT_EQ(lettersOfPresentationForm(0x0627), U"");                // already a letter
+  EXPECT_EQ(lettersOfPresentationForm(0xFDFA).size(), 18u);       // a phrase in one glyph
+  EXPECT_EQ(lettersOfPresentationForm(0xFEFF), U"");              // byte order mark: no form
+  EXPECT_EQ(lettersOfPresentationForm(0x0627), U"");              // already a letter
   EXPECT_EQ(lettersOfPresentationForm(U'a'), U"");
 }
 
 TEST(LogicalOrder, QuickTestFindsEveryRightToLeftScript) {
   using folium::text::mayHoldRightToLeft;
-  EXPECT_TRUE(mayHoldRightToLeft(u"abc \u05D0"));       // Hebrew
-  EXPECT_TRUE(mayHoldRightToLeft(u"\u0627"));           // Arabic
-  EXPECT_TRUE(mayHoldRightToLeft(u"\uFEFB"));           // a presentation form
-  EXPECT_TRUE(mayHoldRightToLeft(u"x \U00010900"));     // Phoenician, beyond the basic plane
+  EXPECT_TRUE(mayHoldRightToLeft(u"abc \u05D0"));    // Hebrew
+  EXPECT_TRUE(mayHoldRightToLeft(u"\u0627"));        // Arabic
+  EXPECT_TRUE(mayHoldRightToLeft(u"\uFEFB"));        // a presentation form
+  EXPECT_TRUE(mayHoldRightToLeft(u"x \U00010900"));  // Phoenician, beyond the basic plane
   EXPECT_FALSE(mayHoldRightToLeft(u"Latin, \u4E2D\u6587, \u0416"));
-  EXPECT_FALSE(mayHoldRightToLeft(u"\U0001F600"));      // an emoji
+  EXPECT_FALSE(mayHoldRightToLeft(u"\U0001F600"));  // an emoji
   EXPECT_FALSE(mayHoldRightToLeft(u""));
 }
 

@@ -105,7 +105,8 @@ TEST(SetPageTextLines, ReplacesTheLinesAndKeepsThePage) {
     const stPdfTextLine lines[] = {
         {72, 100, 300, 112, 11.5, "Times New Roman", kPdfTextSerif, first.data(),
          static_cast<std::int32_t>(first.size())},
-        {72, 120, 200, 134, 12, "SimSun", 0, second.data(), static_cast<std::int32_t>(second.size())},
+        {72, 120, 200, 134, 12, "SimSun", 0, second.data(),
+         static_cast<std::int32_t>(second.size())},
         {72, 140, 200, 150, 12, "SimSun", 0, nullptr, 0},  // empty: left out
     };
     ASSERT_NE(SetPageTextLines(doc.doc, &page, lines, 3), 0);

@@ -51,7 +51,7 @@ std::size_t count(const std::vector<std::uint8_t>& bytes, const std::string& wha
 TEST(Resolution, ShownResolutionIsPixelsOverInches) {
   EXPECT_DOUBLE_EQ(shownResolution(1000, 500, 240, 120), 300);
   EXPECT_DOUBLE_EQ(shownResolution(1000, 500, 120, 240), 300);  // turned a quarter
-  EXPECT_DOUBLE_EQ(shownResolution(10, 10, 100, 100), 7.2);      // an icon blown up
+  EXPECT_DOUBLE_EQ(shownResolution(10, 10, 100, 100), 7.2);     // an icon blown up
   EXPECT_EQ(shownResolution(1000, 500, 0, 120), 0);
   EXPECT_EQ(shownResolution(0, 500, 240, 120), 0);
 }
@@ -96,9 +96,9 @@ TEST(Resolution, BytesItCannotStampStayAsTheyWere) {
   const std::vector<std::uint8_t> png =
       folium::png::encodePng(header, row, 1, folium::png::defaultCompression(header));
   const std::vector<std::vector<std::uint8_t>> cases = {
-      bare,                                               // no JFIF: not added
+      bare,                                                   // no JFIF: not added
       std::vector<std::uint8_t>(png.begin(), png.end() - 5),  // PNG cut inside IEND
-      {'G', 'I', 'F', '8', '9', 'a', 0, 0},               // another format
+      {'G', 'I', 'F', '8', '9', 'a', 0, 0},                   // another format
       {},
   };
   for (const auto& original : cases) {

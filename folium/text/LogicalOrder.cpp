@@ -15,11 +15,10 @@ enum class Kind { Rtl, Ltr, Number, Mark, Neutral };
 
 // Nonspacing marks of the right-to-left scripts: they belong to the letter before them.
 bool isRtlMark(char32_t c) {
-  return (c >= 0x0591 && c <= 0x05C7 && c != 0x05BE && c != 0x05C0 && c != 0x05C3 &&
-          c != 0x05C6) ||
+  return (c >= 0x0591 && c <= 0x05C7 && c != 0x05BE && c != 0x05C0 && c != 0x05C3 && c != 0x05C6) ||
          (c >= 0x0610 && c <= 0x061A) || (c >= 0x064B && c <= 0x065F) || c == 0x0670 ||
-         (c >= 0x06D6 && c <= 0x06ED && c != 0x06DD && c != 0x06DE && c != 0x06E5 &&
-          c != 0x06E6 && c != 0x06E9) ||
+         (c >= 0x06D6 && c <= 0x06ED && c != 0x06DD && c != 0x06DE && c != 0x06E5 && c != 0x06E6 &&
+          c != 0x06E9) ||
          (c >= 0x08D3 && c <= 0x08FF) || (c >= 0xFE20 && c <= 0xFE2F);
 }
 
@@ -72,8 +71,9 @@ void reorderByLevels(std::vector<std::size_t>& order, std::vector<int>& levels) 
 }  // namespace
 
 char32_t mirrorOf(char32_t c) {
-  static constexpr char32_t kPairs[][2] = {{'(', ')'}, {'[', ']'}, {'{', '}'}, {'<', '>'},
-                                           {0xAB, 0xBB}, {0x2039, 0x203A}, {0x2264, 0x2265}};
+  static constexpr char32_t kPairs[][2] = {{'(', ')'},      {'[', ']'},   {'{', '}'},
+                                           {'<', '>'},      {0xAB, 0xBB}, {0x2039, 0x203A},
+                                           {0x2264, 0x2265}};
   for (const auto& pair : kPairs) {
     if (c == pair[0]) return pair[1];
     if (c == pair[1]) return pair[0];
@@ -86,8 +86,7 @@ bool mayHoldRightToLeft(std::u16string_view text) {
     // The right-to-left blocks of the basic plane, and the high surrogates of U+10800-U+10FFF
     // and U+1E800-U+1EFFF.
     if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
-        (c >= 0xFE70 && c <= 0xFEFF) || c == 0xD802 || c == 0xD803 || c == 0xD83A ||
-        c == 0xD83B) {
+        (c >= 0xFE70 && c <= 0xFEFF) || c == 0xD802 || c == 0xD803 || c == 0xD83A || c == 0xD83B) {
       return true;
     }
   }
@@ -202,8 +201,9 @@ constexpr PresentationForm kPresentationForms[] = {
 std::u32string_view lettersOfPresentationForm(char32_t c) {
   if (c < 0xFB1D || c > 0xFEFF) return {};
   const auto* end = std::end(kPresentationForms);
-  const auto* it = std::lower_bound(std::begin(kPresentationForms), end, c,
-                                    [](const PresentationForm& f, char32_t v) { return f.form < v; });
+  const auto* it =
+      std::lower_bound(std::begin(kPresentationForms), end, c,
+                       [](const PresentationForm& f, char32_t v) { return f.form < v; });
   if (it == end || it->form != c) return {};
   return it->letters;
 }

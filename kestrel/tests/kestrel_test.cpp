@@ -59,7 +59,8 @@ TEST(LoaderLifecycle, CallsBeforeInitAndBadArgumentsFail) {
   ASSERT_EQ(ComRegSvr(platform::ToUtf16(kComponent).c_str(), tessel::CLSID_ResMgr), com::kOk);
   out = reinterpret_cast<void*>(0x1);
   EXPECT_EQ(ComCreateInst(tessel::CLSID_ResMgr, nullptr, 4, tessel::IID_vel_IResMgr, &out),
-            com::kInvalidArgument) << "only in-process creation exists";
+            com::kInvalidArgument)
+      << "only in-process creation exists";
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(ComUnregSvr(tessel::CLSID_ResMgr), com::kOk);
   EXPECT_EQ(create(tessel::CLSID_ResMgr, tessel::IID_vel_IResMgr, &out), com::kClassNotRegistered);
@@ -129,7 +130,8 @@ TEST_F(Loader, BadComponentFilesFailCleanly) {
       {(dir / "truncated.dat").string(), com::kModuleNotFound},
       {(dir / "damaged.dat").string(), com::kModuleNotFound},
       {dir.string(), com::kModuleNotFound},  // a folder
-      {std::string(QUILLON_TEST_DIR_FOR_KESTREL) + "/kestrel_no_export.dat", com::kProcedureNotFound},
+      {std::string(QUILLON_TEST_DIR_FOR_KESTREL) + "/kestrel_no_export.dat",
+       com::kProcedureNotFound},
   };
   for (const Case& c : cases) {
     reg(c.path, tessel::CLSID_ResMgr);

@@ -33,7 +33,8 @@ int takeRows(void* user, const std::uint8_t* gray, std::int32_t w, std::int32_t 
   out->left = left;
   out->top = top;
   out->pixels.resize(static_cast<std::size_t>(w) * h);
-  for (int y = 0; y < h; ++y) std::memcpy(&out->pixels[static_cast<std::size_t>(y) * w], gray + y * stride, w);
+  for (int y = 0; y < h; ++y)
+    std::memcpy(&out->pixels[static_cast<std::size_t>(y) * w], gray + y * stride, w);
   return 1;
 }
 
@@ -152,8 +153,10 @@ TEST(Recognizer, ReadsAnEnglishPageAndAChinesePageAsTheirPdfText) {
     const std::u16string want = pdfText(doc.doc, c.page), got = ocrText(page);
     std::vector<std::u16string> a, b;
     if (c.byChar) {
-      for (char16_t ch : want) if (ch > u' ') a.emplace_back(1, ch);
-      for (char16_t ch : got) if (ch > u' ') b.emplace_back(1, ch);
+      for (char16_t ch : want)
+        if (ch > u' ') a.emplace_back(1, ch);
+      for (char16_t ch : got)
+        if (ch > u' ') b.emplace_back(1, ch);
     } else {
       a = wordsOf(want);
       b = wordsOf(got);
@@ -182,7 +185,8 @@ TEST(Recognizer, DeskewsATurnedPageAndMapsItsBoxesBack) {
   for (const lector::Line& line : b.lines) {
     for (const lector::Word& w : line.words) {
       if (w.text.size() < 6) continue;
-      const double dx = (w.box.left + w.box.right) / 2 - cx, dy = (w.box.top + w.box.bottom) / 2 - cy;
+      const double dx = (w.box.left + w.box.right) / 2 - cx,
+                   dy = (w.box.top + w.box.bottom) / 2 - cy;
       const double x = cx + dx * c + dy * s, y = cy - dx * s + dy * c;
       double nearest = 1e9;
       for (const lector::Line& l2 : a.lines) {
@@ -208,7 +212,8 @@ TEST(Recognizer, StopsWhenCancelled) {
   auto recognizer = lector::Recognizer::create("eng");
   ASSERT_NE(recognizer, nullptr);
   lector::PageText page;
-  EXPECT_EQ(recognizer->recognize(imageOf(r, 300), [] { return true; }, &page),
+  EXPECT_EQ(recognizer->recognize(
+                imageOf(r, 300), [] { return true; }, &page),
             lector::RecognizeResult::Cancelled);
   EXPECT_TRUE(page.lines.empty());
   // The engine is whole afterwards: an empty image fails cleanly, a real one reads.
@@ -225,10 +230,15 @@ TEST(Languages, InstalledModelsAndDefaults) {
     EXPECT_FALSE(lector::LanguagesInstalled(bad)) << bad;
     EXPECT_EQ(lector::Recognizer::create(bad), nullptr) << bad;
   }
-  const std::pair<const char*, const char*> defaults[] = {
-      {"zh_CN.UTF-8", "chi_sim"}, {"zh_SG", "chi_sim"}, {"zh_TW.UTF-8", "chi_tra+eng"},
-      {"zh_HK", "chi_tra+eng"},   {"en_GB.UTF-8", "eng"}, {"", ""},
-      {"C", ""},                  {"C.UTF-8", ""},        {"POSIX", ""}};
+  const std::pair<const char*, const char*> defaults[] = {{"zh_CN.UTF-8", "chi_sim"},
+                                                          {"zh_SG", "chi_sim"},
+                                                          {"zh_TW.UTF-8", "chi_tra+eng"},
+                                                          {"zh_HK", "chi_tra+eng"},
+                                                          {"en_GB.UTF-8", "eng"},
+                                                          {"", ""},
+                                                          {"C", ""},
+                                                          {"C.UTF-8", ""},
+                                                          {"POSIX", ""}};
   for (const auto& [locale, languages] : defaults) {
     EXPECT_EQ(lector::DefaultLanguages(locale), languages) << locale;
   }
@@ -266,7 +276,8 @@ TEST(LineText, SpacesBetweenWordsButNotInsideChineseText) {
       {line({u"Debian.", u"然后"}), u"Debian. 然后"},
       {line({}), u""},
   };
-  for (const auto& [l, want] : cases) EXPECT_EQ(lector::LineText(l), want) << platform::ToUtf8(want);
+  for (const auto& [l, want] : cases)
+    EXPECT_EQ(lector::LineText(l), want) << platform::ToUtf8(want);
 }
 
 }  // namespace

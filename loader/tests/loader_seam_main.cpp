@@ -14,7 +14,8 @@
 namespace {
 
 void record(const std::string& line) {
-  if (const char* path = std::getenv("LOADER_RECORD")) std::ofstream(path, std::ios::app) << line << "\n";
+  if (const char* path = std::getenv("LOADER_RECORD"))
+    std::ofstream(path, std::ios::app) << line << "\n";
 }
 
 bool envIs(const char* name, const std::string& value) {
@@ -25,12 +26,12 @@ bool envIs(const char* name, const std::string& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::SetMessageBoxHook([](const std::u16string& text, const std::u16string& caption,
-                                 unsigned flags) {
-    record("BOX|" + platform::ToUtf8(caption) + "|" + platform::ToUtf8(text) + "|" +
-           std::to_string(flags));
-    return envIs("LOADER_ANSWER", "yes") ? platform::mb::kIdYes : platform::mb::kIdNo;
-  });
+  platform::SetMessageBoxHook(
+      [](const std::u16string& text, const std::u16string& caption, unsigned flags) {
+        record("BOX|" + platform::ToUtf8(caption) + "|" + platform::ToUtf8(text) + "|" +
+               std::to_string(flags));
+        return envIs("LOADER_ANSWER", "yes") ? platform::mb::kIdYes : platform::mb::kIdNo;
+      });
   platform::SetShellOpenHook([](const std::u16string& target) {
     record("OPEN|" + platform::ToUtf8(target));
     return !envIs("LOADER_SHELL", "fail");

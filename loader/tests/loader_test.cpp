@@ -90,7 +90,8 @@ class LoaderRun : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::copy_file(fs::path(QUILLON_TEST_DIR) / "loader", m_install.path() / "loader");
-    fs::copy_file(fs::path(QUILLON_TEST_DIR) / "main_program_stub", m_install.path() / "Quillon Main");
+    fs::copy_file(fs::path(QUILLON_TEST_DIR) / "main_program_stub",
+                  m_install.path() / "Quillon Main");
     WriteBytes(m_install.path() / "loader.ini", "[run]\nfile=Quillon Main\n");
   }
 
@@ -108,7 +109,8 @@ class LoaderRun : public ::testing::Test {
   }
 
   // Runs the launcher; returns the record, including the main program's line once it has started.
-  std::vector<std::string> runLoader(const std::string& answer = "no", const std::string& shell = "",
+  std::vector<std::string> runLoader(const std::string& answer = "no",
+                                     const std::string& shell = "",
                                      const std::string& freshHome = "",
                                      const std::vector<std::string>& args = {}) {
     const fs::path record = m_install.path() / "record";
@@ -126,7 +128,8 @@ class LoaderRun : public ::testing::Test {
     EXPECT_EQ(rc, 0);
     std::vector<std::string> out = lines(ReadBytes(record));
     const auto hasMain = [&] {
-      return std::any_of(out.begin(), out.end(), [](const std::string& l) { return l.starts_with("MAIN|"); });
+      return std::any_of(out.begin(), out.end(),
+                         [](const std::string& l) { return l.starts_with("MAIN|"); });
     };
     if (std::find(out.begin(), out.end(), "END|main started") != out.end()) {
       // The launcher does not wait for the program; the program writes its line when it runs
@@ -164,8 +167,8 @@ TEST(ComputeFileMd5, WholeFileInPiecesOfAtMostOneMebibyte) {
     std::size_t size;
     int reads;
   };
-  for (const Case& c : {Case{0, 1}, Case{3, 1}, Case{1u << 20, 1}, Case{(1u << 20) + 1, 2},
-                        Case{3u << 20, 3}}) {
+  for (const Case& c :
+       {Case{0, 1}, Case{3, 1}, Case{1u << 20, 1}, Case{(1u << 20) + 1, 2}, Case{3u << 20, 3}}) {
     std::string bytes(c.size, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 4096);
     const fs::path file = folder.path() / ("f" + std::to_string(c.size));
@@ -190,7 +193,8 @@ TEST(ComputeFileMd5, FileHeldByAnotherProgramGivesAnEmptyDigest) {
 
 TEST_F(LoaderRun, NoNoteStartsTheMainProgramWithDefaultSignalsInItsFolder) {
   // What the launcher inherited (an ignored and a blocked signal) does not reach the program.
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGUSR2, &ignore, &previous);
   sigset_t block, oldMask;
@@ -219,16 +223,16 @@ TEST_F(LoaderRun, FirstRunWithAFreshHomeAndNoXdgVariables) {
 
 TEST_F(LoaderRun, ACheckedUpdateIsOfferedAndOpenedOnYes) {
   leaveUpdate("new version");
-  EXPECT_EQ(runLoader("yes"),
-            (std::vector<std::string>{boxLine(), "OPEN|" + updateFile().string(), "END|update opened"}));
+  EXPECT_EQ(runLoader("yes"), (std::vector<std::string>{boxLine(), "OPEN|" + updateFile().string(),
+                                                        "END|update opened"}));
   // The note and the update stay: every start offers it again.
   EXPECT_EQ(runLoader("no"), (std::vector<std::string>{boxLine(), "END|main started", mainLine()}));
   EXPECT_TRUE(fs::exists(updateFile()));
   EXPECT_TRUE(fs::exists(m_home.updateFolder() / "update.ini"));
   // A shell that cannot open the update falls through to the main program.
   EXPECT_EQ(runLoader("yes", "fail"),
-            (std::vector<std::string>{boxLine(), "OPEN|" + updateFile().string(), "END|main started",
-                                      mainLine()}));
+            (std::vector<std::string>{boxLine(), "OPEN|" + updateFile().string(),
+                                      "END|main started", mainLine()}));
 }
 
 TEST_F(LoaderRun, NoOfferWithoutAMatchingDigestAndAValidSignature) {
@@ -264,7 +268,8 @@ TEST_F(LoaderRun, NoOfferWithoutAMatchingDigestAndAValidSignature) {
   for (const Case& c : cases) {
     leaveUpdate(bytes);
     c.spoil();
-    EXPECT_EQ(runLoader("yes"), (std::vector<std::string>{"END|main started", mainLine()})) << c.name;
+    EXPECT_EQ(runLoader("yes"), (std::vector<std::string>{"END|main started", mainLine()}))
+        << c.name;
   }
   // An update held open by another program has no digest: no offer.
   leaveUpdate(bytes);
@@ -291,14 +296,15 @@ TEST_F(LoaderRun, WithoutAProgramToStartTheLauncherEndsQuietly) {
 TEST_F(LoaderRun, PathsGivenToTheLauncherArePassedOnAfterLoader) {
   const std::string cwd = fs::current_path().string();
   const std::string odd = "/tmp/a b; $(touch pwned) `x` 'q' \"d\" *.pdf";
-  const std::vector<std::string> args = {"/docs/one.pdf", "rel/two.pdf", "./three.pdf", odd,
-                                         "-platform", "", "-Loader", "中文.pdf", "up/../four.pdf"};
-  EXPECT_EQ(runLoader("no", "", "", args),
-            (std::vector<std::string>{"END|main started",
-                                      mainLine({"/docs/one.pdf", cwd + "/rel/two.pdf",
-                                                cwd + "/three.pdf", odd, cwd + "/-platform",
-                                                cwd + "/-Loader", cwd + "/中文.pdf",
-                                                cwd + "/up/../four.pdf"})}));
+  const std::vector<std::string> args = {
+      "/docs/one.pdf", "rel/two.pdf", "./three.pdf",   odd, "-platform", "",
+      "-Loader",       "中文.pdf",    "up/../four.pdf"};
+  EXPECT_EQ(
+      runLoader("no", "", "", args),
+      (std::vector<std::string>{"END|main started",
+                                mainLine({"/docs/one.pdf", cwd + "/rel/two.pdf", cwd + "/three.pdf",
+                                          odd, cwd + "/-platform", cwd + "/-Loader",
+                                          cwd + "/中文.pdf", cwd + "/up/../four.pdf"})}));
   EXPECT_FALSE(fs::exists(m_install.path() / "pwned"));
   EXPECT_FALSE(fs::exists(fs::path(cwd) / "pwned"));
   // A checked update is still offered first; No starts the program with the paths.
@@ -307,7 +313,8 @@ TEST_F(LoaderRun, PathsGivenToTheLauncherArePassedOnAfterLoader) {
             (std::vector<std::string>{boxLine(), "END|main started", mainLine({"/docs/one.pdf"})}));
   // Many long paths: there is no command line to overflow, only separate arguments.
   std::vector<std::string> many;
-  for (int i = 0; i < 200; ++i) many.push_back("/archive/" + std::string(200, 'a' + i % 26) + ".pdf");
+  for (int i = 0; i < 200; ++i)
+    many.push_back("/archive/" + std::string(200, 'a' + i % 26) + ".pdf");
   fs::remove(m_home.updateFolder() / "update.ini");
   EXPECT_EQ(runLoader("no", "", "", many),
             (std::vector<std::string>{"END|main started", mainLine(many)}));

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   if (!getcwd(cwd, sizeof cwd)) cwd[0] = '\0';
   if (const char* path = std::getenv("LOADER_RECORD")) {
     std::ofstream(path, std::ios::app) << "MAIN|" << args << "|" << cwd << "|ignored=" << ignored
-                                        << "|blocked=" << blocked << "\n";
+                                       << "|blocked=" << blocked << "\n";
   }
   return 0;
 }

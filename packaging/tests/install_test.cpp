@@ -73,9 +73,11 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 
 // The exit status, or -1 when `pid` did not end within `limit`.
 int waitFor(pid_t pid, std::chrono::milliseconds limit) {
-  for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+  for (auto end = std::chrono::steady_clock::now() + limit;
+       std::chrono::steady_clock::now() < end;) {
     int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (::waitpid(pid, &status, WNOHANG) == pid)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::this_thread::sleep_for(20ms);
   }
   return -1;
@@ -94,8 +96,8 @@ class Xvfb {
       ::dup2(null, 1);
       ::dup2(null, 2);
       const std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24",
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
+               "tcp", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(fds[1]);
@@ -205,7 +207,8 @@ class InstallTest : public ::testing::Test {
   // The program's main window on `display`: its process id once it shows, else 0.
   static pid_t mainWindowProcess(const std::string& display) {
     std::string ids;
-    if (sh("DISPLAY=" + display + " timeout 30 xdotool search --sync --onlyvisible --name wrenfield",
+    if (sh("DISPLAY=" + display +
+               " timeout 30 xdotool search --sync --onlyvisible --name wrenfield",
            &ids) != 0) {
       return 0;
     }
@@ -277,22 +280,22 @@ TEST_F(InstallTest, TheEntrysCommandStartsTheInstalledProgramWithTheFile) {
   fs::create_directories(home);
   const fs::path pdf = m_dir / "a report (final).pdf";
   fs::copy_file(kCorpus / "standard_fonts.pdf", pdf);
-  auto args = execArguments(desktopKeys(readFile(m_prefix / "share/applications/quillon.desktop"))
-                                .at("Exec"));
+  auto args = execArguments(
+      desktopKeys(readFile(m_prefix / "share/applications/quillon.desktop")).at("Exec"));
   ASSERT_EQ(args.size(), 2u);
   args[1] = pdf.string();  // %F with one file
-  const std::vector<std::string> env = {"HOME=" + home.string(), "PATH=/usr/bin:/bin",
-                                        "DISPLAY=" + x.display(), "LANG=C.UTF-8",
-                                        "BROWSER=/bin/true",
-                                        "QUILLON_UPDATE_BASE_URL=http://127.0.0.1:9"};
+  const std::vector<std::string> env = {
+      "HOME=" + home.string(), "PATH=/usr/bin:/bin", "DISPLAY=" + x.display(),
+      "LANG=C.UTF-8",          "BROWSER=/bin/true",  "QUILLON_UPDATE_BASE_URL=http://127.0.0.1:9"};
   const pid_t launcher = spawn(args, env, m_dir / "launcher.log");
   EXPECT_EQ(waitFor(launcher, 20s), 0) << readFile(m_dir / "launcher.log");
 
   const pid_t program = mainWindowProcess(x.display());
   ASSERT_GT(program, 0) << readFile(m_dir / "launcher.log");
-  EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(program) + "/exe"), m_prefix / "bin/quillon");
-  EXPECT_EQ(cmdlineOf(program),
-            (std::vector<std::string>{(m_prefix / "bin/quillon").string(), "-Loader", pdf.string()}));
+  EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(program) + "/exe"),
+            m_prefix / "bin/quillon");
+  EXPECT_EQ(cmdlineOf(program), (std::vector<std::string>{(m_prefix / "bin/quillon").string(),
+                                                          "-Loader", pdf.string()}));
   // Qt brings the OpenMP runtime in at start (libb2): the program started again with the
   // recognition engine's thread limit, which the entry's environment lacks.
   std::istringstream environment(readFile("/proc/" + std::to_string(program) + "/environ"));
@@ -318,15 +321,21 @@ TEST_F(InstallTest, TheDesktopsOpenerStartsTheProgramForAPdf) {
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
   const fs::path config = m_dir / "config";
   fs::create_directories(config);
-  std::ofstream(config / "mimeapps.list") << "[Default Applications]\napplication/pdf=quillon.desktop\n";
+  std::ofstream(config / "mimeapps.list")
+      << "[Default Applications]\napplication/pdf=quillon.desktop\n";
   const fs::path home = m_dir / "home";
   fs::create_directories(home);
   const fs::path pdf = m_dir / "scanned letter.pdf";
   fs::copy_file(kCorpus / "scan-bad.pdf", pdf);
   const std::vector<std::string> env = {
-      "HOME=" + home.string(), "PATH=/usr/bin:/bin", "DISPLAY=" + x.display(), "LANG=C.UTF-8",
-      "BROWSER=/bin/true", "QUILLON_UPDATE_BASE_URL=http://127.0.0.1:9",
-      "XDG_CONFIG_HOME=" + config.string(), "XDG_DATA_DIRS=" + (prefix / "share").string() + ":/usr/share"};
+      "HOME=" + home.string(),
+      "PATH=/usr/bin:/bin",
+      "DISPLAY=" + x.display(),
+      "LANG=C.UTF-8",
+      "BROWSER=/bin/true",
+      "QUILLON_UPDATE_BASE_URL=http://127.0.0.1:9",
+      "XDG_CONFIG_HOME=" + config.string(),
+      "XDG_DATA_DIRS=" + (prefix / "share").string() + ":/usr/share"};
   const pid_t opener = spawn({"/usr/bin/xdg-open", pdf.string()}, env, m_dir / "opener.log");
   EXPECT_EQ(waitFor(opener, 30s), 0) << readFile(m_dir / "opener.log");
   const pid_t program = mainWindowProcess(x.display());
@@ -345,8 +354,8 @@ TEST(DebPackageTest, CpackBuildsAPackageLintianAcceptsAndItsProgramsRun) {
   char tmpl[] = "/tmp/quillon-deb-XXXXXX";
   const fs::path dir = ::mkdtemp(tmpl);
   std::string out;
-  ASSERT_EQ(sh("cd " + quote(QUILLON_BUILD_DIR) + " && " + quote(QUILLON_CPACK) +
-                   " -G DEB -B " + quote((dir / "pkg").string()),
+  ASSERT_EQ(sh("cd " + quote(QUILLON_BUILD_DIR) + " && " + quote(QUILLON_CPACK) + " -G DEB -B " +
+                   quote((dir / "pkg").string()),
                &out),
             0)
       << out;
@@ -360,9 +369,9 @@ TEST(DebPackageTest, CpackBuildsAPackageLintianAcceptsAndItsProgramsRun) {
   for (std::string line; std::getline(lines, line);) EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
   std::string depends;
   ASSERT_EQ(sh("dpkg-deb -f " + quote(deb.string()) + " Depends", &depends), 0);
-  for (const char* lib : {"libc6", "libqt6widgets6", "libzip4", "libcurl4", "libsodium23",
-                          "libtesseract5", "tesseract-ocr-eng", "tesseract-ocr-chi-sim",
-                          "tesseract-ocr-chi-tra"}) {
+  for (const char* lib :
+       {"libc6", "libqt6widgets6", "libzip4", "libcurl4", "libsodium23", "libtesseract5",
+        "tesseract-ocr-eng", "tesseract-ocr-chi-sim", "tesseract-ocr-chi-tra"}) {
     EXPECT_NE(depends.find(lib), std::string::npos) << lib << " in " << depends;
   }
 
@@ -379,11 +388,11 @@ TEST(DebPackageTest, CpackBuildsAPackageLintianAcceptsAndItsProgramsRun) {
   EXPECT_TRUE(fs::exists(root / "usr/share/icons/hicolor/48x48/apps/quillon.png"));
 
   // The installed converter, through its link in /usr/bin.
-  EXPECT_EQ(sh(quote((root / "usr/bin/quillon-cli").string()) + " -q -t txt -o " +
-                   quote((dir / "out").string()) + " " +
-                   quote((kCorpus / "standard_fonts.pdf").string()),
-               &out),
-            0)
+  EXPECT_EQ(
+      sh(quote((root / "usr/bin/quillon-cli").string()) + " -q -t txt -o " +
+             quote((dir / "out").string()) + " " + quote((kCorpus / "standard_fonts.pdf").string()),
+         &out),
+      0)
       << out;
   EXPECT_GT(fs::file_size(dir / "out/standard_fonts.txt"), 100u);
 
@@ -402,10 +411,9 @@ TEST(DebPackageTest, CpackBuildsAPackageLintianAcceptsAndItsProgramsRun) {
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
   const fs::path home = dir / "home";
   fs::create_directories(home);
-  const std::vector<std::string> env = {"HOME=" + home.string(), "PATH=/usr/bin:/bin",
-                                        "DISPLAY=" + x.display(), "LANG=C.UTF-8",
-                                        "BROWSER=/bin/true",
-                                        "QUILLON_UPDATE_BASE_URL=http://127.0.0.1:9"};
+  const std::vector<std::string> env = {
+      "HOME=" + home.string(), "PATH=/usr/bin:/bin", "DISPLAY=" + x.display(),
+      "LANG=C.UTF-8",          "BROWSER=/bin/true",  "QUILLON_UPDATE_BASE_URL=http://127.0.0.1:9"};
   const pid_t launcher = spawn(args, env, dir / "launcher.log");
   EXPECT_EQ(waitFor(launcher, 20s), 0) << readFile(dir / "launcher.log");
   std::string ids;
@@ -415,8 +423,7 @@ TEST(DebPackageTest, CpackBuildsAPackageLintianAcceptsAndItsProgramsRun) {
             0)
       << readFile(dir / "launcher.log");
   std::string pidText;
-  sh("DISPLAY=" + x.display() + " xdotool getwindowpid " + ids.substr(0, ids.find('\n')),
-     &pidText);
+  sh("DISPLAY=" + x.display() + " xdotool getwindowpid " + ids.substr(0, ids.find('\n')), &pidText);
   const pid_t program = static_cast<pid_t>(std::atoi(pidText.c_str()));
   ASSERT_GT(program, 0);
   EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(program) + "/exe"), lib / "quillon");

@@ -52,7 +52,8 @@ class PageFixture {
   }
 
   stPdfItem* image(stPdfLine* l, float left, int width, int height, const std::string& encoded) {
-    const std::size_t bytes = offsetof(stPdfImage, bytes) + std::max<std::size_t>(encoded.size(), 1);
+    const std::size_t bytes =
+        offsetof(stPdfImage, bytes) + std::max<std::size_t>(encoded.size(), 1);
     auto& buffer = m_buffers.emplace_back(new unsigned char[bytes]());
     auto* img = reinterpret_cast<stPdfImage*>(buffer.get());
     img->width = width;

@@ -14,17 +14,27 @@ using page_regions::PageRegion;
 
 const LineBox kPage{0, 0, 612, 792, false};
 
-PathBox curve(float l, float t, float r, float b) { return PathBox{{l, t, r, b, false}, false, false, false}; }
-PathBox stroke(float l, float t, float r, float b) { return PathBox{{l, t, r, b, false}, false, true, false}; }
-PathBox box(float l, float t, float r, float b) { return PathBox{{l, t, r, b, false}, true, true, false}; }
-PathBox invisible(float l, float t, float r, float b) { return PathBox{{l, t, r, b, false}, false, false, true}; }
+PathBox curve(float l, float t, float r, float b) {
+  return PathBox{{l, t, r, b, false}, false, false, false};
+}
+PathBox stroke(float l, float t, float r, float b) {
+  return PathBox{{l, t, r, b, false}, false, true, false};
+}
+PathBox box(float l, float t, float r, float b) {
+  return PathBox{{l, t, r, b, false}, true, true, false};
+}
+PathBox invisible(float l, float t, float r, float b) {
+  return PathBox{{l, t, r, b, false}, false, false, true};
+}
 LineBox text(float l, float t, float r, float b) { return LineBox{l, t, r, b, false}; }
 
 // A line chart: two curves inside straight axes, with an axis label inside and a tick label just
 // below; a caption under it spanning the column.
 std::vector<PathBox> chart(float dx = 0, float dy = 0) {
-  return {stroke(100 + dx, 100 + dy, 101 + dx, 260 + dy), stroke(100 + dx, 259 + dy, 300 + dx, 260 + dy),
-          curve(110 + dx, 120 + dy, 290 + dx, 250 + dy), curve(110 + dx, 150 + dy, 290 + dx, 240 + dy)};
+  return {stroke(100 + dx, 100 + dy, 101 + dx, 260 + dy),
+          stroke(100 + dx, 259 + dy, 300 + dx, 260 + dy),
+          curve(110 + dx, 120 + dy, 290 + dx, 250 + dy),
+          curve(110 + dx, 150 + dy, 290 + dx, 240 + dy)};
 }
 
 struct Case {
@@ -113,13 +123,14 @@ TEST(FigureRegions, DrawingsAreFoundAndFramesRulesAndMarksAreNot) {
        {},
        {}},
       {"a legend's box and an axis past the reach join whole; a rule crossing the edge does not",
-       join(chart(), {stroke(100, 259, 380, 260), stroke(290, 80, 350, 140),
-                      stroke(306, 60, 307, 700)}),
+       join(chart(),
+            {stroke(100, 259, 380, 260), stroke(290, 80, 350, 140), stroke(306, 60, 307, 700)}),
        {text(295, 100, 345, 110), text(310, 300, 540, 312)},
        {{100, 80, 380, 260}},
        {{0}}},
       {"a node standing a little apart joins its graph; a tall narrow drawing is one",
-       join(chart(), {curve(310, 120, 320, 130), curve(100, 400, 120, 440), curve(100, 445, 120, 500)}),
+       join(chart(),
+            {curve(310, 120, 320, 130), curve(100, 400, 120, 440), curve(100, 445, 120, 500)}),
        {},
        {{100, 100, 320, 260}, {100, 400, 120, 500}},
        {{}, {}}},
@@ -144,7 +155,8 @@ TEST(FigureRegions, DrawingsAreFoundAndFramesRulesAndMarksAreNot) {
       EXPECT_FLOAT_EQ(found[i].top, c.figures[i].top);
       EXPECT_FLOAT_EQ(found[i].right, c.figures[i].right);
       EXPECT_FLOAT_EQ(found[i].bottom, c.figures[i].bottom);
-      EXPECT_EQ(found[i].lines, std::vector<std::int32_t>(c.figureLines[i].begin(), c.figureLines[i].end()));
+      EXPECT_EQ(found[i].lines,
+                std::vector<std::int32_t>(c.figureLines[i].begin(), c.figureLines[i].end()));
     }
   }
 }

@@ -40,7 +40,8 @@ TEST(LineRules, RaggedLinesJoinAndLinesThatStopShortEndTheParagraph) {
   };
   const Case cases[] = {
       {"full line, next flush left", Line(72, 523, 100), Line(72, 500, 112), false},
-      {"ragged: next word would not fit in the 30 left", Line(72, 493, 100), Line(72, 500, 112, 35), false},
+      {"ragged: next word would not fit in the 30 left", Line(72, 493, 100), Line(72, 500, 112, 35),
+       false},
       {"short: 30 left holds a 20-wide word", Line(72, 493, 100), Line(72, 500, 112, 20), true},
       {"half line ends the paragraph", Line(72, 300, 100), Line(72, 500, 112), true},
       {"next starts with a first-line indent", Line(72, 523, 100), Line(90, 523, 112), true},
@@ -98,13 +99,13 @@ TEST(LineRules, BulletsAndLabelsWithTheirKindValueAndLength) {
 
 TEST(DocumentFonts, HeadingLevelsRankLargerAndBolderShortStylesAndNeverTheBody) {
   pagina::DocumentFonts fonts;
-  for (int i = 0; i < 400; ++i) fonts.addLine(10.0f, false, 90);   // body
-  for (int i = 0; i < 40; ++i) fonts.addLine(10.02f, true, 85);    // bold body paragraphs: long lines
-  for (int i = 0; i < 30; ++i) fonts.addLine(8.0f, false, 60);     // footnotes
-  fonts.addLine(20.0f, true, 30);                                  // title
-  for (int i = 0; i < 12; ++i) fonts.addLine(14.0f, true, 20);     // sections
-  for (int i = 0; i < 25; ++i) fonts.addLine(12.0f, false, 25);    // subsections
-  for (int i = 0; i < 30; ++i) fonts.addLine(16.0f, false, 95);    // a large-print passage
+  for (int i = 0; i < 400; ++i) fonts.addLine(10.0f, false, 90);  // body
+  for (int i = 0; i < 40; ++i) fonts.addLine(10.02f, true, 85);  // bold body paragraphs: long lines
+  for (int i = 0; i < 30; ++i) fonts.addLine(8.0f, false, 60);   // footnotes
+  fonts.addLine(20.0f, true, 30);                                // title
+  for (int i = 0; i < 12; ++i) fonts.addLine(14.0f, true, 20);   // sections
+  for (int i = 0; i < 25; ++i) fonts.addLine(12.0f, false, 25);  // subsections
+  for (int i = 0; i < 30; ++i) fonts.addLine(16.0f, false, 95);  // a large-print passage
   fonts.finish();
   EXPECT_FLOAT_EQ(fonts.bodySize(), 10.0f);
   EXPECT_FALSE(fonts.bodyBold());
@@ -114,7 +115,7 @@ TEST(DocumentFonts, HeadingLevelsRankLargerAndBolderShortStylesAndNeverTheBody) 
   EXPECT_EQ(fonts.headingLevel(10.0f, false), 0);
   EXPECT_EQ(fonts.headingLevel(8.0f, false), 0);
   EXPECT_EQ(fonts.headingLevel(16.0f, false), 0);  // long lines: body text, however large
-  EXPECT_EQ(fonts.headingLevel(10.0f, true), 0);  // bold paragraphs of long lines are body text
+  EXPECT_EQ(fonts.headingLevel(10.0f, true), 0);   // bold paragraphs of long lines are body text
 
   pagina::DocumentFonts paper;  // run-in bold section titles at the body's size
   for (int i = 0; i < 400; ++i) paper.addLine(10.0f, false, 90);

@@ -66,8 +66,8 @@ TEST(PageAnalysis, IndentOfMultiLineBlocksCountsFromOneHundred) {
     int lines;
     int indent;
   };
-  for (const Case c : {Case{99.5f, 2, 0}, Case{130.7f, 2, 30}, Case{100.0f, 2, 0},
-                       Case{130.7f, 1, 0}}) {
+  for (const Case c :
+       {Case{99.5f, 2, 0}, Case{130.7f, 2, 30}, Case{100.0f, 2, 0}, Case{130.7f, 1, 0}}) {
     PageFixture f;
     f.textLine(c.firstLeft, 100, 500, 112, u"first");
     if (c.lines == 2) f.textLine(72, 113, 500, 125, u"second");
@@ -178,7 +178,8 @@ struct TwoColumns {
 TEST(PageAnalysis, ColumnsAreReadOneAfterTheOtherWithTheirOwnEdges) {
   TwoColumns page(6);
   std::vector<page_regions::PageRegion> regions;
-  const LayoutBlockList blocks = analysePage(&page.f.page, page_analysis::defaultBlockAllocator, &regions);
+  const LayoutBlockList blocks =
+      analysePage(&page.f.page, page_analysis::defaultBlockAllocator, &regions);
   const auto b = Blocks(blocks);
   ASSERT_EQ(regions.size(), 2u);
   ASSERT_EQ(b.size(), 2u);

@@ -20,7 +20,8 @@ PageLines page(int n, const std::u16string& head, const std::u16string& foot,
   const std::u16string number = std::u16string(u"body text of page ") + char16_t(u'0' + n % 10);
   p.lines.push_back(TextLine{72, 120, 523, 132, number + u" first line", "Times", 11, 0});
   p.lines.push_back(TextLine{72, 134, 523, 146, number + u" second line", "Times", 11, 0});
-  if (!foot.empty()) p.lines.push_back(TextLine{footLeft, 800, footLeft + 40, 810, foot, "Times", 9, 0});
+  if (!foot.empty())
+    p.lines.push_back(TextLine{footLeft, 800, footLeft + 40, 810, foot, "Times", 9, 0});
   return p;
 }
 
@@ -73,7 +74,9 @@ TEST(RunningHeads, TableOfDocuments) {
     cases.push_back(c);
   }
   {
-    Case c{"\"Page N of M\" keeps the total as text, without the spaces around it", {}, {},
+    Case c{"\"Page N of M\" keeps the total as text, without the spaces around it",
+           {},
+           {},
            {u"Page {PAGE} of 12"}};
     for (int n = 1; n <= 3; ++n) {
       c.pages.push_back(page(n, u"", u"   Page " + num(n) + u" of 12 "));

@@ -53,8 +53,9 @@ TEST_F(SharedFileTest, ConflictAcrossProcessesAndRelease) {
   GTEST_SKIP() << "needs fork(); the in-process conflicts check Windows' share modes";
 #else
   File holder;
-  ASSERT_EQ(holder.Open(m_path, FileAccess::ReadWrite, ShareMode::Exclusive, Disposition::OpenAlways),
-            OpenStatus::Ok);
+  ASSERT_EQ(
+      holder.Open(m_path, FileAccess::ReadWrite, ShareMode::Exclusive, Disposition::OpenAlways),
+      OpenStatus::Ok);
   const pid_t pid = fork();
   if (pid == 0) {
     File f;

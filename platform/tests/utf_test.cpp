@@ -24,10 +24,10 @@ TEST(Utf, BrokenInputBecomesReplacementCharacters) {
     std::string in;
     std::u16string out;
   } cases[] = {
-      {"a\x80z", u"a\uFFFDz"},          // stray continuation
-      {"\xE4\xB8", u"\uFFFD\uFFFD"},     // truncated sequence
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},     // overlong '/'
-      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
+      {"a\x80z", u"a\uFFFDz"},                            // stray continuation
+      {"\xE4\xB8", u"\uFFFD\uFFFD"},                      // truncated sequence
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong '/'
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // encoded surrogate
       {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
   };
   for (const auto& c : cases) EXPECT_EQ(ToUtf16(c.in), c.out);
@@ -35,7 +35,8 @@ TEST(Utf, BrokenInputBecomesReplacementCharacters) {
 }
 
 // The callers differ on an unpaired surrogate (the XML writer drops it, the layout keeps it for
-// the reading order), so decoding hands it back unchanged; encoding replaces what UTF-16 cannot hold.
+// the reading order), so decoding hands it back unchanged; encoding replaces what UTF-16 cannot
+// hold.
 TEST(Utf, CodePointSteps) {
   const std::u16string text = u"a\U0001F600" + std::u16string(1, char16_t(0xDC00)) + u"b" +
                               std::u16string(1, char16_t(0xD800));
@@ -46,8 +47,11 @@ TEST(Utf, CodePointSteps) {
   const struct {
     char32_t in;
     std::u16string out;
-  } cases[] = {{U'x', u"x"}, {0x1F600, u"\U0001F600"}, {0xD800, u"\uFFFD"},
-               {0x110000, u"\uFFFD"}, {static_cast<char32_t>(-1), u"\uFFFD"}};
+  } cases[] = {{U'x', u"x"},
+               {0x1F600, u"\U0001F600"},
+               {0xD800, u"\uFFFD"},
+               {0x110000, u"\uFFFD"},
+               {static_cast<char32_t>(-1), u"\uFFFD"}};
   for (const auto& c : cases) {
     std::u16string out;
     platform::AppendUtf16(out, c.in);

@@ -58,9 +58,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   const QString version = kernel ? VersionText(kernel->stVerInfo.nAppVer) : QStringLiteral("?");
 
   auto* layout = new QVBoxLayout(this);
-  auto* head = new QLabel(QStringLiteral("<b>%1</b><br>Version %2")
-                              .arg(title.toHtmlEscaped(), version),
-                          this);
+  auto* head = new QLabel(
+      QStringLiteral("<b>%1</b><br>Version %2").arg(title.toHtmlEscaped(), version), this);
   head->setObjectName(QStringLiteral("aboutTitle"));
   layout->addWidget(head);
 

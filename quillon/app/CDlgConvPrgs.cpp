@@ -3,8 +3,8 @@
 // the stop itself are the window's.
 #include "quillon/app/CDlgConvPrgs.h"
 
-#include "quillon/app/EnterKey.h"
 #include "common/paths.h"
+#include "quillon/app/EnterKey.h"
 #include "quillon/app/ResText.h"
 #include "quillon/app/res/ResourceIds.h"
 #include "quillon/skin/DlgTemplate.h"

@@ -80,8 +80,8 @@ bool CQuillonApp::InitInstance() {
   title.copy(m_szTitle, title.size());
   CreateHiddenWindow();
 
-  std::srand(static_cast<unsigned>(
-      std::chrono::steady_clock::now().time_since_epoch() / std::chrono::milliseconds(1)));
+  std::srand(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch() /
+                                   std::chrono::milliseconds(1)));
 
   // Per-user data folder and the settings path.
   std::u16string folder = ProgramDataFolder();
@@ -160,14 +160,18 @@ bool CQuillonApp::handOverToRunningCopy() {
   }
   // None answered: this is the running copy now. The listener's thread waits a little for the
   // window's thread to take each list, so a copy whose window hangs gives no receipt.
-  m_pListener = std::make_unique<quillon::InstanceListener>(
-      socket, [this](std::vector<std::string> paths) {
+  m_pListener =
+      std::make_unique<quillon::InstanceListener>(socket, [this](std::vector<std::string> paths) {
         QStringList list;
         for (const std::string& p : paths) list << QFile::decodeName(QByteArray::fromStdString(p));
         auto taken = std::make_shared<std::promise<void>>();
         std::future<void> done = taken->get_future();
         QMetaObject::invokeMethod(
-            this, [this, list, taken] { onHandedOver(list); taken->set_value(); },
+            this,
+            [this, list, taken] {
+              onHandedOver(list);
+              taken->set_value();
+            },
             Qt::QueuedConnection);
         return done.wait_for(kWindowAnswer) == std::future_status::ready;
       });
@@ -184,9 +188,9 @@ void CQuillonApp::onHandedOver(const QStringList& paths) {
 }
 
 void CQuillonApp::watchTerminationSignals() {
-  if (g_signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
-    m_signalNotifier =
-        std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+  if (g_signalPipe[0] < 0 &&
+      ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
+    m_signalNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
     connect(m_signalNotifier.get(), &QSocketNotifier::activated, this, [this] {
       char byte = 0;
       [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);

@@ -16,8 +16,8 @@
 #include <QUrl>
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <optional>
+#include <thread>
 
 #include "common/format.h"
 #include "common/paths.h"
@@ -160,9 +160,10 @@ int CQuillonDlg::LoadSkin() {
 
 int CQuillonDlg::FreeSkin() {
   FreeSkinBitmap(m_imgBack);
-  for (vel_SkinBtn* b : {static_cast<vel_SkinBtn*>(&m_btnHelp), static_cast<vel_SkinBtn*>(&m_btnMin),
-                         static_cast<vel_SkinBtn*>(&m_btnClose), &m_btnAdd, &m_btnConvert,
-                         &m_btnRemove, &m_btnEmpty, &m_btnSetting, &m_btnService}) {
+  for (vel_SkinBtn* b :
+       {static_cast<vel_SkinBtn*>(&m_btnHelp), static_cast<vel_SkinBtn*>(&m_btnMin),
+        static_cast<vel_SkinBtn*>(&m_btnClose), &m_btnAdd, &m_btnConvert, &m_btnRemove, &m_btnEmpty,
+        &m_btnSetting, &m_btnService}) {
     FreeSkinBitmap(b->m_img);
   }
   return 0;
@@ -219,8 +220,15 @@ bool CQuillonDlg::OnInitDialog() {
 }
 
 void CQuillonDlg::initList() {
-  const stListStyle style = {kListStyleHeaderColours, RGB(238, 237, 237), RGB(183, 184, 183),
-                             RGB(64, 64, 64), kListStyleAllOptions, 1, 0, 0, RGB(231, 241, 254)};
+  const stListStyle style = {kListStyleHeaderColours,
+                             RGB(238, 237, 237),
+                             RGB(183, 184, 183),
+                             RGB(64, 64, 64),
+                             kListStyleAllOptions,
+                             1,
+                             0,
+                             0,
+                             RGB(231, 241, 254)};
   m_list.InitSkin(&style);
   m_list.m_pHeader->m_hFont = m_fontList;
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
@@ -288,7 +296,8 @@ void CQuillonDlg::submitOpen(const OpeningFiles::File& file, const std::string* 
     m_pOpener = std::make_unique<opener::DocOpener>(
         platform::ToUtf8(folder) + "quillon-opener", [this](const opener::OpenReply& reply) {
           // On the opener's thread: the answer is handled on the window's, in posting order.
-          QMetaObject::invokeMethod(this, [this, reply] { onOpened(reply); }, Qt::QueuedConnection);
+          QMetaObject::invokeMethod(
+              this, [this, reply] { onOpened(reply); }, Qt::QueuedConnection);
         });
   }
   std::optional<std::string> secret;
@@ -320,7 +329,8 @@ void CQuillonDlg::takeOpenedFiles() {
     std::string password;
     bool retry = false;
     if (f->state == OpeningFiles::State::NeedsPassword && !isQueued(f->path) && !m_bEnding) {
-      const PasswordAsk ask = f->passwordTried ? PasswordAsk::AfterWrongPassword : PasswordAsk::First;
+      const PasswordAsk ask =
+          f->passwordTried ? PasswordAsk::AfterWrongPassword : PasswordAsk::First;
       const QString name = fileNameOf(f->path);
       retry = AskPdfPassword(this, name, ask, password) && !m_bEnding;
       f = m_opening.Find(id);  // the question's loop may have removed it (Empty, the end)
@@ -370,7 +380,8 @@ void CQuillonDlg::queueOpened(const OpeningFiles::File& file) {
   const int row = m_list.InsertItem(0, fileNameOf(file.path));
   m_list.SetItemText(row, 1, fileSizeText(file.path));
   m_list.SetItemText(row, 2, QString::number(item.pageCount));
-  m_list.SetItemText(row, 3, QString::fromStdU16String(FormatPageRange(item.firstPage, item.lastPage)));
+  m_list.SetItemText(row, 3,
+                     QString::fromStdU16String(FormatPageRange(item.firstPage, item.lastPage)));
   m_list.SetItemData(row, static_cast<std::uintptr_t>(index));
 }
 
@@ -563,8 +574,7 @@ int CQuillonDlg::ConfirmStop() {
   const bool nested = m_bInConfirmStop;
   m_bInConfirmStop = true;
   QApplication::beep();
-  const int answer =
-      AppMessageBox(ResText(res::kTextConfirmStop), mb::kYesNo | mb::kIconQuestion);
+  const int answer = AppMessageBox(ResText(res::kTextConfirmStop), mb::kYesNo | mb::kIconQuestion);
   if (answer == mb::kIdYes) m_job.RequestStop();
   m_bInConfirmStop = nested;
   if (!m_bInConfirmStop && m_nPendingEnd >= 0) {
@@ -667,9 +677,8 @@ void CQuillonDlg::showStep(std::int32_t item, std::int32_t phase, std::int32_t v
       n = static_cast<std::int64_t>(queued.lastPage) - queued.firstPage + 1;
     }
     const double share = static_cast<double>(value) / static_cast<double>(n) * 100.0;
-    const QString text = QString::fromStdU16String(
-        FormatText(ResListItem(res::kTextItemState, phase), {std::u16string_view(name), share},
-                   kMaxPath));
+    const QString text = QString::fromStdU16String(FormatText(
+        ResListItem(res::kTextItemState, phase), {std::u16string_view(name), share}, kMaxPath));
     if (m_pDlgPrgs) m_pDlgPrgs->m_stcStatus.setText(text);
   }
 }

@@ -179,7 +179,7 @@ class CQuillonDlg : public vel_SkinDlg, public IP2DMsgSink {
   bool m_bInConfirmStop = false;
   int m_nPendingEnd = -1;  // a job end that arrived while the stop question was open
   bool m_bEnding = false;
-  bool m_bTakingOpened = false;    // takeOpenedFiles is running (a password question is open)
+  bool m_bTakingOpened = false;     // takeOpenedFiles is running (a password question is open)
   bool m_bStartWhenOpened = false;  // Start was pressed while files were opening
 };
 

@@ -19,7 +19,9 @@ class JobEvent : public QEvent {
   // `item`: the queue index a step is about (the window looks its row up when it handles the
   // event); -1 for the other events.
   JobEvent(int message, std::intptr_t wParam, std::intptr_t lParam, std::int32_t item = -1)
-      : QEvent(static_cast<QEvent::Type>(message)), m_wParam(wParam), m_lParam(lParam),
+      : QEvent(static_cast<QEvent::Type>(message)),
+        m_wParam(wParam),
+        m_lParam(lParam),
         m_item(item) {}
   std::intptr_t WParam() const { return m_wParam; }
   std::intptr_t LParam() const { return m_lParam; }

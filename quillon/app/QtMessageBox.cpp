@@ -24,7 +24,9 @@ int showQtBox(const std::u16string& text, const std::u16string& caption, unsigne
   switch (flags & mb::kButtonMask) {
     case mb::kOkCancel: buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
     case mb::kYesNo: buttons = QMessageBox::Yes | QMessageBox::No; break;
-    case mb::kYesNoCancel: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    case mb::kYesNoCancel:
+      buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+      break;
     default: break;
   }
   QWidget* owner = QApplication::activeModalWidget();

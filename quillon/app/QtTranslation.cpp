@@ -1,5 +1,5 @@
-// Qt's translations are looked up in Qt's own translations folder; a missing one leaves Qt's English
-// texts and is not an error. A later call replaces the translation it installed before.
+// Qt's translations are looked up in Qt's own translations folder; a missing one leaves Qt's
+// English texts and is not an error. A later call replaces the translation it installed before.
 #include "quillon/app/QtTranslation.h"
 
 #include <QCoreApplication>

@@ -81,8 +81,7 @@ std::u16string FormatText(std::u16string_view format, std::initializer_list<Text
       out += pad(fromAscii(std::to_string(std::get<int>(arg)).c_str()), width, left);
     } else if (kind == u'f' && std::holds_alternative<double>(arg)) {
       char buf[64];
-      std::snprintf(buf, sizeof buf, "%.*f", precision < 0 ? 6 : precision,
-                    std::get<double>(arg));
+      std::snprintf(buf, sizeof buf, "%.*f", precision < 0 ? 6 : precision, std::get<double>(arg));
       out += pad(fromAscii(buf), width, left);
     }
   }

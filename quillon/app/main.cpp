@@ -2,7 +2,8 @@
 // with"); the launcher's -Loader and anything that is not a readable file are ignored.
 //
 // QUILLON_FIRST_PAINT_EXIT=1 (for bench/bench_startup.sh): once the main window has painted for the
-// first time, print "first-paint <wall clock in microseconds>" to standard output and end the program.
+// first time, print "first-paint <wall clock in microseconds>" to standard output and end the
+// program.
 #include <QApplication>
 #include <QTimer>
 #include <chrono>
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("quillon"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillon/quillon.png")));
   FirstPaintProbe probe;
-  if (qEnvironmentVariableIntValue("QUILLON_FIRST_PAINT_EXIT") == 1) qapp.installEventFilter(&probe);
+  if (qEnvironmentVariableIntValue("QUILLON_FIRST_PAINT_EXIT") == 1)
+    qapp.installEventFilter(&probe);
   CQuillonApp app;
   // After QApplication took its own options (-platform and the like) out of argv.
   app.SetCommandLine(std::vector<std::string>(argv, argv + argc));

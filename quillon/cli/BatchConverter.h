@@ -23,20 +23,20 @@ struct BatchSettings {
   int pageThreads = 1;  // threads each file's pages are loaded and rendered with
   bool keepPageImages = false;
   OcrSettings ocr;
-  int timeoutSeconds = 0;  // per file; 0: none
-  std::int32_t firstPage = 1;  // the range of every file, 1-based and inclusive
+  int timeoutSeconds = 0;             // per file; 0: none
+  std::int32_t firstPage = 1;         // the range of every file, 1-based and inclusive
   std::int32_t lastPage = INT32_MAX;  // past the end: to the last page
 };
 
 struct FileOutcome {
   std::string path;
   bool ok = false;
-  std::string reason;       // why it failed; empty when ok
-  std::int32_t pages = 0;   // pages of the document
+  std::string reason;      // why it failed; empty when ok
+  std::int32_t pages = 0;  // pages of the document
   std::int32_t converted = 0;
   std::vector<PageFailure> failedPages;
   std::vector<OcrPage> ocrPages;  // pages text recognition was tried on, in page order
-  double seconds = 0;       // from its process's start to its end; 0 when never started
+  double seconds = 0;             // from its process's start to its end; 0 when never started
 };
 
 struct BatchProgress {

@@ -51,9 +51,7 @@ void ChildReportReader::parseLine(const std::string& line, std::int32_t* pagesDo
       m_outcome.pages = static_cast<std::int32_t>(std::strtol(p, &end, 10));
       m_pagesToConvert = static_cast<std::int32_t>(std::strtol(end, nullptr, 10));
       break;
-    case 'P':
-      ++*pagesDone;
-      break;
+    case 'P': ++*pagesDone; break;
     case 'F': {
       PageFailure f;
       f.page = static_cast<std::int32_t>(std::strtol(p, &end, 10));
@@ -66,8 +64,9 @@ void ChildReportReader::parseLine(const std::string& line, std::int32_t* pagesDo
       OcrPage o;
       o.page = static_cast<std::int32_t>(std::strtol(p, &end, 10));
       const long result = std::strtol(end, &end, 10);
-      o.result = result == 1 ? OcrResult::Dropped : result == 2 ? OcrResult::Failed
-                                                                : OcrResult::Recognised;
+      o.result = result == 1   ? OcrResult::Dropped
+                 : result == 2 ? OcrResult::Failed
+                               : OcrResult::Recognised;
       o.confidence = static_cast<float>(std::strtol(end, &end, 10)) / 100.0f;
       o.words = static_cast<std::int32_t>(std::strtol(end, nullptr, 10));
       m_outcome.ocrPages.push_back(o);
@@ -81,8 +80,7 @@ void ChildReportReader::parseLine(const std::string& line, std::int32_t* pagesDo
       m_complete = true;
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -44,8 +44,8 @@ bool readRequest(int fd, std::string& pending, std::size_t* index) {
 
 std::string fileRequestLine(std::size_t index) { return std::to_string(index) + "\n"; }
 
-void serveFiles(const std::vector<std::string>& files, const BatchSettings& settings,
-                int requestFd, int reportFd) {
+void serveFiles(const std::vector<std::string>& files, const BatchSettings& settings, int requestFd,
+                int reportFd) {
   // The stop signals wait for the conversion that takes them (see convertFileHere), also while
   // this process waits for its first file.
   sigset_t stops;

@@ -19,7 +19,7 @@ std::string fileRequestLine(std::size_t index);
 // the parent closes `requestFd`, after a file during which a stop signal came, and after a file
 // that left the process larger than the memory ceiling (GetMemoryLimit): the parent starts a
 // fresh process for the next file.
-void serveFiles(const std::vector<std::string>& files, const BatchSettings& settings,
-                int requestFd, int reportFd);
+void serveFiles(const std::vector<std::string>& files, const BatchSettings& settings, int requestFd,
+                int reportFd);
 
 }  // namespace cli

@@ -61,7 +61,8 @@ std::vector<std::string> OutputsOf(const FileOutcome& outcome, const BatchSettin
   auto pathFor = [&](int page) {
     // MakeOutputPath appends the separator to the folder it is given: a fresh copy each time.
     std::fill(std::begin(folder), std::end(folder), u'\0');
-    settings.outputFolder.copy(folder, std::min<std::size_t>(settings.outputFolder.size(), kMaxPath - 1));
+    settings.outputFolder.copy(folder,
+                               std::min<std::size_t>(settings.outputFolder.size(), kMaxPath - 1));
     return MakeOutputPath(pdf.c_str(), folder, settings.type, page);
   };
   if (settings.type != kOutputJpeg) {
@@ -85,11 +86,11 @@ std::vector<std::string> OutputsOf(const FileOutcome& outcome, const BatchSettin
 
 std::string ReportLine(const FileOutcome& outcome, const std::vector<std::string>& outputs,
                        bool interrupted) {
-  std::string line = "{\"path\": " + JsonString(outcome.path) + ", \"status\": \"" +
-                     statusName(outcome, interrupted) + "\", \"reason\": " +
-                     JsonString(outcome.reason) + ", \"pages\": " + std::to_string(outcome.pages) +
-                     ", \"pages_converted\": " + std::to_string(outcome.converted) +
-                     ", \"pages_failed\": [";
+  std::string line =
+      "{\"path\": " + JsonString(outcome.path) + ", \"status\": \"" +
+      statusName(outcome, interrupted) + "\", \"reason\": " + JsonString(outcome.reason) +
+      ", \"pages\": " + std::to_string(outcome.pages) +
+      ", \"pages_converted\": " + std::to_string(outcome.converted) + ", \"pages_failed\": [";
   for (std::size_t i = 0; i < outcome.failedPages.size(); ++i) {
     const PageFailure& f = outcome.failedPages[i];
     line += std::string(i > 0 ? ", " : "") + "{\"page\": " + std::to_string(f.page) +
@@ -129,8 +130,8 @@ std::string OcrSummary(const FileOutcome& outcome) {
     }
     char confidence[64];
     if (o.result == OcrResult::Dropped) {
-      std::snprintf(confidence, sizeof confidence, " (confidence %.0f, %d words)",
-                    o.confidence, static_cast<int>(o.words));
+      std::snprintf(confidence, sizeof confidence, " (confidence %.0f, %d words)", o.confidence,
+                    static_cast<int>(o.words));
     } else {
       std::snprintf(confidence, sizeof confidence, " (could not be read)");
     }

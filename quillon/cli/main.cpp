@@ -124,8 +124,7 @@ void drawProgress(const BatchProgress& p, double elapsed, bool final) {
   bar.resize(kWidth, '-');
   std::fprintf(stderr, "\r[%s] %lld/%lld pages  %.1f pages/s  %s left  %d/%d files\033[K%s",
                bar.c_str(), static_cast<long long>(done), static_cast<long long>(total), rate,
-               formatDuration(left).c_str(), p.filesDone, p.filesTotal,
-               final ? "\n" : "");
+               formatDuration(left).c_str(), p.filesDone, p.filesTotal, final ? "\n" : "");
   std::fflush(stderr);
 }
 
@@ -207,13 +206,11 @@ Exit fillFromSettingsFile(CliOptions* options, cli::RunReport& report) {
 
 // The output folder made absolute and tidy, refused when it is too long, not a folder or not
 // writable: nothing is converted then.
-Exit checkOutputFolder(const CliOptions& options, cli::RunReport& report,
-                       BatchSettings* settings) {
+Exit checkOutputFolder(const CliOptions& options, cli::RunReport& report, BatchSettings* settings) {
   const std::string folder = tidyFolder(absolutePath(*options.outputFolder));
   settings->outputFolder = platform::ToUtf16(folder);
   if (settings->outputFolder.size() >= static_cast<std::size_t>(kMaxPath - 1) ||
-      CheckFolderPath(settings->outputFolder.c_str(), true) != kPathOk ||
-      !folderWritable(folder)) {
+      CheckFolderPath(settings->outputFolder.c_str(), true) != kPathOk || !folderWritable(folder)) {
     std::fprintf(stderr, "quillon-cli: cannot write the output folder %s\n", folder.c_str());
     for (const std::string& file : options.files) {
       std::fprintf(stderr, "quillon-cli: %s: not converted: cannot write the output folder\n",
@@ -239,7 +236,8 @@ Exit fillBatchSettings(const CliOptions& options, BatchSettings* settings) {
   const std::string languages = quillon::convert::OcrLanguages(settings->ocr);
   if (settings->ocr.mode != OcrMode::Off &&
       !lector::LanguagesInstalled(languages.empty() ? "eng" : languages)) {
-    std::fprintf(stderr, "quillon-cli: no recognition models '%s' installed (eng, chi_sim, "
+    std::fprintf(stderr,
+                 "quillon-cli: no recognition models '%s' installed (eng, chi_sim, "
                  "chi_tra come with the program); give --ocr-lang or --ocr off\n",
                  languages.empty() ? "eng" : languages.c_str());
     return kExitUsage;
@@ -281,8 +279,8 @@ std::vector<FileOutcome> runBatch(const CliOptions& options, const BatchSettings
       files,
       [&](const FileOutcome& outcome) {
         if (report.isOpen()) {
-          report.write(cli::ReportLine(outcome, cli::OutputsOf(outcome, settings),
-                                       batch.interrupted()));
+          report.write(
+              cli::ReportLine(outcome, cli::OutputsOf(outcome, settings), batch.interrupted()));
         }
         const std::string ocr = cli::OcrSummary(outcome);
         if (outcome.ok) {
@@ -294,8 +292,7 @@ std::vector<FileOutcome> runBatch(const CliOptions& options, const BatchSettings
           return;
         }
         if (showBar) std::fputs("\r\033[K", stderr);
-        std::fprintf(stderr, "quillon-cli: %s: %s\n", outcome.path.c_str(),
-                     outcome.reason.c_str());
+        std::fprintf(stderr, "quillon-cli: %s: %s\n", outcome.path.c_str(), outcome.reason.c_str());
       },
       [&] {
         if (showBar) drawProgress(batch.progress(), elapsed(), false);
@@ -306,8 +303,8 @@ std::vector<FileOutcome> runBatch(const CliOptions& options, const BatchSettings
 }
 
 // The exit status of a finished run, with the count of failed files.
-int reportRun(const CliOptions& options, const std::vector<FileOutcome>& outcomes,
-              bool interrupted, const cli::RunReport& report) {
+int reportRun(const CliOptions& options, const std::vector<FileOutcome>& outcomes, bool interrupted,
+              const cli::RunReport& report) {
   int failed = 0;
   for (const FileOutcome& outcome : outcomes) failed += outcome.ok ? 0 : 1;
   if (interrupted) return kExitInterrupted;

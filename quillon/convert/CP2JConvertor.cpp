@@ -65,9 +65,7 @@ void CP2JConvertor::PlanPages(const std::vector<std::int32_t>& numbers,
     std::vector<bool> sane(pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) sane[i] = pageBoxIsSane(pages[i]);
     vel_IPdfDoc* doc = m_pDoc;
-    auto own = [doc, numbers, sane](std::size_t t) {
-      return encodePage(doc, numbers[t], sane[t]);
-    };
+    auto own = [doc, numbers, sane](std::size_t t) { return encodePage(doc, numbers[t], sane[t]); };
     auto maker = [doc, numbers, sane]() -> PagePool::Worker {
       auto copy = std::make_shared<DocCopy>();
       if (CloneDoc(doc, &copy->doc) == 0) return {};
@@ -124,8 +122,8 @@ bool CP2JConvertor::LastPageFailed(PageFault* pFault) const {
 }
 
 // Compresses the rendered rows of one page, refusing a size that isSanePageSize does not allow.
-static int compressRows(void* user, const std::uint8_t* rgb, std::int32_t width, std::int32_t height,
-                 std::ptrdiff_t stride) {
+static int compressRows(void* user, const std::uint8_t* rgb, std::int32_t width,
+                        std::int32_t height, std::ptrdiff_t stride) {
   auto& jpeg = *static_cast<std::vector<std::uint8_t>*>(user);
   if (!isSanePageSize(width, height)) return 0;
   return compressRgbToJpeg(rgb, width, height, jpeg, stride) ? 1 : 0;

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "quillon/convert/OutputName.h"
 #include "pagina/PageRecordView.h"
+#include "quillon/convert/OutputName.h"
 
 namespace {
 

@@ -54,7 +54,8 @@ void describeFontOf(const stPdfText& text, const stPdfPage& page, stRunFormat& f
   for (const auto& [flag, trait] : kTraits) {
     if ((text.nFlags & flag) != 0) format.nTraits |= trait;
   }
-  if ((text.nFlags & kPdfTextHasPanose) != 0) GetPageFontPanose(&page, format.szFont, format.panose);
+  if ((text.nFlags & kPdfTextHasPanose) != 0)
+    GetPageFontPanose(&page, format.szFont, format.panose);
 }
 
 stRunFormat runFormatOf(const stPdfText& text, const stPdfPage& page) {

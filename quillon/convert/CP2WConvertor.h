@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "pagina/DocumentFonts.h"
+#include "pagina/Page.h"
 #include "pagina/PageRegions.h"
 #include "quillon/convert/Convertor.h"
 #include "quillon/convert/DocumentMarks.h"
-#include "pagina/DocumentFonts.h"
-#include "pagina/Page.h"
 #include "quillon/convert/TempOutput.h"
 #include "quillon/convert/WordLists.h"
 #include "scriba/scriba.h"
@@ -105,10 +105,10 @@ class CP2WConvertor : public CConvertor {
   vel_IPdfDoc* m_pDoc = nullptr;  // borrowed from BeginDoc to EndDoc: renders the drawings
   int m_nPageNumber = 0;          // 0: none given for the next page
   std::unique_ptr<DocumentMarks> m_marks;  // from PlanPages; null without it
-  quillon::convert::TempOutput m_output;  // the name scriba writes to
+  quillon::convert::TempOutput m_output;   // the name scriba writes to
   OutputResult m_result = OutputResult::CreateFailed;
   pagina::DocumentFonts m_fonts;
-  bool m_planned = false;            // m_fonts holds the whole document's styles
-  bool m_headingDefined[7] = {};     // by level: its style is in the document
+  bool m_planned = false;         // m_fonts holds the whole document's styles
+  bool m_headingDefined[7] = {};  // by level: its style is in the document
   WordLists m_lists;
 };

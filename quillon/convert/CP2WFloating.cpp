@@ -113,7 +113,8 @@ bool CP2WConvertor::IsFloating(const stPdfLine& line, const stPdfPage& page,
 }
 
 bool CP2WConvertor::EmitFloating(const stPdfLine& line, float spaceBefore, const stPdfPage& page,
-                                 const std::vector<page_regions::LineBox>& lines, vel_IDocx* pDocx) {
+                                 const std::vector<page_regions::LineBox>& lines,
+                                 vel_IDocx* pDocx) {
   const Placement place = placementOf(line, page, lines);
   const floating_pictures::Float side = place.side;
   if (side == floating_pictures::Float::Inline) return false;
@@ -135,7 +136,8 @@ bool CP2WConvertor::EmitFloating(const stPdfLine& line, float spaceBefore, const
   if (element == nullptr) return false;
   stParaSpacing spacing{};
   spacing.nBefore = SaturateCast<std::int32_t>(std::max(0.0f, spaceBefore) * 20.0f);
-  std::unique_ptr<vel_IDocxParagraph, Release> paragraph(pDocx->AddParagraph(nullptr, &spacing, nullptr));
+  std::unique_ptr<vel_IDocxParagraph, Release> paragraph(
+      pDocx->AddParagraph(nullptr, &spacing, nullptr));
   if (paragraph) paragraph->AddElement(element);
   picture->FreeElement(element);
   return paragraph != nullptr;

@@ -70,7 +70,7 @@ class DocumentMarks {
   std::map<std::int32_t, std::vector<Link>> m_links;  // by page number
   std::map<std::int32_t, std::size_t> m_pageIndex;    // page number -> index of m_running.perPage
   pagina::RunningLines m_running;
-  std::vector<std::string> m_pending;  // bookmarks of pages without paragraphs
-  std::vector<bool> m_placed;          // per target
+  std::vector<std::string> m_pending;       // bookmarks of pages without paragraphs
+  std::vector<bool> m_placed;               // per target
   std::vector<std::string> m_runningLinks;  // per running text: the address its line links to
 };

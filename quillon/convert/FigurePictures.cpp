@@ -73,11 +73,13 @@ FigurePictures::FigurePictures(vel_IPdfDoc* doc, int pageNumber, stPdfPage& page
     const std::size_t size = offsetof(stPdfImage, bytes) + static_cast<std::size_t>(bytes);
     picture->image = std::make_unique<std::uint8_t[]>(std::max(size, sizeof(stPdfImage)));
     auto* image = reinterpret_cast<stPdfImage*>(picture->image.get());
-    // Pixel size, as the library gives an image: the PNG's resolution shows it at the drawing's size.
+    // Pixel size, as the library gives an image: the PNG's resolution shows it at the drawing's
+    // size.
     image->width = static_cast<std::int32_t>((f.right - f.left) * dpi / 72.0f + 0.5f);
     image->height = static_cast<std::int32_t>((f.bottom - f.top) * dpi / 72.0f + 0.5f);
     image->nBytes = bytes;
-    std::memcpy(picture->image.get() + offsetof(stPdfImage, bytes), png, static_cast<std::size_t>(bytes));
+    std::memcpy(picture->image.get() + offsetof(stPdfImage, bytes), png,
+                static_cast<std::size_t>(bytes));
     picture->item = stPdfItem{kPdfItemImage, f.left, f.top, f.right, f.bottom, image};
     picture->itemPtr = &picture->item;
     picture->line = stPdfLine{f.left, f.top, f.right, f.bottom, 1, &picture->itemPtr};

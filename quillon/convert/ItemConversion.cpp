@@ -62,7 +62,8 @@ class LoadedPage {
     }
   }
   LoadedPage(LoadedPage&& other) noexcept
-      : m_doc(other.m_doc), m_page(std::exchange(other.m_page, nullptr)),
+      : m_doc(other.m_doc),
+        m_page(std::exchange(other.m_page, nullptr)),
         m_ocr(std::move(other.m_ocr)) {}
   LoadedPage& operator=(LoadedPage&&) = delete;
   ~LoadedPage() {
@@ -190,7 +191,9 @@ void RunControl::ocrPage(std::int32_t index, std::int32_t page, const std::atomi
 
 ItemConversion::ItemConversion(std::shared_ptr<RunControl> control, ConversionSettings settings,
                                std::int32_t index, const ConvertItem& item)
-    : m_control(std::move(control)), m_settings(std::move(settings)), m_index(index),
+    : m_control(std::move(control)),
+      m_settings(std::move(settings)),
+      m_index(index),
       m_item(item) {}
 
 void ItemConversion::abortLocked() {

@@ -52,8 +52,8 @@ using DocumentOpener = std::function<vel_IPdfDoc*(const ConvertItem&)>;
 
 struct ConversionSettings {
   OutputType type = 0;
-  ConvertorFactory factory;  // empty: CreateConvertor
-  DocumentOpener opener;     // empty: LoadDoc
+  ConvertorFactory factory;     // empty: CreateConvertor
+  DocumentOpener opener;        // empty: LoadDoc
   std::u16string outputFolder;  // empty: the settings file's output folder
   bool keepPageImages = false;
   int threads = 1;  // threads that load and render the item's pages; 1: the item's own only

@@ -40,7 +40,7 @@ enum class OcrResult : std::uint8_t {
 struct OcrPage {
   std::int32_t page = 0;  // 1-based page number in the document
   OcrResult result = OcrResult::Recognised;
-  float confidence = 0;   // the words' mean, 0..100
+  float confidence = 0;  // the words' mean, 0..100
   std::int32_t words = 0;
 
   bool operator==(const OcrPage&) const = default;
@@ -50,7 +50,7 @@ struct ItemOutcome {
   ItemResult result = ItemResult::NotReached;
   std::int32_t pagesConverted = 0;  // pages handed to the convertor that made it into the output
   std::vector<PageFailure> failedPages;  // in page order
-  std::vector<OcrPage> ocrPages;  // the pages text recognition was tried on, in page order
+  std::vector<OcrPage> ocrPages;         // the pages text recognition was tried on, in page order
 };
 
 // The outcome of a convertor, known after EndDoc.

@@ -23,9 +23,7 @@ JpegMemoryDest::JpegMemoryDest(std::vector<std::uint8_t>& out) : m_out(&out) {
   m_pub.term_destination = &JpegMemoryDest::termDestination;
 }
 
-void JpegMemoryDest::attach(jpeg_compress_struct& cinfo) {
-  cinfo.dest = &m_pub;
-}
+void JpegMemoryDest::attach(jpeg_compress_struct& cinfo) { cinfo.dest = &m_pub; }
 
 bool JpegMemoryDest::append(std::size_t count) noexcept {
   try {

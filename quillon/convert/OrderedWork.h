@@ -32,7 +32,9 @@ class OrderedWork {
   // `own` runs on the thread that calls take. `helpers` more threads are started (fewer when no
   // thread can be made). May throw std::bad_alloc.
   OrderedWork(std::size_t count, std::size_t window, int helpers, Worker own, WorkerMaker maker)
-      : m_results(count), m_window(window < 1 ? 1 : window), m_own(std::move(own)),
+      : m_results(count),
+        m_window(window < 1 ? 1 : window),
+        m_own(std::move(own)),
         m_maker(std::move(maker)) {
     for (int i = 0; i < helpers && static_cast<std::size_t>(i) + 1 < count; ++i) {
       try {

@@ -38,8 +38,8 @@ class TempOutput {
   bool Intact() const { return m_file.IsOpen() && !m_failed; }
 
   // Closes the temporary and, when every write succeeded and `complete` holds, renames it (or the
-  // file another writer put at a reserved name) over the final name. True when the final name now holds the complete file; otherwise the temporary is
-  // removed and the final name left alone.
+  // file another writer put at a reserved name) over the final name. True when the final name now
+  // holds the complete file; otherwise the temporary is removed and the final name left alone.
   bool Commit(bool complete = true) noexcept;
   // Removes the temporary; the final name is left alone.
   void Discard() noexcept;

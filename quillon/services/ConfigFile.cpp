@@ -131,8 +131,7 @@ bool IsInitialised(const std::u16string& path) {
 
 bool MarkInitialised(const std::u16string& path) {
   File file;
-  if (!openWithRetry(file, path, platform::FileAccess::ReadWrite,
-                     platform::ShareMode::Exclusive)) {
+  if (!openWithRetry(file, path, platform::FileAccess::ReadWrite, platform::ShareMode::Exclusive)) {
     return false;
   }
   Image img = loadImage(file, 0);
@@ -155,14 +154,12 @@ int ReadRecord(const std::u16string& path, std::uint32_t id, void* dest, std::ui
   return static_cast<int>(size);
 }
 
-int WriteRecord(const std::u16string& path, std::uint32_t id, std::uint32_t size,
-                const void* src) {
+int WriteRecord(const std::u16string& path, std::uint32_t id, std::uint32_t size, const void* src) {
   if (src == nullptr && size != 0) return 0;
   // Keep total sizes well inside the signed result and any sane settings file.
   if (size > (1u << 24)) return 0;
   File file;
-  if (!openWithRetry(file, path, platform::FileAccess::ReadWrite,
-                     platform::ShareMode::Exclusive)) {
+  if (!openWithRetry(file, path, platform::FileAccess::ReadWrite, platform::ShareMode::Exclusive)) {
     return 0;
   }
   Image img = loadImage(file, size);

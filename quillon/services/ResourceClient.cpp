@@ -7,9 +7,9 @@
 #include <new>
 #include <string>
 
+#include "common/IniFile.h"
 #include "common/paths.h"
 #include "kestrel/Kestrel.h"
-#include "common/IniFile.h"
 
 namespace ResourceClient {
 namespace {
@@ -123,9 +123,9 @@ void FreeResourceManager() { g_resMgr.reset(); }
 int LoadKernelData() {
   if (!g_kernel) g_kernel = std::make_unique<KernelDataHolder>();
   com::Ref<vel_IKernelData> created;
-  const com::Status status = ComCreateInst(tessel::CLSID_KernelData, nullptr,
-                                           com::kContextInProcess, tessel::IID_vel_IKernelData,
-                                           created.put());
+  const com::Status status =
+      ComCreateInst(tessel::CLSID_KernelData, nullptr, com::kContextInProcess,
+                    tessel::IID_vel_IKernelData, created.put());
   if (com::Failed(status) || !created) return 0;
   g_kernel->object = std::move(created);
   std::int32_t size = 0;
@@ -133,7 +133,8 @@ int LoadKernelData() {
   // The copy must hold the whole head record that readers access, whatever size is reported.
   if (size <= 0 || static_cast<std::size_t>(size) < sizeof(_stKernelHead)) return 0;
   g_kernel->data.reset();
-  std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]());
+  std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow)
+                                           std::uint8_t[static_cast<std::size_t>(size)]());
   if (!copy) return 0;
   g_kernel->object->QueryKernelData(reinterpret_cast<_stKernelHead*>(copy.get()));
   g_kernel->data = std::move(copy);

@@ -15,8 +15,8 @@
 #include "tessel/TesselLib.h"
 
 struct ComponentRow {
-  char16_t szFileName[32];              // zero-padded
-  const platform::com::Guid* clsid;     // borrowed: one of the identifiers of TesselLib.h
+  char16_t szFileName[32];           // zero-padded
+  const platform::com::Guid* clsid;  // borrowed: one of the identifiers of TesselLib.h
 };
 
 struct ComponentTable {

@@ -18,9 +18,9 @@ std::string_view untilZero(std::string_view text) {
 
 std::size_t findNoCase(std::string_view text, std::string_view segment, std::size_t from) {
   if (segment.size() > text.size()) return std::string_view::npos;
-  const auto it = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
-                              segment.begin(), segment.end(),
-                              [](char a, char b) { return lowerAscii(a) == lowerAscii(b); });
+  const auto it =
+      std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), segment.begin(),
+                  segment.end(), [](char a, char b) { return lowerAscii(a) == lowerAscii(b); });
   return it == text.end() && !segment.empty() ? std::string_view::npos
                                               : static_cast<std::size_t>(it - text.begin());
 }

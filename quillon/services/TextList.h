@@ -6,9 +6,9 @@
 #include <cstdint>
 
 struct TextList {
-  char16_t text[1024];   // copy of the list text, zero-terminated (at most 1023 units)
-  char16_t delimiter;    // U+000A for resource texts
-  std::int32_t count;    // number of delimiters in the text, which is the number of items
+  char16_t text[1024];  // copy of the list text, zero-terminated (at most 1023 units)
+  char16_t delimiter;   // U+000A for resource texts
+  std::int32_t count;   // number of delimiters in the text, which is the number of items
 };
 
 // Copies `text` (null reads as empty; at most 1023 units are kept) into `list`, sets the line-feed

@@ -15,10 +15,14 @@ namespace {
 constexpr std::size_t kValueBytes = 5120;
 
 bool isHexDigit(char c, std::uint32_t* value) {
-  if (c >= '0' && c <= '9') *value = static_cast<std::uint32_t>(c - '0');
-  else if (c >= 'a' && c <= 'f') *value = static_cast<std::uint32_t>(c - 'a' + 10);
-  else if (c >= 'A' && c <= 'F') *value = static_cast<std::uint32_t>(c - 'A' + 10);
-  else return false;
+  if (c >= '0' && c <= '9')
+    *value = static_cast<std::uint32_t>(c - '0');
+  else if (c >= 'a' && c <= 'f')
+    *value = static_cast<std::uint32_t>(c - 'a' + 10);
+  else if (c >= 'A' && c <= 'F')
+    *value = static_cast<std::uint32_t>(c - 'A' + 10);
+  else
+    return false;
   return true;
 }
 

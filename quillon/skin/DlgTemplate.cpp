@@ -22,24 +22,39 @@ constexpr std::array kMainItems{
     DlgItemTemplate{1018, DlgClass::Button, kPush, u"", {403, 0, 20, 11}},
     DlgItemTemplate{1015, DlgClass::Button, kPush, u"", {423, 0, 20, 11}},
     DlgItemTemplate{1013, DlgClass::Button, kPush, u"", {442, 0, 23, 11}},
-    DlgItemTemplate{1007, DlgClass::ListView,
-                    kChild | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_ALIGNLEFT | LVS_SHOWSELALWAYS,
-                    u"", {8, 94, 461, 176}},
+    DlgItemTemplate{
+        1007,
+        DlgClass::ListView,
+        kChild | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_ALIGNLEFT | LVS_SHOWSELALWAYS,
+        u"",
+        {8, 94, 461, 176}},
 };
 
 // Settings dialog, as the dialog resource declares it.
 constexpr std::array kSettingItems{
-    DlgItemTemplate{IDOK, DlgClass::Button, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, u"确定",
+    DlgItemTemplate{IDOK,
+                    DlgClass::Button,
+                    kChild | WS_TABSTOP | BS_DEFPUSHBUTTON,
+                    u"确定",
                     {165, 150, 50, 14}},
     DlgItemTemplate{IDCANCEL, DlgClass::Button, kPush, u"取消", {221, 150, 50, 14}},
-    DlgItemTemplate{1010, DlgClass::Edit, kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, u"",
+    DlgItemTemplate{1010,
+                    DlgClass::Edit,
+                    kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
+                    u"",
                     {60, 25, 178, 12}},
     DlgItemTemplate{1014, DlgClass::Static, kLabel, u"输出目录:", {18, 27, 38, 8}},
     DlgItemTemplate{1012, DlgClass::Button, kPush, u"设置", {243, 24, 28, 13}},
     DlgItemTemplate{1017, DlgClass::Static, kLabel, u"输出类型:", {18, 42, 38, 8}},
-    DlgItemTemplate{1023, DlgClass::ComboBox, kChild | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWN, u"",
+    DlgItemTemplate{1023,
+                    DlgClass::ComboBox,
+                    kChild | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWN,
+                    u"",
                     {60, 40, 91, 30}},
-    DlgItemTemplate{1024, DlgClass::Button, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, u"转换前提示",
+    DlgItemTemplate{1024,
+                    DlgClass::Button,
+                    kChild | WS_TABSTOP | BS_AUTOCHECKBOX,
+                    u"转换前提示",
                     {18, 57, 59, 10}},
     DlgItemTemplate{1013, DlgClass::Button, kPush, u"", {301, 0, 8, 8}},
 };
@@ -57,10 +72,10 @@ constexpr std::array kProgressItems{
 constexpr std::uint32_t kPopupStyle = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
 
 constexpr std::array kTemplates{
-    DlgTemplate{IDD_QUILLON_DIALOG, kPopupStyle | WS_VISIBLE | DS_CENTER, {0, 0, 467, 277},
-                kMainItems},
-    DlgTemplate{IDD_DLG_SETTING, kPopupStyle | WS_VISIBLE | DS_CENTER, {0, 0, 333, 215},
-                kSettingItems},
+    DlgTemplate{
+        IDD_QUILLON_DIALOG, kPopupStyle | WS_VISIBLE | DS_CENTER, {0, 0, 467, 277}, kMainItems},
+    DlgTemplate{
+        IDD_DLG_SETTING, kPopupStyle | WS_VISIBLE | DS_CENTER, {0, 0, 333, 215}, kSettingItems},
     DlgTemplate{IDD_DLG_CONVPRGS, kPopupStyle, {0, 0, 333, 142}, kProgressItems},
 };
 

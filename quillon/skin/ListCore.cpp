@@ -51,8 +51,10 @@ double ListScroll::GetScrollRatio(int bar) {
 }
 
 int ListScroll::OnScrollPosChanged(int code) {
-  if (IsHorizontalReport(code)) SyncHorizontal();
-  else if (IsVerticalReport(code)) SyncVertical();
+  if (IsHorizontalReport(code))
+    SyncHorizontal();
+  else if (IsVerticalReport(code))
+    SyncVertical();
   m_view.RepaintListNow();
   return 0;
 }
@@ -138,7 +140,8 @@ void PlanRows(const ListView& view, std::vector<RowPaintOp>& ops) {
       ops.push_back({RowPaintOp::Kind::SelectionFill, row, 0, {b.left, b.top, right, b.bottom}});
       ops.push_back({RowPaintOp::Kind::DottedLine, row, 0, {b.left, b.top, right, b.top + 1}});
       // The lower line lies on the first pixel row of the next row.
-      ops.push_back({RowPaintOp::Kind::DottedLine, row, 0, {b.left, b.bottom, right, b.bottom + 1}});
+      ops.push_back(
+          {RowPaintOp::Kind::DottedLine, row, 0, {b.left, b.bottom, right, b.bottom + 1}});
     }
     for (int c = 0; c < columnCount; ++c) {
       if (images && c == 0) {

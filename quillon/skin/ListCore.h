@@ -95,7 +95,7 @@ struct BarUpdate {
   int listWidthChange = 0;       // pixels added to the list's width (negative: narrower)
   bool setVScrollShown = false;  // new value of m_bVScrollShown (valid when changeVScrollShown)
   bool changeVScrollShown = false;
-  bool rescroll = false;          // ScrollBy(0) on the bar and repaint it at once
+  bool rescroll = false;  // ScrollBy(0) on the bar and repaint it at once
   bool invalidateList = false;
   bool invalidateOtherBar = false;
 };

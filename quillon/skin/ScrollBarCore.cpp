@@ -57,8 +57,12 @@ int ClampScrollPos(int v, int max) {
   return smaller < 0 ? 0 : smaller;
 }
 
-int ScrollBarCore::ScrollMax() const { return m_pScrollObj ? m_pScrollObj->GetScrollMax(m_nType) : 0; }
-int ScrollBarCore::ScrollPage() const { return m_pScrollObj ? m_pScrollObj->GetScrollPage(m_nType) : 0; }
+int ScrollBarCore::ScrollMax() const {
+  return m_pScrollObj ? m_pScrollObj->GetScrollMax(m_nType) : 0;
+}
+int ScrollBarCore::ScrollPage() const {
+  return m_pScrollObj ? m_pScrollObj->GetScrollPage(m_nType) : 0;
+}
 double ScrollBarCore::ScrollRatio() const {
   return m_pScrollObj ? m_pScrollObj->GetScrollRatio(m_nType) : 0.0;
 }
@@ -134,8 +138,7 @@ void ScrollBarCore::OnLButtonDown(int x, int y) {
       m_nPressed = kPartTrackForward;
       m_host.StartTimer(kDelayTimerId, kDelayTimerMs);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -174,12 +177,8 @@ bool ScrollBarCore::StepRepeat() {
   int x = 0, y = 0;
   m_host.PointerPos(x, y);
   switch (m_nPressed) {
-    case kPartArrow1:
-      LineBack();
-      return true;
-    case kPartArrow2:
-      LineForward();
-      return true;
+    case kPartArrow1: LineBack(); return true;
+    case kPartArrow2: LineForward(); return true;
     case kPartTrackBack:
       if (HitTest(x, y) != kPartTrackBack) return false;
       PageBack();
@@ -188,8 +187,7 @@ bool ScrollBarCore::StepRepeat() {
       if (HitTest(x, y) != kPartTrackForward) return false;
       PageForward();
       return true;
-    default:
-      return true;
+    default: return true;
   }
 }
 

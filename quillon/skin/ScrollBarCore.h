@@ -18,8 +18,8 @@ namespace skin {
 // Part codes of a bar.
 enum ScrollPart : int {
   kPartNone = -1,
-  kPartArrow1 = 0,        // left or up arrow
-  kPartArrow2 = 1,        // right or down arrow
+  kPartArrow1 = 0,  // left or up arrow
+  kPartArrow2 = 1,  // right or down arrow
   kPartThumb = 2,
   kPartTrackBack = 3,     // track before the thumb
   kPartTrackForward = 4,  // track after the thumb
@@ -39,11 +39,11 @@ constexpr double kMinThumbLength = 16.0;
 
 // The bar's measures for one client size, position, maximum and visible share.
 struct ScrollGeometry {
-  double thumbLength = 0;    // L, at least kMinThumbLength
-  double trackSpan = 0;      // pixels the thumb start travels over
-  double pixelsPerUnit = 0;  // 0 when the maximum is below 1
-  int thumbStart = 0;        // s
-  int thumbEnd = 0;          // e = s + trunc(L)
+  double thumbLength = 0;         // L, at least kMinThumbLength
+  double trackSpan = 0;           // pixels the thumb start travels over
+  double pixelsPerUnit = 0;       // 0 when the maximum is below 1
+  int thumbStart = 0;             // s
+  int thumbEnd = 0;               // e = s + trunc(L)
   std::array<SkinRect, 5> parts;  // indexed by ScrollPart 0..4
 };
 

@@ -30,8 +30,7 @@ std::uint32_t DibPixelRgb(const platform::DibBitmap& dib, int x, int y) {
       auto widen = [](unsigned c) { return (c << 3) | (c >> 2); };
       return (widen((v >> 10) & 31) << 16) | (widen((v >> 5) & 31) << 8) | widen(v & 31);
     }
-    case 8:
-      return fromPalette(row[x]);
+    case 8: return fromPalette(row[x]);
     case 4: {
       const std::uint8_t b = row[x / 2];
       return fromPalette((x % 2 == 0) ? (b >> 4) : (b & 0x0f));
@@ -40,8 +39,7 @@ std::uint32_t DibPixelRgb(const platform::DibBitmap& dib, int x, int y) {
       const std::uint8_t b = row[x / 8];
       return fromPalette((b >> (7 - x % 8)) & 1);
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

@@ -64,7 +64,8 @@ vel_SkinParent* SkinParentOf(const QWidget* control) {
 
 CtlColors QueryCtlColor(const QWidget* control, const CtlColors& own) {
   CtlColors answer;
-  if (vel_SkinParent* parent = SkinParentOf(control); parent && parent->OnCtlColor(control, answer)) {
+  if (vel_SkinParent* parent = SkinParentOf(control);
+      parent && parent->OnCtlColor(control, answer)) {
     return answer;
   }
   return own;

@@ -17,9 +17,7 @@ vel_SkinBtn::vel_SkinBtn(QWidget* parent) : QAbstractButton(parent) {
 
 vel_SkinBtn::~vel_SkinBtn() = default;
 
-skin::ButtonState vel_SkinBtn::State() const {
-  return {m_bHover, isDown(), !isEnabled()};
-}
+skin::ButtonState vel_SkinBtn::State() const { return {m_bHover, isDown(), !isEnabled()}; }
 
 QSize vel_SkinBtn::sizeHint() const {
   if (m_img.IsEmpty()) return QSize(16, 16);
@@ -39,8 +37,8 @@ void vel_SkinBtn::paintEvent(QPaintEvent*) {
                    plan.src.left, plan.src.top);
   }
   if (hasFocus()) {
-    skin::DrawFocusMark(p, skin::FocusMarkRect({0, 0, width(), height()},
-                                               skin::FocusMarkInset(width(), height())));
+    skin::DrawFocusMark(
+        p, skin::FocusMarkRect({0, 0, width(), height()}, skin::FocusMarkInset(width(), height())));
   }
 }
 

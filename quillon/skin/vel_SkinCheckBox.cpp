@@ -22,8 +22,8 @@ vel_SkinCheckBox::vel_SkinCheckBox(QWidget* parent) : QAbstractButton(parent) {
 }
 
 skin::CheckBoxLook vel_SkinCheckBox::Look() const {
-  return {m_crBack, m_crBoxBorder, m_crBoxInner, m_crBoxInnerHover, m_crBoxFill, m_crText,
-          m_crCheck};
+  return {m_crBack,    m_crBoxBorder, m_crBoxInner, m_crBoxInnerHover,
+          m_crBoxFill, m_crText,      m_crCheck};
 }
 
 QSize vel_SkinCheckBox::sizeHint() const {

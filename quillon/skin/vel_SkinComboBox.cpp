@@ -14,8 +14,8 @@ vel_SkinComboBox::vel_SkinComboBox(QWidget* parent) : QComboBox(parent) {
 vel_SkinComboBox::~vel_SkinComboBox() { m_listBox.UnsubclassWindow(); }
 
 skin::ComboLook vel_SkinComboBox::Look() const {
-  return {m_crBorder, m_crTextBack, m_crButtonBorder, m_crArrow, m_crText,
-          skin::FromQColor(m_hBackBrush.color())};
+  return {m_crBorder, m_crTextBack, m_crButtonBorder,
+          m_crArrow,  m_crText,     skin::FromQColor(m_hBackBrush.color())};
 }
 
 void vel_SkinComboBox::paintFace(QPainter& dc) {

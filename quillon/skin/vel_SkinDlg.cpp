@@ -66,23 +66,20 @@ QWidget* vel_SkinDlg::CreateDefaultControl(const DlgItemTemplate& item) {
     case skin::DlgClass::Button:
       if ((item.style & BS_TYPEMASK) == BS_AUTOCHECKBOX) return new QCheckBox;
       return new QPushButton;
-    case skin::DlgClass::Edit:
-      return new QLineEdit;
+    case skin::DlgClass::Edit: return new QLineEdit;
     case skin::DlgClass::Static: {
       auto* label = new QLabel;
       label->setTextFormat(Qt::PlainText);
       return label;
     }
-    case skin::DlgClass::ComboBox:
-      return new QComboBox;
+    case skin::DlgClass::ComboBox: return new QComboBox;
     case skin::DlgClass::ListView: {
       auto* list = new QTreeWidget;
       list->setRootIsDecorated(false);
       list->setSelectionMode(QAbstractItemView::ExtendedSelection);
       return list;
     }
-    case skin::DlgClass::Progress:
-      return new QProgressBar;
+    case skin::DlgClass::Progress: return new QProgressBar;
   }
   return new QWidget;
 }
@@ -105,8 +102,8 @@ bool vel_SkinDlg::buildWindow(const DlgTemplate& tpl, QWidget* owner) {
                              : (QGuiApplication::primaryScreen()
                                     ? QGuiApplication::primaryScreen()->availableGeometry()
                                     : QRect(0, 0, px.Width(), px.Height()));
-    topLeft = area.topLeft() +
-              QPoint((area.width() - px.Width()) / 2, (area.height() - px.Height()) / 2);
+    topLeft =
+        area.topLeft() + QPoint((area.width() - px.Width()) / 2, (area.height() - px.Height()) / 2);
   } else {
     topLeft = (owner ? owner->geometry().topLeft() : QPoint()) + QPoint(px.left, px.top);
   }
@@ -444,8 +441,7 @@ void vel_SkinDlg::keyPressEvent(QKeyEvent* e) {
       e->accept();
       return;
     }
-    default:
-      QDialog::keyPressEvent(e);
+    default: QDialog::keyPressEvent(e);
   }
 }
 

@@ -64,8 +64,8 @@ bool vel_SkinImg::DrawPart(QPainter& dc, int x, int y, int w, int h, int sx, int
   return true;
 }
 
-bool vel_SkinImg::DrawPartStretch(QPainter& dc, int x, int y, int w, int h, int sx, int sy,
-                                  int sw, int sh) const {
+bool vel_SkinImg::DrawPartStretch(QPainter& dc, int x, int y, int w, int h, int sx, int sy, int sw,
+                                  int sh) const {
   if (IsEmpty() || !dc.isActive()) return false;
   if (w == sw && h == sh) {
     dc.drawImage(QPoint(x, y), m_image, QRect(sx, sy, sw, sh));

@@ -29,8 +29,7 @@ constexpr int kDataRole = Qt::UserRole;
 
 }  // namespace
 
-vel_SkinList::vel_SkinList(QWidget* parent)
-    : QTreeWidget(parent), m_hFont(QApplication::font()) {
+vel_SkinList::vel_SkinList(QWidget* parent) : QTreeWidget(parent), m_hFont(QApplication::font()) {
   skin::InstallAccessibleFactory();
   // A flat report list: no tree decoration, rows of one height, whole rows selected, several at
   // once. The view's own scroll bars stay off; the skinned bars beside the list drive it.
@@ -106,8 +105,8 @@ bool vel_SkinList::CreateEx(std::uint32_t /*exStyle*/, std::uint32_t style, cons
 
 void vel_SkinList::InitSkin(const stListStyle* style) {
   const QRect g = geometry();
-  const SkinRect fitted =
-      skin::FitListForBars({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()}, m_nBarSize);
+  const SkinRect fitted = skin::FitListForBars(
+      {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()}, m_nBarSize);
   setGeometry(skin::ToQRect(fitted));
   SetExtendedStyle(LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT);
   if (style) {
@@ -139,8 +138,8 @@ void vel_SkinList::InitSkin(const stListStyle* style) {
 
 void vel_SkinList::PlaceBars() {
   const QRect g = geometry();
-  const skin::BarPlacement p = skin::PlaceBars(
-      {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()}, m_nBarSize);
+  const skin::BarPlacement p =
+      skin::PlaceBars({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()}, m_nBarSize);
   if (m_vScroll && m_vScroll->parentWidget()) m_vScroll->setGeometry(skin::ToQRect(p.vertical));
   if (m_hScroll && m_hScroll->parentWidget()) m_hScroll->setGeometry(skin::ToQRect(p.horizontal));
 }
@@ -175,9 +174,9 @@ void vel_SkinList::UpdateHScrollBar() {
 void vel_SkinList::UpdateVScrollBar() {
   const bool exists = m_vScroll && m_vScroll->parentWidget();
   if (m_bNoVScroll || !exists) return;
-  applyBarUpdate(skin::DecideVerticalBar(m_bNoVScroll, exists, GetScrollMax(1), m_bVScrollShown,
-                                         m_nBarSize),
-                 m_vScroll, m_hScroll);
+  applyBarUpdate(
+      skin::DecideVerticalBar(m_bNoVScroll, exists, GetScrollMax(1), m_bVScrollShown, m_nBarSize),
+      m_vScroll, m_hScroll);
 }
 
 bool vel_SkinList::hasVisibleStyle() const {
@@ -327,9 +326,9 @@ bool vel_SkinList::SetItemSelected(int r, bool selected) {
   QTreeWidgetItem* item = row(r);
   if (!item) return false;
   const QModelIndex index = indexFromItem(item);
-  selectionModel()->select(index, (selected ? QItemSelectionModel::Select
-                                            : QItemSelectionModel::Deselect) |
-                                      QItemSelectionModel::Rows);
+  selectionModel()->select(
+      index, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                 QItemSelectionModel::Rows);
   if (selected) selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
   return true;
 }
@@ -363,9 +362,7 @@ void vel_SkinList::SetSmallImageList(const std::vector<QPixmap>& images) {
   viewport()->update();
 }
 
-QRect vel_SkinList::ClientRect() const {
-  return QRect(0, 0, ClientWidth(), ClientHeight());
-}
+QRect vel_SkinList::ClientRect() const { return QRect(0, 0, ClientWidth(), ClientHeight()); }
 
 // --- answers to the list arithmetic ---
 
@@ -554,9 +551,7 @@ void vel_SkinList::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      event->ignore();
-      return;
+    case Qt::Key_Backtab: event->ignore(); return;
     case Qt::Key_Up: key = skin::VK_UP; break;
     case Qt::Key_Down: key = skin::VK_DOWN; break;
     case Qt::Key_PageUp: key = skin::VK_PRIOR; break;

@@ -145,7 +145,7 @@ class vel_SkinList : public QTreeWidget, public vel_IScrollObj, private skin::Li
   bool m_bNoHScroll = false;
   bool m_bNoVScroll = false;
   bool m_bVScrollShown = false;
-  vel_SkinHeader* m_pHeader = nullptr;  // owned
+  vel_SkinHeader* m_pHeader = nullptr;     // owned
   QPointer<vel_SkinHScrollBar> m_hScroll;  // owned, see above
   QPointer<vel_SkinVScrollBar> m_vScroll;
   COLORREF m_crBorder = RGB(51, 114, 153);

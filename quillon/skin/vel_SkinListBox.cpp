@@ -46,8 +46,8 @@ void vel_SkinListBox::DrawItem(QPainter& dc, const QRect& item, bool focused,
 
 void vel_SkinListBox::paint(QPainter* painter, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const {
-  const bool focused = option.state & (QStyle::State_Selected | QStyle::State_HasFocus |
-                                       QStyle::State_MouseOver);
+  const bool focused =
+      option.state & (QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
   painter->save();
   painter->setFont(option.font);
   DrawItem(*painter, option.rect, focused, index.data(Qt::DisplayRole).toString());

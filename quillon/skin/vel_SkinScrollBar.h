@@ -60,7 +60,7 @@ class vel_SkinScrollBar : public QWidget, protected skin::ScrollBarHost {
   vel_SkinImg m_imgArrow1;  // left or up arrow
   vel_SkinImg m_imgArrow2;  // right or down arrow
   vel_SkinImg m_imgTrack;
-  vel_SkinImg m_imgThumb;   // drawn as three slices
+  vel_SkinImg m_imgThumb;  // drawn as three slices
   QCursor m_hCursor{Qt::PointingHandCursor};
 
  protected:

@@ -46,7 +46,8 @@ inline std::vector<std::string> ZipEntryNames(const std::string& path) {
   int err = 0;
   zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
   if (!z) return names;
-  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) names.emplace_back(zip_get_name(z, i, 0));
+  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i)
+    names.emplace_back(zip_get_name(z, i, 0));
   zip_close(z);
   return names;
 }
@@ -218,7 +219,8 @@ inline std::vector<std::string> AttributeValues(const std::string& xml, const st
   std::vector<std::string> values;
   const std::regex tag("<" + element + "\\b[^>]*>");
   const std::regex attr("\\b" + attribute + "=\"([^\"]*)\"");
-  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), tag); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), tag); it != std::sregex_iterator();
+       ++it) {
     const std::string t = it->str();
     std::smatch m;
     if (std::regex_search(t, m, attr)) values.push_back(m[1]);

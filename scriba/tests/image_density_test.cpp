@@ -42,7 +42,8 @@ std::string jfif(char units, std::uint32_t x, std::uint32_t y) {
 
 std::string jpeg(const std::string& head, unsigned char sof, std::uint32_t w, std::uint32_t h) {
   return std::string("\xFF\xD8", 2) + head +
-         segment(sof, std::string("\x08", 1) + be16(h) + be16(w) + std::string("\x01\x01\x11\x00", 4)) +
+         segment(sof,
+                 std::string("\x08", 1) + be16(h) + be16(w) + std::string("\x01\x01\x11\x00", 4)) +
          segment(0xDA, std::string("\x01\x01\x00\x00\x3F\x00", 6)) + "scan" +
          std::string("\xFF\xD9", 2);
 }
@@ -71,15 +72,15 @@ TEST(ImageDensity, ReadsPngAndJpegResolutionAndRefusesWhatItCannotTrust) {
       {"progressive jpeg", jpeg(jfif(1, 72, 72), 0xC2, 640, 480), true, 72, 72, 640, 480},
       {"jpeg aspect ratio only", jpeg(jfif(0, 1, 1), 0xC0, 200, 100), false, 0, 0, 0, 0},
       {"jpeg without JFIF", jpeg("", 0xC0, 200, 100), false, 0, 0, 0, 0},
-      {"jpeg cut inside JFIF", jpeg(jfif(1, 150, 75), 0xC0, 200, 100).substr(0, 12), false, 0, 0,
-       0, 0},
+      {"jpeg cut inside JFIF", jpeg(jfif(1, 150, 75), 0xC0, 200, 100).substr(0, 12), false, 0, 0, 0,
+       0},
       {"jpeg height left to DNL", jpeg(jfif(1, 150, 75), 0xC0, 200, 0), false, 0, 0, 0, 0},
       {"not an image", "GIF89a......", false, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto d = ReadImageDensity(reinterpret_cast<const std::uint8_t*>(c.bytes.data()),
-                                    c.bytes.size());
+    const auto d =
+        ReadImageDensity(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size());
     ASSERT_EQ(d.has_value(), c.found);
     if (!d) continue;
     EXPECT_NEAR(d->dpiX, c.dpiX, 0.001);

@@ -41,12 +41,14 @@ class ScribaTest : public ::testing::Test {
     return std::u16string(p.begin(), p.end());  // ASCII test paths
   }
   static std::string Fixture(const char* name) {
-    std::ifstream in(std::string(QUILLON_SOURCE_DIR) + "/scriba/tests/fixtures/" + name, std::ios::binary);
+    std::ifstream in(std::string(QUILLON_SOURCE_DIR) + "/scriba/tests/fixtures/" + name,
+                     std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   std::vector<std::string> folderEntries() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(m_dir)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(m_dir))
+      names.push_back(e.path().filename().string());
     return names;
   }
   fs::path m_dir;
@@ -69,10 +71,10 @@ void AddText(vel_IDocx* doc, std::u16string_view text, const char* font = "Arial
 }
 
 // Text that must not break the package: controls, unpaired surrogates, RTL, CJK, emoji.
-const std::u16string kHostile = std::u16string(u"ctl[") + char16_t(1) + char16_t(0x1F) +
-                                char16_t(0) + u"] lone[" + char16_t(0xD800) + u"|" +
-                                char16_t(0xDC00) + u"] \uFFFE<&>\"" +
-                                u" \u0627\u0644\u0639\u0631\u0628\u064A\u0629 \u4E2D\u6587\u6D4B\u8BD5 \U0001F600";
+const std::u16string kHostile =
+    std::u16string(u"ctl[") + char16_t(1) + char16_t(0x1F) + char16_t(0) + u"] lone[" +
+    char16_t(0xD800) + u"|" + char16_t(0xDC00) + u"] \uFFFE<&>\"" +
+    u" \u0627\u0644\u0639\u0631\u0628\u064A\u0629 \u4E2D\u6587\u6D4B\u8BD5 \U0001F600";
 const char kHostileRead[] =
     "ctl[] lone[|] <&>\" \xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9 "
     "\xE4\xB8\xAD\xE6\x96\x87\xE6\xB5\x8B\xE8\xAF\x95 \xF0\x9F\x98\x80";
@@ -317,8 +319,8 @@ TEST_F(ScribaTest, PicturesThatStateTheirResolutionTakeTheSizeItGives) {
   // asked for holds.
   const std::string png = WithResolution(Fixture("red-4x3.png"), 79);
   const std::string absurd = WithResolution(Fixture("red-4x3.png"), 4);
-  for (auto [image, w, h] : {std::tuple{&png, 595, 841}, std::tuple{&png, 10, 10},
-                             std::tuple{&absurd, 10, 10}}) {
+  for (auto [image, w, h] :
+       {std::tuple{&png, 595, 841}, std::tuple{&png, 10, 10}, std::tuple{&absurd, 10, 10}}) {
     vel_IDocxParagraph* p = doc->AddParagraph(nullptr, nullptr, nullptr);
     vel_IDocxPicture* pic = doc->AddPicture(image->data(), static_cast<int>(image->size()), w, h);
     ASSERT_NE(pic, nullptr);
@@ -348,8 +350,8 @@ TEST_F(ScribaTest, PicturesThatStateTheirResolutionTakeTheSizeItGives) {
 
 TEST_F(ScribaTest, CreateRefusesPathsItCannotWrite) {
   std::ofstream(m_dir / "plainfile") << "x";
-  const std::vector<std::u16string> bad = {u"", pathOf("missing/x.docx"), pathOf("plainfile/x.docx"),
-                                           pathOf("") + u"/"};
+  const std::vector<std::u16string> bad = {u"", pathOf("missing/x.docx"),
+                                           pathOf("plainfile/x.docx"), pathOf("") + u"/"};
   for (const auto& path : bad) {
     vel_IDocx* doc = reinterpret_cast<vel_IDocx*>(1);
     EXPECT_EQ(Docx_Create(&doc, path.c_str()), 0);
@@ -472,7 +474,8 @@ TEST_F(ScribaTest, LargeDocumentStreamsEveryParagraph) {
     ASSERT_EQ(r.paragraphs.size(), static_cast<std::size_t>(kParagraphs + kParagraphs / 50));
     EXPECT_EQ(r.paragraphs.front(), "Paragraph number 0 with some running text.");
     EXPECT_EQ(r.paragraphs[51], "Paragraph number 50 with some running text.");
-    EXPECT_EQ(r.paragraphs[r.paragraphs.size() - 2], "Paragraph number 19999 with some running text.");
+    EXPECT_EQ(r.paragraphs[r.paragraphs.size() - 2],
+              "Paragraph number 19999 with some running text.");
     stored[threads - 1] = ReadZipEntry(path, "word/document.xml", ZipBytes::Stored);
   }
   ASSERT_TRUE(stored[0].has_value());
@@ -524,7 +527,8 @@ TEST_F(ScribaTest, LinksBookmarksHeaderFooterAndShadingReachTheClients) {
   EXPECT_EQ(p->AddBookmark("_Target1"), 1);
   EXPECT_EQ(p->AddBookmark("_Target1"), 0);  // taken
   EXPECT_EQ(p->AddBookmark("Chapter_2"), 1);
-  for (const char* bad : {"", "2nd", "has space", "a-b", "x1234567890123456789012345678901234567890"}) {
+  for (const char* bad :
+       {"", "2nd", "has space", "a-b", "x1234567890123456789012345678901234567890"}) {
     EXPECT_EQ(p->AddBookmark(bad), 0) << bad;
   }
   EXPECT_EQ(p->AddRun(u"Target", 6, &plain), 1);
@@ -550,20 +554,24 @@ TEST_F(ScribaTest, LinksBookmarksHeaderFooterAndShadingReachTheClients) {
   const std::string read = ReadLinks(path);
   ASSERT_FALSE(read.empty());
   EXPECT_NE(read.find(R"({"text": "the site", "url": "https://example.org/a?b=1&c=2"})"),
-            std::string::npos) << read;
+            std::string::npos)
+      << read;
   EXPECT_NE(read.find(R"({"text": "below", "anchor": "_Target1"})"), std::string::npos) << read;
   EXPECT_NE(read.find(R"({"text": "again", "url": "https://example.org/a?b=1&c=2"})"),
-            std::string::npos) << read;
+            std::string::npos)
+      << read;
   EXPECT_NE(read.find(R"("bookmarks": ["_Target1", "Chapter_2"])"), std::string::npos) << read;
   EXPECT_NE(read.find(R"("header": ["Running head"])"), std::string::npos) << read;
   EXPECT_NE(read.find(R"("footer": ["Page 1"])"), std::string::npos) << read;
-  EXPECT_NE(read.find(R"("footer_links": ["https://example.org/foot"])"), std::string::npos) << read;
+  EXPECT_NE(read.find(R"("footer_links": ["https://example.org/foot"])"), std::string::npos)
+      << read;
   EXPECT_NE(read.find(R"("fields": ["PAGE"])"), std::string::npos) << read;
   EXPECT_NE(read.find(R"(["below", "FFFF00"])"), std::string::npos) << read;
   const std::string rels = *ReadZipEntry(path, "word/_rels/document.xml.rels");
   EXPECT_EQ(CountOf(rels, "TargetMode=\"External\""), 1u);
   EXPECT_EQ(CountOf(ReadZipEntry(path, "word/_rels/footer1.xml.rels").value_or(""),
-                    "https://example.org/foot"), 1u);
+                    "https://example.org/foot"),
+            1u);
   // A document without header paragraphs has no header part.
   EXPECT_EQ(ReadWithPythonDocx(path).paragraphs.size(), 3u);
   EXPECT_EQ(LibreOfficePageCount(path, m_dir), 2);

@@ -31,7 +31,8 @@ class TableTest : public ::testing::Test {
   std::string path(const char* name) const { return (m_dir / name).string(); }
   static std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
   static std::string fixture(const char* name) {
-    std::ifstream in(std::string(QUILLON_SOURCE_DIR) + "/scriba/tests/fixtures/" + name, std::ios::binary);
+    std::ifstream in(std::string(QUILLON_SOURCE_DIR) + "/scriba/tests/fixtures/" + name,
+                     std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   static std::vector<std::string> readTables(const std::string& docx) {
@@ -39,7 +40,8 @@ class TableTest : public ::testing::Test {
     const std::string script = std::string(QUILLON_SOURCE_DIR) + "/scriba/tests/read_tables.py";
     EXPECT_EQ(RunProcess({"timeout", "300", "/usr/bin/python3", script, docx}, &out), 0);
     std::vector<std::string> lines;
-    for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+    for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos;
+         start = end + 1) {
       lines.push_back(out.substr(start, end - start));
     }
     return lines;
@@ -50,7 +52,8 @@ class TableTest : public ::testing::Test {
 void text(vel_IDocxTable& table, const char16_t* s) {
   vel_IDocxParagraph* p = table.AddCellParagraph(nullptr, nullptr, "left");
   ASSERT_NE(p, nullptr);
-  EXPECT_EQ(p->AddRun(s, static_cast<std::int32_t>(std::char_traits<char16_t>::length(s)), nullptr), 1);
+  EXPECT_EQ(p->AddRun(s, static_cast<std::int32_t>(std::char_traits<char16_t>::length(s)), nullptr),
+            1);
   p->Release();
 }
 
@@ -109,21 +112,30 @@ TEST_F(TableTest, RuledTableKeepsItsGridMergesBordersAndHeader) {
   ASSERT_TRUE(xml);
   EXPECT_LT(xml->find("Before"), xml->find("<w:tbl>"));
   EXPECT_LT(xml->find("</w:tbl>"), xml->find("After"));
-  EXPECT_EQ(AttributeValues(*xml, "w:gridCol", "w:w"), (std::vector<std::string>{"1440", "2880", "1000"}));
+  EXPECT_EQ(AttributeValues(*xml, "w:gridCol", "w:w"),
+            (std::vector<std::string>{"1440", "2880", "1000"}));
   EXPECT_EQ(AttributeValues(*xml, "w:gridSpan", "w:val"), std::vector<std::string>{"2"});
   EXPECT_EQ(AttributeValues(*xml, "w:vMerge", "w:val"), std::vector<std::string>{"restart"});
   EXPECT_EQ(CountOf(*xml, "<w:vMerge/>"), 1u);
   EXPECT_EQ(CountOf(*xml, "<w:tblHeader/>"), 1u);
-  EXPECT_NE(xml->find("w:val=\"single\" w:sz=\"12\" w:space=\"0\" w:color=\"FF0000\""), std::string::npos);
+  EXPECT_NE(xml->find("w:val=\"single\" w:sz=\"12\" w:space=\"0\" w:color=\"FF0000\""),
+            std::string::npos);
   EXPECT_EQ(AttributeValues(*xml, "w:shd", "w:fill"), std::vector<std::string>{"E0E0E0"});
   EXPECT_EQ(AttributeValues(*xml, "w:trHeight", "w:val"), std::vector<std::string>{"400"});
   EXPECT_EQ(AttributeValues(*xml, "w:tcW", "w:w")[4], "3880");  // the span's two columns
 
   const std::vector<std::string> read = readTables(path("ruled.docx"));
-  const std::vector<std::string> expected = {
-      "table 3 3 1",       "cell 0 0 Name",  "cell 0 1 Meaning",          "cell 0 2 Size",
-      "cell 1 0 alpha",    "cell 1 1 first and second", "cell 1 2 first and second",
-      "cell 2 0 alpha",    "cell 2 1 beta",  "cell 2 2 ",                 "anchored 0"};
+  const std::vector<std::string> expected = {"table 3 3 1",
+                                             "cell 0 0 Name",
+                                             "cell 0 1 Meaning",
+                                             "cell 0 2 Size",
+                                             "cell 1 0 alpha",
+                                             "cell 1 1 first and second",
+                                             "cell 1 2 first and second",
+                                             "cell 2 0 alpha",
+                                             "cell 2 1 beta",
+                                             "cell 2 2 ",
+                                             "anchored 0"};
   EXPECT_EQ(read, expected);
   EXPECT_EQ(LibreOfficePageCount(path("ruled.docx"), m_dir), 1);
 }
@@ -178,7 +190,8 @@ TEST_F(TableTest, AnchoredPictureWrapsSquareAtItsPlace) {
   vel_IDocx* doc = nullptr;
   ASSERT_EQ(Docx_Create(&doc, wide(path("float.docx")).c_str()), 1);
   const std::string png = fixture("red-4x3.png");
-  vel_IDocxPicture* picture = doc->AddPicture(png.data(), static_cast<std::int32_t>(png.size()), 120, 90);
+  vel_IDocxPicture* picture =
+      doc->AddPicture(png.data(), static_cast<std::int32_t>(png.size()), 120, 90);
   ASSERT_NE(picture, nullptr);
   vel_IDocxParagraph* p = doc->AddParagraph(nullptr, nullptr, nullptr);
   void* floating = picture->CreateAnchoredElement(300, 12, 160, 120, kWrapLeft);
@@ -203,8 +216,9 @@ TEST_F(TableTest, AnchoredPictureWrapsSquareAtItsPlace) {
   EXPECT_EQ(CountOf(*xml, "<wp:inline "), 1u);
   EXPECT_NE(xml->find("<wp:positionH relativeFrom=\"margin\"><wp:posOffset>3810000</wp:posOffset>"),
             std::string::npos);
-  EXPECT_NE(xml->find("<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>152400</wp:posOffset>"),
-            std::string::npos);
+  EXPECT_NE(
+      xml->find("<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>152400</wp:posOffset>"),
+      std::string::npos);
   EXPECT_EQ(AttributeValues(*xml, "wp:wrapSquare", "wrapText"), std::vector<std::string>{"left"});
   EXPECT_EQ(AttributeValues(*xml, "wp:extent", "cx")[0], "2032000");
   const std::vector<std::string> read = readTables(path("float.docx"));

@@ -38,8 +38,11 @@ void checkCharacters(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
     const auto b = static_cast<unsigned char>(s[i]);
-    const std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3
-                          : (b & 0xF8) == 0xF0 ? 4 : 0;
+    const std::size_t len = b < 0x80             ? 1
+                            : (b & 0xE0) == 0xC0 ? 2
+                            : (b & 0xF0) == 0xE0 ? 3
+                            : (b & 0xF8) == 0xF0 ? 4
+                                                 : 0;
     check(len != 0 && i + len <= s.size());
     char32_t c = len == 1 ? b : b & (0x7Fu >> len);
     for (std::size_t k = 1; k < len; ++k) {
@@ -75,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   constexpr std::string_view kValueStart = "<w:r v=\"";
   check(out.rfind(kValueStart, 0) == 0 && out[valueEnd - 1] == '"');
-  checkEscaped(
-      std::string_view(out).substr(kValueStart.size(), valueEnd - 1 - kValueStart.size()), true);
+  checkEscaped(std::string_view(out).substr(kValueStart.size(), valueEnd - 1 - kValueStart.size()),
+               true);
   constexpr std::string_view kTail = "</w:t></w:r>";
   check(out.size() >= textStart + kTail.size());
   check(out.compare(out.size() - kTail.size(), kTail.size(), kTail) == 0);

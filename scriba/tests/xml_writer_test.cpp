@@ -25,11 +25,12 @@ TEST(XmlWriter, TextKeepsAllowedCharactersAndDropsForbiddenOnes) {
       {u"cr\r", "cr&#13;"},
       {std::u16string(u"nul") + char16_t(0) + u"!", "nul!"},
       {u"\uFFFE\uFFFF\uFFFD", "\xEF\xBF\xBD"},
-      {u"\U0001F600", "\xF0\x9F\x98\x80"},                        // pair joined
-      {std::u16string(u"a") + char16_t(0xD83D) + u"b", "ab"},      // lone high surrogate
-      {std::u16string(u"a") + char16_t(0xDE00) + u"b", "ab"},      // lone low surrogate
-      {std::u16string(1, char16_t(0xD800)), ""},                  // high surrogate at the end
-      {u"\u05E9\u05DC\u05D5\u05DD \u4E2D\u6587", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xE4\xB8\xAD\xE6\x96\x87"},
+      {u"\U0001F600", "\xF0\x9F\x98\x80"},                     // pair joined
+      {std::u16string(u"a") + char16_t(0xD83D) + u"b", "ab"},  // lone high surrogate
+      {std::u16string(u"a") + char16_t(0xDE00) + u"b", "ab"},  // lone low surrogate
+      {std::u16string(1, char16_t(0xD800)), ""},               // high surrogate at the end
+      {u"\u05E9\u05DC\u05D5\u05DD \u4E2D\u6587",
+       "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xE4\xB8\xAD\xE6\x96\x87"},
   };
   for (const Case& c : cases) EXPECT_EQ(TextOf(c.in), c.out);
 }
@@ -40,7 +41,9 @@ TEST(XmlWriter, AttributesEscapeQuotesAndWhitespaceAndReadBadBytesAsLatin1) {
   x.empty("f").attribute("v", "A\"<&>\t\r\nB\x01").attribute("w", "\xB0\xA1 \xE5\xAE\x8B");
   x.open("g");
   x.close();
-  EXPECT_EQ(out, "<f v=\"A&quot;&lt;&amp;&gt;&#9;&#13;&#10;B\" w=\"\xC2\xB0\xC2\xA1 \xE5\xAE\x8B\"/><g/>");
+  EXPECT_EQ(
+      out,
+      "<f v=\"A&quot;&lt;&amp;&gt;&#9;&#13;&#10;B\" w=\"\xC2\xB0\xC2\xA1 \xE5\xAE\x8B\"/><g/>");
 }
 
 TEST(XmlWriter, ElementsCloseInOrderAndEmptyOnesSelfClose) {

@@ -38,7 +38,7 @@ const QColor kDialogBody(241, 241, 241);  // the dialogs' control brush
 const QColor kText(64, 64, 64);
 const QColor kTextMuted(120, 128, 140);
 const QColor kBorder(206, 214, 226);
-const QColor kHoverFill(231, 241, 254);   // the list's selection colour, reused for hover
+const QColor kHoverFill(231, 241, 254);  // the list's selection colour, reused for hover
 const QColor kPressedFill(210, 227, 250);
 const QColor kDisabledFill(243, 244, 246);
 const QColor kDisabledInk(178, 182, 190);
@@ -100,9 +100,9 @@ void clearAccidentalKeys(QImage& img) {
 
 void setCornerKeys(QImage& img) {
   const int w = img.width(), h = img.height();
-  const QPoint pts[] = {{0, 0},         {1, 0},         {0, 1},         {w - 1, 0},
-                        {w - 2, 0},     {w - 1, 1},     {0, h - 1},     {1, h - 1},
-                        {0, h - 2},     {w - 1, h - 1}, {w - 2, h - 1}, {w - 1, h - 2}};
+  const QPoint pts[] = {{0, 0},     {1, 0},         {0, 1},         {w - 1, 0},
+                        {w - 2, 0}, {w - 1, 1},     {0, h - 1},     {1, h - 1},
+                        {0, h - 2}, {w - 1, h - 1}, {w - 2, h - 1}, {w - 1, h - 2}};
   for (const QPoint& pt : pts) img.setPixel(pt, kKey.rgb());
 }
 
@@ -113,8 +113,13 @@ bool writeBmp(const QImage& src, const QString& path) {
   const int stride = ((w * 24 + 31) / 32) * 4;
   const quint32 pixelBytes = static_cast<quint32>(stride) * static_cast<quint32>(h);
   QByteArray out;
-  auto put16 = [&](quint16 v) { out.append(char(v & 0xFF)); out.append(char(v >> 8)); };
-  auto put32 = [&](quint32 v) { for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xFF)); };
+  auto put16 = [&](quint16 v) {
+    out.append(char(v & 0xFF));
+    out.append(char(v >> 8));
+  };
+  auto put32 = [&](quint32 v) {
+    for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xFF));
+  };
   out.append("BM", 2);
   put32(14 + 40 + pixelBytes);
   put16(0);
@@ -235,7 +240,8 @@ void iconTrash(QPainter& p, const QColor& ink) {
 
 void iconClear(QPainter& p, const QColor& ink, const QColor& badge) {
   p.setPen(QPen(ink, 2.6, Qt::SolidLine, Qt::RoundCap));
-  for (int i = 0; i < 4; ++i) p.drawLine(QPointF(6, 10 + i * 9), QPointF(i < 2 ? 40 : 24, 10 + i * 9));
+  for (int i = 0; i < 4; ++i)
+    p.drawLine(QPointF(6, 10 + i * 9), QPointF(i < 2 ? 40 : 24, 10 + i * 9));
   p.setPen(Qt::NoPen);
   p.setBrush(badge);
   p.drawEllipse(QPointF(36, 36), 9, 9);
@@ -252,7 +258,10 @@ void iconGear(QPainter& p, const QColor& ink, const QColor& hole) {
     const double r = (i % 2 == 0) ? 19.0 : 14.5;
     const QPointF q0(24 + r * std::cos(a0), 24 + r * std::sin(a0));
     const QPointF q1(24 + r * std::cos(a1), 24 + r * std::sin(a1));
-    if (i == 0) gear.moveTo(q0); else gear.lineTo(q0);
+    if (i == 0)
+      gear.moveTo(q0);
+    else
+      gear.lineTo(q0);
     gear.lineTo(q1);
   }
   gear.closeSubpath();
@@ -319,7 +328,8 @@ QImage strip(int frameW, int frameH, int extraW, const FramePainter& paint) {
 }
 
 // Caption buttons: glyphs on the title band. Their frames cover rows 0..17 of the band.
-QImage captionStrip(int frameW, const std::function<void(QPainter&, const QRectF&, const QColor&)>& glyph,
+QImage captionStrip(int frameW,
+                    const std::function<void(QPainter&, const QRectF&, const QColor&)>& glyph,
                     bool isClose) {
   return strip(frameW, 18, 0, [&](QPainter& p, const QRect& f, State s) {
     for (int y = 0; y < 18; ++y) p.fillRect(QRect(f.x(), y, f.width(), 1), bandRow(y));
@@ -340,9 +350,9 @@ QImage captionStrip(int frameW, const std::function<void(QPainter&, const QRectF
 }
 
 // A card-style toolbar button: icon above, label below. `primary` fills it with the accent.
-QImage cardStrip(int frameW, int frameH, const QString& label, int iconSize, int labelPx,
-                 bool primary,
-                 const std::function<void(QPainter&, const QColor& ink, const QColor& paper)>& icon) {
+QImage cardStrip(
+    int frameW, int frameH, const QString& label, int iconSize, int labelPx, bool primary,
+    const std::function<void(QPainter&, const QColor& ink, const QColor& paper)>& icon) {
   const int extra = 0;
   return strip(frameW, frameH, extra, [&](QPainter& p, const QRect& f, State s) {
     p.fillRect(f, kToolbar);
@@ -351,19 +361,48 @@ QImage cardStrip(int frameW, int frameH, const QString& label, int iconSize, int
     QColor fillTop, fillBottom, border, ink, text, paper = Qt::white;
     if (primary) {
       switch (s) {
-        case State::Hover: fillTop = kAccentLight; fillBottom = kAccent; border = kAccentDark; break;
-        case State::Pressed: fillTop = kAccentDark; fillBottom = kAccentDark.darker(108); border = kAccentDark.darker(120); break;
-        case State::Disabled: fillTop = fillBottom = kDisabledFill; border = kBorder; break;
-        default: fillTop = QColor(74, 150, 240); fillBottom = kAccent; border = kAccentDark; break;
+        case State::Hover:
+          fillTop = kAccentLight;
+          fillBottom = kAccent;
+          border = kAccentDark;
+          break;
+        case State::Pressed:
+          fillTop = kAccentDark;
+          fillBottom = kAccentDark.darker(108);
+          border = kAccentDark.darker(120);
+          break;
+        case State::Disabled:
+          fillTop = fillBottom = kDisabledFill;
+          border = kBorder;
+          break;
+        default:
+          fillTop = QColor(74, 150, 240);
+          fillBottom = kAccent;
+          border = kAccentDark;
+          break;
       }
       ink = text = s == State::Disabled ? kDisabledInk : QColor(Qt::white);
       paper = s == State::Disabled ? kDisabledFill : QColor(255, 255, 255, 40);
     } else {
       switch (s) {
-        case State::Hover: fillTop = QColor(240, 246, 255); fillBottom = kHoverFill; border = kAccentLight; break;
-        case State::Pressed: fillTop = fillBottom = kPressedFill; border = kAccent; break;
-        case State::Disabled: fillTop = fillBottom = kDisabledFill; border = QColor(222, 226, 232); break;
-        default: fillTop = Qt::white; fillBottom = QColor(248, 250, 253); border = kBorder; break;
+        case State::Hover:
+          fillTop = QColor(240, 246, 255);
+          fillBottom = kHoverFill;
+          border = kAccentLight;
+          break;
+        case State::Pressed:
+          fillTop = fillBottom = kPressedFill;
+          border = kAccent;
+          break;
+        case State::Disabled:
+          fillTop = fillBottom = kDisabledFill;
+          border = QColor(222, 226, 232);
+          break;
+        default:
+          fillTop = Qt::white;
+          fillBottom = QColor(248, 250, 253);
+          border = kBorder;
+          break;
       }
       ink = s == State::Disabled ? kDisabledInk : (s == State::Normal ? kAccent : kAccentDark);
       text = s == State::Disabled ? kDisabledInk : kText;
@@ -409,7 +448,9 @@ QImage dialogButtonStrip(const QString& label, bool primary) {
       border = s == State::Pressed ? kAccentDark.darker(115) : kAccentDark;
       text = Qt::white;
     } else {
-      fill = s == State::Hover ? kHoverFill : s == State::Pressed ? kPressedFill : QColor(Qt::white);
+      fill = s == State::Hover     ? kHoverFill
+             : s == State::Pressed ? kPressedFill
+                                   : QColor(Qt::white);
       border = s == State::Normal ? QColor(190, 196, 206) : kAccent;
       text = kText;
     }
@@ -432,9 +473,22 @@ QImage openFolderStrip() {
     p.fillRect(f, kDialogBody);
     const QRectF r = QRectF(f).adjusted(1.5, 1.5, -1.5, -1.5);
     QColor fill = Qt::white, border(190, 196, 206), ink = kAccent, folderFill(220, 234, 252);
-    if (s == State::Hover) { fill = kHoverFill; border = kAccent; ink = kAccentDark; }
-    if (s == State::Pressed) { fill = kPressedFill; border = kAccentDark; ink = kAccentDark; }
-    if (s == State::Disabled) { fill = kDisabledFill; border = QColor(214, 218, 224); ink = kDisabledInk; folderFill = kDisabledFill; }
+    if (s == State::Hover) {
+      fill = kHoverFill;
+      border = kAccent;
+      ink = kAccentDark;
+    }
+    if (s == State::Pressed) {
+      fill = kPressedFill;
+      border = kAccentDark;
+      ink = kAccentDark;
+    }
+    if (s == State::Disabled) {
+      fill = kDisabledFill;
+      border = QColor(214, 218, 224);
+      ink = kDisabledInk;
+      folderFill = kDisabledFill;
+    }
     p.setPen(QPen(border, 1.0));
     p.setBrush(fill);
     p.drawPath(roundRect(r, 3.5));
@@ -607,7 +661,9 @@ void drawFrame(QPainter& p, const QImage& strip, int index, int x, int y) {
 // titles where the dialogs draw them, and simple stand-ins for the list and the other controls.
 std::vector<Item> composites(const std::vector<Item>& items) {
   std::vector<Item> out;
-  auto background = [&](const char* file) { return find(items, file)->convertToFormat(QImage::Format_ARGB32); };
+  auto background = [&](const char* file) {
+    return find(items, file)->convertToFormat(QImage::Format_ARGB32);
+  };
   auto clearKeys = [](QImage& img) {
     for (int y = 0; y < img.height(); ++y) {
       auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
@@ -649,7 +705,8 @@ std::vector<Item> composites(const std::vector<Item>& items) {
       p.fillRect(QRect(x + widths[c] - 1, visible.y() + 4, 1, 15), QColor(183, 184, 183));
       for (int r = 0; r < 2; ++r) {
         const QRect cell(x + 6, visible.y() + 24 + r * 22, widths[c] - 12, 22);
-        if (c == 0 && r == 0) p.fillRect(QRect(visible.x(), cell.y(), visible.width(), 22), QColor(231, 241, 254));
+        if (c == 0 && r == 0)
+          p.fillRect(QRect(visible.x(), cell.y(), visible.width(), 22), QColor(231, 241, 254));
         p.setPen(QColor(87, 117, 159));
         p.drawText(cell, (c == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter,
                    QString::fromUtf8(rows[r][c]));
@@ -667,7 +724,8 @@ std::vector<Item> composites(const std::vector<Item>& items) {
     drawFrame(p, *find(items, "sbtn_close.bmp"), 0, img.width() - 37, 0);
     p.setPen(Qt::white);
     p.setFont(font(12, true));
-    p.drawText(QRect(55, 13, img.width() - 55, 25), Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(title));
+    p.drawText(QRect(55, 13, img.width() - 55, 25), Qt::AlignLeft | Qt::AlignTop,
+               QString::fromUtf8(title));
     p.end();
     return std::make_pair(img, 0);
   };
@@ -677,8 +735,10 @@ std::vector<Item> composites(const std::vector<Item>& items) {
     setupPainter(p);
     p.setPen(kText);
     p.setFont(font(12));
-    p.drawText(QRect(23, 86, 76, 16), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8("转换进度:"));
-    p.drawText(QRect(23, 126, 76, 16), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8("当前状态:"));
+    p.drawText(QRect(23, 86, 76, 16), Qt::AlignLeft | Qt::AlignVCenter,
+               QString::fromUtf8("转换进度:"));
+    p.drawText(QRect(23, 126, 76, 16), Qt::AlignLeft | Qt::AlignVCenter,
+               QString::fromUtf8("当前状态:"));
     p.drawText(QRect(100, 126, 377, 16), Qt::AlignLeft | Qt::AlignVCenter,
                QString::fromUtf8("转换文件 年度报告.pdf 已完成(41.67)"));
     p.fillRect(QRect(100, 80, 377, 28), QColor(28, 67, 115));
@@ -695,19 +755,24 @@ std::vector<Item> composites(const std::vector<Item>& items) {
     setupPainter(p);
     p.setPen(kText);
     p.setFont(font(12));
-    p.drawText(QRect(32, 54, 70, 16), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8("输出目录:"));
-    p.drawText(QRect(32, 84, 70, 16), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8("输出类型:"));
+    p.drawText(QRect(32, 54, 70, 16), Qt::AlignLeft | Qt::AlignVCenter,
+               QString::fromUtf8("输出目录:"));
+    p.drawText(QRect(32, 84, 70, 16), Qt::AlignLeft | Qt::AlignVCenter,
+               QString::fromUtf8("输出类型:"));
     p.setPen(QColor(91, 147, 209));
     p.drawRect(QRect(105, 50, 312, 20));
     p.setPen(kText);
-    p.drawText(QRect(110, 50, 300, 20), Qt::AlignLeft | Qt::AlignVCenter, "/home/user/Documents/Quillon");
+    p.drawText(QRect(110, 50, 300, 20), Qt::AlignLeft | Qt::AlignVCenter,
+               "/home/user/Documents/Quillon");
     p.setPen(QColor(87, 117, 159));
     p.fillRect(QRect(105, 80, 150, 20), QColor(229, 239, 243));
     p.drawRect(QRect(105, 80, 150, 20));
-    p.drawText(QRect(110, 80, 120, 20), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8("Word文件(.docx)"));
+    p.drawText(QRect(110, 80, 120, 20), Qt::AlignLeft | Qt::AlignVCenter,
+               QString::fromUtf8("Word文件(.docx)"));
     p.setPen(QColor(64, 64, 64));
     p.drawRect(QRect(32, 117, 11, 11));
-    p.drawText(QRect(50, 114, 120, 18), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8("转换前提示"));
+    p.drawText(QRect(50, 114, 120, 18), Qt::AlignLeft | Qt::AlignVCenter,
+               QString::fromUtf8("转换前提示"));
     drawFrame(p, *find(items, "ibtn_openfolder.bmp"), 0, 425, 48);
     drawFrame(p, *find(items, "btn_ok.bmp"), 0, 289, 300);
     drawFrame(p, *find(items, "btn_cancel.bmp"), 0, 387, 300);
@@ -722,7 +787,11 @@ QImage contactSheet(const std::vector<Item>& items) {
   const int margin = 24, gap = 22, labelH = 22;
   const int sheetW = 1300;
   // Flow layout, rows of items; strips narrower than 200 px are shown at twice their size.
-  struct Placed { const Item* item; QRect rect; int scale; };
+  struct Placed {
+    const Item* item;
+    QRect rect;
+    int scale;
+  };
   std::vector<Placed> placed;
   const std::vector<Item> composed = composites(items);
   std::vector<const Item*> all;
@@ -762,7 +831,8 @@ QImage contactSheet(const std::vector<Item>& items) {
     if (pl.item == &composed.front()) {
       p.setPen(kText);
       p.setFont(font(16, true));
-      p.drawText(QRect(margin, pl.rect.y() - labelH - 34, sheetW, 28), Qt::AlignLeft | Qt::AlignVCenter,
+      p.drawText(QRect(margin, pl.rect.y() - labelH - 34, sheetW, 28),
+                 Qt::AlignLeft | Qt::AlignVCenter,
                  QString::fromUtf8("组合预览: 按界面布局摆放的位图 (非位图部分为示意)"));
     }
     // Checkerboard behind, so the magenta corner keys read as "outside the window".
@@ -787,7 +857,9 @@ QImage contactSheet(const std::vector<Item>& items) {
     p.drawRect(QRectF(r).adjusted(-0.5, -0.5, 0.5, 0.5));
     p.setPen(kTextMuted);
     p.setFont(font(12));
-    QString caption = QString("%1  %2 x %3").arg(pl.item->file).arg(pl.item->image.width())
+    QString caption = QString("%1  %2 x %3")
+                          .arg(pl.item->file)
+                          .arg(pl.item->image.width())
                           .arg(pl.item->image.height());
     if (pl.scale > 1) caption += QString::fromUtf8("  (x2)");
     p.drawText(QRect(r.x(), r.y() - labelH, 600, labelH - 4), Qt::AlignLeft | Qt::AlignBottom,
@@ -850,16 +922,18 @@ int main(int argc, char** argv) {
       {"ibtn_conv.bmp",
        cardStrip(120, 100, QString::fromUtf8("开始转换"), 46, 14, true,
                  [&](QPainter& p, const QColor& ink, const QColor&) { iconConvert(p, ink); })},
-      {"ibtn_del.bmp", cardStrip(65, 55, QString::fromUtf8("移除"), 25, 12, false,
-                                 [&](QPainter& p, const QColor& ink, const QColor&) { iconTrash(p, ink); })},
-      {"ibtn_empty.bmp",
-       cardStrip(65, 55, QString::fromUtf8("清空"), 25, 12, false,
-                 [&](QPainter& p, const QColor& ink, const QColor&) {
-                   iconClear(p, ink, ink == kDisabledInk ? kDisabledInk : badgeRed);
-                 })},
-      {"ibtn_setting.bmp",
-       cardStrip(65, 55, QString::fromUtf8("设置"), 25, 12, false,
-                 [&](QPainter& p, const QColor& ink, const QColor& paper) { iconGear(p, ink, paper); })},
+      {"ibtn_del.bmp",
+       cardStrip(65, 55, QString::fromUtf8("移除"), 25, 12, false,
+                 [&](QPainter& p, const QColor& ink, const QColor&) { iconTrash(p, ink); })},
+      {"ibtn_empty.bmp", cardStrip(65, 55, QString::fromUtf8("清空"), 25, 12, false,
+                                   [&](QPainter& p, const QColor& ink, const QColor&) {
+                                     iconClear(p, ink,
+                                               ink == kDisabledInk ? kDisabledInk : badgeRed);
+                                   })},
+      {"ibtn_setting.bmp", cardStrip(65, 55, QString::fromUtf8("设置"), 25, 12, false,
+                                     [&](QPainter& p, const QColor& ink, const QColor& paper) {
+                                       iconGear(p, ink, paper);
+                                     })},
       {"ibtn_mansv.bmp",
        cardStrip(65, 55, QString::fromUtf8("人工服务"), 25, 12, false,
                  [&](QPainter& p, const QColor& ink, const QColor&) { iconHeadset(p, ink); })},

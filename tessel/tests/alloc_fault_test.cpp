@@ -25,8 +25,8 @@ constexpr std::int32_t kBitmapId = 0x10000001;
 // `Reports::OutOfMemory`: some failure must come back as kOutOfMemory (a call whose status is
 // fixed at kOk only has to come back).
 enum class Reports { OutOfMemory, AlwaysOk };
-void sweep(const char* name, const std::function<com::Status(std::uint32_t*)>& call,
-           vel_IResMgr* r, Reports reports = Reports::OutOfMemory) {
+void sweep(const char* name, const std::function<com::Status(std::uint32_t*)>& call, vel_IResMgr* r,
+           Reports reports = Reports::OutOfMemory) {
   SCOPED_TRACE(name);
   std::uint32_t handle = 0;
   const long before = failing_new::Count();
@@ -73,33 +73,37 @@ TEST(TesselAllocationFault, EveryCallThatAllocatesAnswersWithAStatus) {
                           tessel::IID_vel_IResMgr, r.put()),
             com::kOk);
   r->Init(tessel::kLoadFromComponent, nullptr);
-  sweep("LoadRes from the component",
-        [&](std::uint32_t* h) { return r->LoadRes(kBitmapId, 1, h); }, r.get());
-  sweep("GetBmpSizeById",
-        [&](std::uint32_t*) {
-          std::int32_t w = 0, h = 0;
-          return r->GetBmpSizeById(kBitmapId, &w, &h);
-        },
-        r.get(), Reports::AlwaysOk);
+  sweep(
+      "LoadRes from the component", [&](std::uint32_t* h) { return r->LoadRes(kBitmapId, 1, h); },
+      r.get());
+  sweep(
+      "GetBmpSizeById",
+      [&](std::uint32_t*) {
+        std::int32_t w = 0, h = 0;
+        return r->GetBmpSizeById(kBitmapId, &w, &h);
+      },
+      r.get(), Reports::AlwaysOk);
   r->Init(tessel::kLoadFromFiles, platform::ToUtf16(QUILLON_SOURCE_DIR "/tessel/art/bmp").c_str());
-  sweep("LoadRes from files",
-        [&](std::uint32_t* h) { return r->LoadRes(kBitmapId, 1, h); }, r.get());
-  sweep("QueryResPathById",
-        [&](std::uint32_t*) {
-          char16_t buffer[tessel::kResPathUnits];
-          char16_t* p = buffer;
-          std::int32_t capacity = tessel::kResPathUnits;
-          return r->QueryResPathById(kBitmapId, &p, &capacity);
-        },
-        r.get());
+  sweep(
+      "LoadRes from files", [&](std::uint32_t* h) { return r->LoadRes(kBitmapId, 1, h); }, r.get());
+  sweep(
+      "QueryResPathById",
+      [&](std::uint32_t*) {
+        char16_t buffer[tessel::kResPathUnits];
+        char16_t* p = buffer;
+        std::int32_t capacity = tessel::kResPathUnits;
+        return r->QueryResPathById(kBitmapId, &p, &capacity);
+      },
+      r.get());
   // Creating an object through the factory.
-  sweep("CreateInstance",
-        [&](std::uint32_t*) {
-          com::Ref<vel_IResMgr> other;
-          return ComCreateInst(tessel::CLSID_ResMgr, nullptr, com::kContextInProcess,
-                               tessel::IID_vel_IResMgr, other.put());
-        },
-        r.get());
+  sweep(
+      "CreateInstance",
+      [&](std::uint32_t*) {
+        com::Ref<vel_IResMgr> other;
+        return ComCreateInst(tessel::CLSID_ResMgr, nullptr, com::kContextInProcess,
+                             tessel::IID_vel_IResMgr, other.put());
+      },
+      r.get());
   r.reset();
   platform::SetMessageBoxHook(previous);
   ComUnregSvr(tessel::CLSID_ResMgr);

@@ -52,13 +52,15 @@ std::vector<std::uint8_t> readFile(const std::string& path) {
 }
 
 std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+         (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
 // 0xRRGGBB of pixel (x, y), y counted from the top.
 std::uint32_t pixel(const platform::DibBitmap& bmp, int x, int y) {
   const std::size_t stride = platform::DibStride(bmp.width, 24);
-  const std::uint8_t* p = bmp.bits.data() + static_cast<std::size_t>(bmp.height - 1 - y) * stride + x * 3;
+  const std::uint8_t* p =
+      bmp.bits.data() + static_cast<std::size_t>(bmp.height - 1 - y) * stride + x * 3;
   return (p[2] << 16) | (p[1] << 8) | p[0];
 }
 
@@ -110,7 +112,7 @@ TEST(Artwork, BackgroundsHaveExactlyThreeKeyPixelsPerCorner) {
     }
     const int w = e.width, h = e.height;
     const std::set<std::pair<int, int>> expected = {
-        {0, 0}, {1, 0}, {0, 1}, {w - 1, 0}, {w - 2, 0}, {w - 1, 1},
+        {0, 0},     {1, 0},     {0, 1},     {w - 1, 0},     {w - 2, 0},     {w - 1, 1},
         {0, h - 1}, {1, h - 1}, {0, h - 2}, {w - 1, h - 1}, {w - 2, h - 1}, {w - 1, h - 2}};
     EXPECT_EQ(keys, expected) << e.file;
   }
@@ -124,14 +126,16 @@ TEST(Artwork, StripsHoldFiveDistinctStateFrames) {
     auto frameDiffers = [&](int a, int b) {
       for (int y = 0; y < bmp.height; ++y) {
         for (int x = 0; x < e.frameWidth; ++x) {
-          if (pixel(bmp, a * e.frameWidth + x, y) != pixel(bmp, b * e.frameWidth + x, y)) return true;
+          if (pixel(bmp, a * e.frameWidth + x, y) != pixel(bmp, b * e.frameWidth + x, y))
+            return true;
         }
       }
       return false;
     };
     // Normal, hover, pressed and disabled all look different from one another.
     for (int a = 0; a < 4; ++a) {
-      for (int b = a + 1; b < 4; ++b) EXPECT_TRUE(frameDiffers(a, b)) << e.file << " " << a << "/" << b;
+      for (int b = a + 1; b < 4; ++b)
+        EXPECT_TRUE(frameDiffers(a, b)) << e.file << " " << a << "/" << b;
     }
   }
 }
@@ -146,22 +150,29 @@ TEST(Artwork, ButtonEdgesMatchTheBackgroundsTheySitOn) {
     int y;
   };
   const Placement placements[] = {
-      {"ibtn_load.bmp", "mwnd.bmp", 10, 40},         {"ibtn_conv.bmp", "mwnd.bmp", 145, 40},
-      {"ibtn_del.bmp", "mwnd.bmp", 305, 85},         {"ibtn_empty.bmp", "mwnd.bmp", 385, 85},
-      {"ibtn_setting.bmp", "mwnd.bmp", 465, 85},     {"ibtn_mansv.bmp", "mwnd.bmp", 545, 85},
-      {"sbtn_help.bmp", "mwnd.bmp", 700 - 95, 0},    {"sbtn_min.bmp", "mwnd.bmp", 700 - 66, 0},
-      {"sbtn_close.bmp", "mwnd.bmp", 700 - 37, 0},   {"sbtn_close.bmp", "ndlg_w500h230.bmp", 463, 0},
+      {"ibtn_load.bmp", "mwnd.bmp", 10, 40},
+      {"ibtn_conv.bmp", "mwnd.bmp", 145, 40},
+      {"ibtn_del.bmp", "mwnd.bmp", 305, 85},
+      {"ibtn_empty.bmp", "mwnd.bmp", 385, 85},
+      {"ibtn_setting.bmp", "mwnd.bmp", 465, 85},
+      {"ibtn_mansv.bmp", "mwnd.bmp", 545, 85},
+      {"sbtn_help.bmp", "mwnd.bmp", 700 - 95, 0},
+      {"sbtn_min.bmp", "mwnd.bmp", 700 - 66, 0},
+      {"sbtn_close.bmp", "mwnd.bmp", 700 - 37, 0},
+      {"sbtn_close.bmp", "ndlg_w500h230.bmp", 463, 0},
       {"sbtn_close.bmp", "ndlg_w500h350.bmp", 463, 0},
       {"btn_cancel.bmp", "ndlg_w500h230.bmp", 392, 182},
       {"ibtn_openfolder.bmp", "ndlg_w500h350.bmp", 425, 48},
-      {"btn_ok.bmp", "ndlg_w500h350.bmp", 289, 300}, {"btn_cancel.bmp", "ndlg_w500h350.bmp", 387, 300},
+      {"btn_ok.bmp", "ndlg_w500h350.bmp", 289, 300},
+      {"btn_cancel.bmp", "ndlg_w500h350.bmp", 387, 300},
   };
   for (const Placement& p : placements) {
     const auto strip = load(p.strip);
     const auto back = load(p.background);
     const int fw = strip.width / 5, fh = strip.height;
     // The four corners of frame 0 (outside any rounded outline) and the left edge's middle.
-    const std::pair<int, int> probes[] = {{0, 1}, {fw - 1, 1}, {0, fh - 1}, {fw - 1, fh - 1}, {0, fh / 2}};
+    const std::pair<int, int> probes[] = {
+        {0, 1}, {fw - 1, 1}, {0, fh - 1}, {fw - 1, fh - 1}, {0, fh / 2}};
     for (const auto& [px, py] : probes) {
       EXPECT_EQ(pixel(strip, px, py), pixel(back, p.x + px, p.y + py))
           << p.strip << " on " << p.background << " at " << px << "," << py;
@@ -175,8 +186,11 @@ TEST(Artwork, ComponentCarriesTheCommittedFiles) {
   const std::u16string path = platform::ToUtf16(std::string(QUILLON_BIN_DIR) + "/tessel.dat");
   ComRegSvr(path.c_str(), tessel::CLSID_ResMgr);
   com::Ref<vel_IResMgr> embedded, files;
-  ASSERT_EQ(ComCreateInst(tessel::CLSID_ResMgr, nullptr, 1, tessel::IID_vel_IResMgr, embedded.put()), com::kOk);
-  ASSERT_EQ(ComCreateInst(tessel::CLSID_ResMgr, nullptr, 1, tessel::IID_vel_IResMgr, files.put()), com::kOk);
+  ASSERT_EQ(
+      ComCreateInst(tessel::CLSID_ResMgr, nullptr, 1, tessel::IID_vel_IResMgr, embedded.put()),
+      com::kOk);
+  ASSERT_EQ(ComCreateInst(tessel::CLSID_ResMgr, nullptr, 1, tessel::IID_vel_IResMgr, files.put()),
+            com::kOk);
   embedded->Init(2, nullptr);
   const std::u16string art = platform::ToUtf16(kArt.substr(0, kArt.size() - 1));
   files->Init(1, art.c_str());
@@ -190,7 +204,8 @@ TEST(Artwork, ComponentCarriesTheCommittedFiles) {
     const auto bb = platform::BitmapObject(b);
     EXPECT_EQ(ba->width, e.width);
     EXPECT_EQ(ba->height, e.height);
-    EXPECT_TRUE(ba->bits == bb->bits) << e.file << ": rebuild tessel.dat after regenerating the art";
+    EXPECT_TRUE(ba->bits == bb->bits)
+        << e.file << ": rebuild tessel.dat after regenerating the art";
     embedded->FreeRes(a);
     files->FreeRes(b);
   }

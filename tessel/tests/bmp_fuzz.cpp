@@ -11,8 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto bmp = tessel::ParseBmp(std::span(data, size));
   if (bmp) {
-    const std::size_t need = platform::DibStride(bmp->width, bmp->bitsPerPixel) *
-                             static_cast<std::size_t>(bmp->height);
+    const std::size_t need =
+        platform::DibStride(bmp->width, bmp->bitsPerPixel) * static_cast<std::size_t>(bmp->height);
     if (bmp->bits.size() != need) std::abort();
     if (bmp->bitsPerPixel <= 8 && bmp->palette.size() != (1u << bmp->bitsPerPixel)) std::abort();
   }

@@ -92,7 +92,7 @@ TEST(BmpParse, CoreHeaderFiles) {
   put16(b, 20, 1);
   put16(b, 22, 1);
   put16(b, 24, 1);
-  b[26] = 0x11;  // entry 0: blue 0x11
+  b[26] = 0x11;      // entry 0: blue 0x11
   b[29 + 2] = 0x22;  // entry 1: red 0x22
   const auto bmp = tessel::ParseBmp(b);
   ASSERT_TRUE(bmp);
@@ -138,12 +138,14 @@ TEST(BmpParse, RefusesBrokenAndLyingFiles) {
       {"0 bits", with([](Bytes& b) { put16(b, 28, 0); })},
       {"run-length", with([](Bytes& b) { put32(b, 30, 1); })},
       {"bit fields", with([](Bytes& b) { put32(b, 30, 3); })},
-      {"palette larger than depth", [] {
+      {"palette larger than depth",
+       [] {
          Bytes b = makeBmp(4, 4, 1, 2);
          put32(b, 46, 3);
          return b;
        }()},
-      {"palette past end", [] {
+      {"palette past end",
+       [] {
          Bytes b = makeBmp(4, 4, 8, 0);  // 256 entries implied, none stored
          return Bytes(b.begin(), b.begin() + 54 + 16);
        }()},

@@ -77,7 +77,8 @@ class Component : public ::testing::Test {
   std::size_t m_bitmapsBefore = 0;
 };
 
-std::u16string queryText(vel_IResMgr* r, std::int32_t id, std::int32_t capacity, com::Status* status) {
+std::u16string queryText(vel_IResMgr* r, std::int32_t id, std::int32_t capacity,
+                         com::Status* status) {
   std::vector<char16_t> buf(static_cast<std::size_t>(capacity) + 8, u'#');
   char16_t* p = buf.data();
   std::int32_t cap = capacity;
@@ -200,9 +201,9 @@ TEST_F(Component, UnloadCheckFollowsLiveObjectsAndServerLocks) {
     ASSERT_NE(module.handle, nullptr);
     EXPECT_EQ(module.canUnloadNow(), com::kFalse);
     Ref<vel_IKernelData> kd;
-    ASSERT_EQ(ComCreateInst(tessel::CLSID_KernelData, nullptr, 1, tessel::IID_vel_IKernelData,
-                            kd.put()),
-              com::kOk);
+    ASSERT_EQ(
+        ComCreateInst(tessel::CLSID_KernelData, nullptr, 1, tessel::IID_vel_IKernelData, kd.put()),
+        com::kOk);
     EXPECT_EQ(module.canUnloadNow(), com::kFalse);
     r.reset();
     EXPECT_EQ(module.canUnloadNow(), com::kFalse) << "the kernel data object is still alive";
@@ -240,7 +241,8 @@ TEST_F(Component, ClassFactoryCreationRules) {
   // Aggregation may only ask for the base interface.
   Outer outer;
   void* out = reinterpret_cast<void*>(0x1);
-  EXPECT_EQ(factory->CreateInstance(&outer, tessel::IID_vel_IKernelData, &out), com::kNoAggregation);
+  EXPECT_EQ(factory->CreateInstance(&outer, tessel::IID_vel_IKernelData, &out),
+            com::kNoAggregation);
   EXPECT_EQ(out, nullptr);
   out = reinterpret_cast<void*>(0x1);
   EXPECT_EQ(ComCreateInst(tessel::CLSID_KernelData, &outer, 1, tessel::IID_vel_IKernelData, &out),
@@ -273,7 +275,8 @@ TEST_F(Component, TextsByIdWithCapacities) {
   Ref<vel_IResMgr> r = resMgr();
   ASSERT_TRUE(r);
   com::Status s = 0;
-  EXPECT_EQ(queryText(r.get(), 0x1000000d, 1024, &s), u"Word文件(.docx)\n文本文件(.txt)\n图片文件(.jpg)\n");
+  EXPECT_EQ(queryText(r.get(), 0x1000000d, 1024, &s),
+            u"Word文件(.docx)\n文本文件(.txt)\n图片文件(.jpg)\n");
   EXPECT_EQ(s, com::kOk);
   EXPECT_EQ(queryText(r.get(), 0x12345678, 1024, &s), u"<untouched>");
   EXPECT_EQ(s, com::kFail);
@@ -289,7 +292,9 @@ TEST_F(Component, TextsByIdWithCapacities) {
       {0x10000003, u"分析文件%s已完成(%4.2f)\n转换文件%s已完成(%4.2f)\n已完成转换\n"},
       {0x10000007, u"转换已完成, 您是否要打开存放转换结果的文件夹?\n转换过程被终止!\n"},
       {0x10000011, u"请先在列表中选中一个PDF文件然后再执行该操作"},
-      {0x20000009, u"转换效果差的,转不了的PDF可交由我们的专业人员帮您转换,同时可提供Pdf解密码,Word解密码,Word转Pdf等服务."},
+      {0x20000009,
+       u"转换效果差的,转不了的PDF可交由我们的专业人员帮您转换,同时可提供Pdf解密码,Word解密码,"
+       u"Word转Pdf等服务."},
       {0x20000007, u"开始转换"},
       {0x30000003, u"正在转换..."},
   };
@@ -511,8 +516,8 @@ TEST_F(Component, ResourceRowsAndPaths) {
 // Bitmap files next to the program (load type 1): the right files load, bad ones are refused
 // with the path as the message text.
 TEST_F(Component, BitmapsFromFiles) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("tessel_files_" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("tessel_files_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::filesystem::copy_file(kArtDir + "/btn_ok.bmp", dir / "btn_ok.bmp",
                              std::filesystem::copy_options::overwrite_existing);

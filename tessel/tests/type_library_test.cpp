@@ -23,9 +23,9 @@ std::string idl() {
 
 std::string format(const platform::com::Guid& g) {
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", g.data1, g.data2,
-                g.data3, g.data4[0], g.data4[1], g.data4[2], g.data4[3], g.data4[4], g.data4[5],
-                g.data4[6], g.data4[7]);
+  std::snprintf(buf, sizeof buf, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", g.data1,
+                g.data2, g.data3, g.data4[0], g.data4[1], g.data4[2], g.data4[3], g.data4[4],
+                g.data4[5], g.data4[6], g.data4[7]);
   return buf;
 }
 
@@ -43,7 +43,8 @@ std::vector<std::string> methods(const std::string& text, const std::string& int
   const std::string body = text.substr(start, end - start);
   std::vector<std::string> names;
   const std::regex re(R"re(\[helpstring\("method (\w+)"\)\] HRESULT (\w+)\()re");
-  for (auto it = std::sregex_iterator(body.begin(), body.end(), re); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(body.begin(), body.end(), re); it != std::sregex_iterator();
+       ++it) {
     EXPECT_EQ((*it)[1], (*it)[2]) << "help string names its own operation";
     names.push_back((*it)[2]);
   }

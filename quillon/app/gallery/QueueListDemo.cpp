@@ -18,8 +18,15 @@ void AddQueueListDemo(QWidget* dialog, int rows, int steps, int select) {
   }
   auto* list = new vel_SkinList();
   list->Create(WS_VISIBLE, place, dialog, res::kCtlQueue);
-  const stListStyle style = {kListStyleHeaderColours, RGB(238, 237, 237), RGB(183, 184, 183),
-                             RGB(64, 64, 64), kListStyleAllOptions, 1, 0, 0, RGB(231, 241, 254)};
+  const stListStyle style = {kListStyleHeaderColours,
+                             RGB(238, 237, 237),
+                             RGB(183, 184, 183),
+                             RGB(64, 64, 64),
+                             kListStyleAllOptions,
+                             1,
+                             0,
+                             0,
+                             RGB(231, 241, 254)};
   list->InitSkin(&style);
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(11);
@@ -31,15 +38,19 @@ void AddQueueListDemo(QWidget* dialog, int rows, int steps, int select) {
   while (names.size() < 5) names << QStringLiteral("Column %1").arg(names.size());
   // Wider than the queue's own columns, so that the horizontal bar shows.
   const int widths[] = {360, 100, 80, 110, 220};
-  for (int c = 0; c < 5; ++c) list->InsertColumn(c, names[c], c ? LVCFMT_CENTER : LVCFMT_LEFT, widths[c]);
+  for (int c = 0; c < 5; ++c)
+    list->InsertColumn(c, names[c], c ? LVCFMT_CENTER : LVCFMT_LEFT, widths[c]);
 
   for (int r = 0; r < 100; ++r) {
     const int pages = 1 + (r * 37) % 420;
-    list->InsertItem(r, QStringLiteral("%1 年度报告 第%2卷 - 财务摘要与附录.pdf").arg(2001 + r % 24).arg(r + 1));
+    list->InsertItem(
+        r, QStringLiteral("%1 年度报告 第%2卷 - 财务摘要与附录.pdf").arg(2001 + r % 24).arg(r + 1));
     list->SetItemText(r, 1, QStringLiteral("%1.%2 MB").arg(1 + (r * 13) % 90).arg(r % 10));
     list->SetItemText(r, 2, QString::number(pages));
     list->SetItemText(r, 3, QStringLiteral("1 - %1").arg(pages));
-    list->SetItemText(r, 4, r % 3 ? QStringLiteral("等待转换") : QStringLiteral("已完成 /home/user/文档/Quillon"));
+    list->SetItemText(
+        r, 4,
+        r % 3 ? QStringLiteral("等待转换") : QStringLiteral("已完成 /home/user/文档/Quillon"));
     list->SetItemData(r, static_cast<std::uintptr_t>(99 - r));
   }
   if (select >= 0) list->SetItemSelected(select, true);

@@ -12,9 +12,10 @@
 // --chooser presses the settings dialog's folder button, which opens the folder chooser, and
 // moves the chooser to X,Y so that both dialogs show.
 // DLG is main, progress or setting; ID a template control ID, or for the controls the gallery adds
-// 2001 check box, 2002 combo box, 2003 edit box, 2004 progress bar, 2005 static. --hover moves the real pointer onto the control, --press
-// holds a button down, --popup drops the settings combo box down, --tooltip shows the control's
-// registered tooltip. Exit status 2 when the resource pack cannot be loaded.
+// 2001 check box, 2002 combo box, 2003 edit box, 2004 progress bar, 2005 static. --hover moves the
+// real pointer onto the control, --press holds a button down, --popup drops the settings combo box
+// down, --tooltip shows the control's registered tooltip. Exit status 2 when the resource pack
+// cannot be loaded.
 #include <QApplication>
 #include <QCursor>
 #include <QScreen>
@@ -26,13 +27,13 @@
 #include <vector>
 
 #include "quillon/app/CDlgConvPrgs.h"
+#include "quillon/app/gallery/QueueListDemo.h"
+#include "quillon/app/res/ResourceIds.h"
 #include "quillon/app/settings/CDlgSetting.h"
 #include "quillon/app/settings/SkinResource.h"
-#include "quillon/app/res/ResourceIds.h"
 #include "quillon/app/settings/vel_PathDlg.h"
 #include "quillon/services/ConfigFile.h"
 #include "quillon/services/ResourceClient.h"
-#include "quillon/app/gallery/QueueListDemo.h"
 #include "quillon/skin/SkinToolTip.h"
 #include "quillon/skin/vel_SkinBtn.h"
 #include "quillon/skin/vel_SkinCheckBox.h"
@@ -54,7 +55,6 @@ using settings::LoadSkinBitmap;
 void addTip(QWidget* dlg, int ctrlId, std::int32_t textId) {
   settings::AddResToolTip(dlg, ctrlId, textId);
 }
-
 
 // --- the main window's template 102 ---
 
@@ -129,8 +129,8 @@ class MainGallery : public vel_SkinDlg {
     m_progress.m_nPos = 6;
     m_status.setText(QStringLiteral("vel_SkinProgress: m_nRange 10, m_nPos 6"));
     m_status.m_nFormat = DT_SINGLELINE | DT_VCENTER;
-    for (QWidget* w : std::initializer_list<QWidget*>{&m_check, &m_combo, &m_edit, &m_progress,
-                                                      &m_status}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{&m_check, &m_combo, &m_edit, &m_progress, &m_status}) {
       w->show();
     }
     const std::pair<int, std::int32_t> tips[] = {

@@ -17,7 +17,7 @@ constexpr std::int32_t kAddrService = 0x00000008;
 
 // Texts.
 constexpr std::int32_t kTextProductName = 0x0000000c;
-constexpr std::int32_t kTextMainTitle = 0x0000000d;  // the product name with the web site
+constexpr std::int32_t kTextMainTitle = 0x0000000d;     // the product name with the web site
 constexpr std::int32_t kTextColumnTitles = 0x10000001;  // one line per column of the queue
 constexpr std::int32_t kTextFileFilter = 0x10000002;    // the open dialog's "name|pattern|" pairs
 // Lines 0 and 1 "...%s...(%4.2f)": an item's name and its share; line 2 the item is done.
@@ -57,21 +57,21 @@ constexpr std::int32_t kTipOK = 0x20000011;
 constexpr std::int32_t kTipCancel = 0x20000012;
 
 // Bitmaps.
-constexpr std::int32_t kBmpMainWindow = 0x10000001;   // mwnd.bmp
-constexpr std::int32_t kBmpHelp = 0x10000002;         // sbtn_help.bmp
-constexpr std::int32_t kBmpMinimize = 0x10000003;     // sbtn_min.bmp
-constexpr std::int32_t kBmpClose = 0x10000004;        // sbtn_close.bmp
-constexpr std::int32_t kBmpAdd = 0x10000005;          // ibtn_load.bmp
-constexpr std::int32_t kBmpConvert = 0x10000006;      // ibtn_conv.bmp
-constexpr std::int32_t kBmpRemove = 0x10000007;       // ibtn_del.bmp
-constexpr std::int32_t kBmpEmpty = 0x10000008;        // ibtn_empty.bmp
-constexpr std::int32_t kBmpSetting = 0x10000009;      // ibtn_setting.bmp
-constexpr std::int32_t kBmpService = 0x1000000a;      // ibtn_mansv.bmp
-constexpr std::int32_t kBmpOpenFolder = 0x1000000c;   // ibtn_openfolder.bmp
+constexpr std::int32_t kBmpMainWindow = 0x10000001;     // mwnd.bmp
+constexpr std::int32_t kBmpHelp = 0x10000002;           // sbtn_help.bmp
+constexpr std::int32_t kBmpMinimize = 0x10000003;       // sbtn_min.bmp
+constexpr std::int32_t kBmpClose = 0x10000004;          // sbtn_close.bmp
+constexpr std::int32_t kBmpAdd = 0x10000005;            // ibtn_load.bmp
+constexpr std::int32_t kBmpConvert = 0x10000006;        // ibtn_conv.bmp
+constexpr std::int32_t kBmpRemove = 0x10000007;         // ibtn_del.bmp
+constexpr std::int32_t kBmpEmpty = 0x10000008;          // ibtn_empty.bmp
+constexpr std::int32_t kBmpSetting = 0x10000009;        // ibtn_setting.bmp
+constexpr std::int32_t kBmpService = 0x1000000a;        // ibtn_mansv.bmp
+constexpr std::int32_t kBmpOpenFolder = 0x1000000c;     // ibtn_openfolder.bmp
 constexpr std::int32_t kBmpDialog500x230 = 0x1000000d;  // ndlg_w500h230.bmp
 constexpr std::int32_t kBmpDialog500x350 = 0x1000000e;  // ndlg_w500h350.bmp
-constexpr std::int32_t kBmpOK = 0x1000000f;           // btn_ok.bmp
-constexpr std::int32_t kBmpCancel = 0x10000010;       // btn_cancel.bmp
+constexpr std::int32_t kBmpOK = 0x1000000f;             // btn_ok.bmp
+constexpr std::int32_t kBmpCancel = 0x10000010;         // btn_cancel.bmp
 
 // Controls of the main window's template.
 constexpr int kCtlAdd = 1000;

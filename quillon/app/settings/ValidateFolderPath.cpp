@@ -19,12 +19,9 @@ int checkNow(const char16_t* path) {
   const int r = CheckFolderPath(path, false);
   if (r != kPathOk) return r;
   switch (GetPathKind(path)) {
-    case PathKind::Folder:
-      return kPathOk;
-    case PathKind::Missing:
-      return kNeedsCreating;
-    case PathKind::Other:
-      return kPathInvalid;
+    case PathKind::Folder: return kPathOk;
+    case PathKind::Missing: return kNeedsCreating;
+    case PathKind::Other: return kPathInvalid;
   }
   return kPathInvalid;
 }

@@ -30,9 +30,9 @@ TEST(TextFormatTest, FillsPlaceholdersByKindAndNeverReadsMissingArguments) {
       {u"分析文件%s已完成(%4.2f)", u"分析文件a.pdf已完成(33.33)"},
       {u"%s|%6.1f|", u"a.pdf|  33.3|"},
       {u"100%% %s", u"100% a.pdf"},
-      {u"%d %s", u" "},            // kinds that do not match produce nothing, in order
+      {u"%d %s", u" "},                        // kinds that do not match produce nothing, in order
       {u"%s %f %s %s", u"a.pdf 33.333333  "},  // missing arguments produce nothing
-      {u"%x %n %", u"%x %n %"},    // not ours: copied as text
+      {u"%x %n %", u"%x %n %"},                // not ours: copied as text
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FormatText(c.format, {name, 100.0 / 3.0}), c.expected)
@@ -43,7 +43,8 @@ TEST(TextFormatTest, FillsPlaceholdersByKindAndNeverReadsMissingArguments) {
 
 TEST(TextFormatTest, CutsToTheBufferWithoutSplittingAPair) {
   const std::u16string longName(300, u'x');
-  const std::u16string text = FormatText(u"转换文件%s已完成(%4.2f)", {std::u16string_view(longName), 50.0});
+  const std::u16string text =
+      FormatText(u"转换文件%s已完成(%4.2f)", {std::u16string_view(longName), 50.0});
   EXPECT_EQ(text.size(), 259u);
   EXPECT_EQ(text.substr(0, 4), u"转换文件");
   // A surrogate pair across the cut is dropped whole.

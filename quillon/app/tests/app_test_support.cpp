@@ -22,8 +22,7 @@ void WritePdf(const std::filesystem::path& path, int pages) {
   objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   for (int i = 0; i < pages; ++i) {
     objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents " +
-                      std::to_string(5 + 2 * i) +
-                      " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
+                      std::to_string(5 + 2 * i) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
     const std::string content = "BT /F1 18 Tf 40 100 Td (Page " + std::to_string(i + 1) + ") Tj ET";
     objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                       "\nendstream");

@@ -4,8 +4,8 @@
 // libjpeg. BROWSER records what the desktop's opener was asked to show. With
 // QUILLON_SCREENSHOT_DIR set, the full-run test saves window-*.png shots of the screen there, the
 // drop and open-with tests desk-*.png shots.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -147,7 +147,8 @@ class Xvfb {
     return out;
   }
   // The first visible window whose name matches the regular expression, waiting up to `limit`.
-  std::string FindWindow(const std::string& regex, std::chrono::milliseconds limit = 15000ms) const {
+  std::string FindWindow(const std::string& regex,
+                         std::chrono::milliseconds limit = 15000ms) const {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
       std::istringstream ids(Sh("xdotool search --onlyvisible --name '" + regex + "'"));
@@ -232,8 +233,8 @@ class DesktopTest : public ::testing::Test {
     m_home = m_dir / "home";
     fs::create_directories(m_home);
     m_browserLog = m_dir / "browser.log";
-    std::ofstream(m_dir / "browser.sh") << "#!/bin/sh\necho \"$1\" >> '" << m_browserLog.string()
-                                        << "'\n";
+    std::ofstream(m_dir / "browser.sh")
+        << "#!/bin/sh\necho \"$1\" >> '" << m_browserLog.string() << "'\n";
     fs::permissions(m_dir / "browser.sh", fs::perms::owner_all);
   }
   void TearDown() override { fs::remove_all(m_dir); }
@@ -431,7 +432,8 @@ TEST_F(DesktopTest, APersonQueuesConvertsStopsAndOpensTheOutputFolder) {
     ASSERT_TRUE(fs::exists(out)) << name;
     const std::string words = x.Sh(
         "/usr/bin/python3 -c \"import docx,sys; d=docx.Document(sys.argv[1]); "
-        "print(sum(len(p.text.split()) for p in d.paragraphs))\" '" + out.string() + "'");
+        "print(sum(len(p.text.split()) for p in d.paragraphs))\" '" +
+        out.string() + "'");
     EXPECT_GT(std::atoi(words.c_str()), 100) << name;
   }
   const auto calls = browserCalls();

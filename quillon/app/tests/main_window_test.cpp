@@ -135,8 +135,8 @@ class MainWindowTest : public ::testing::Test {
     return n;
   }
   bool waitForEnd(int ms = 60000) {
-    return spinUntil(
-        [this] { return !m_events.empty() && m_events.back().message == WM_JOB_END; }, ms);
+    return spinUntil([this] { return !m_events.empty() && m_events.back().message == WM_JOB_END; },
+                     ms);
   }
   int stepsHandled() const {
     int n = 0;
@@ -671,8 +671,9 @@ TEST_F(MainWindowTest, EmptyQueueAsksTheConfirmationFirst) {
   close();
   open(2, 1);
   const std::u16string folder = platform::ToUtf16(m_settings->OutDir().string());
-  const std::u16string expected = u"您是否要把这些文件转换为图片文件(.jpg),并输出到" + folder +
-                                  u"?如果是请点击'是'开始转换,否则请点击'否'然后点击'设置'按钮打开设置对话框修改转换设置.";
+  const std::u16string expected =
+      u"您是否要把这些文件转换为图片文件(.jpg),并输出到" + folder +
+      u"?如果是请点击'是'开始转换,否则请点击'否'然后点击'设置'按钮打开设置对话框修改转换设置.";
   struct Case {
     int answer;
     std::vector<std::u16string> texts;
@@ -739,10 +740,9 @@ TEST_F(MainWindowTest, EnterDoesNothingInEitherWindowAndCaptionButtonsKeepNoFocu
   m_dlg->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(m_dlg.get()));
   EXPECT_EQ(QApplication::focusWidget(), &m_dlg->m_btnAdd) << "the first focus after start";
-  for (QWidget* w : std::initializer_list<QWidget*>{&m_dlg->m_btnAdd, &m_dlg->m_btnConvert,
-                                                   &m_dlg->m_btnRemove, &m_dlg->m_btnEmpty,
-                                                   &m_dlg->m_btnSetting, &m_dlg->m_btnService,
-                                                   &m_dlg->m_list}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           &m_dlg->m_btnAdd, &m_dlg->m_btnConvert, &m_dlg->m_btnRemove, &m_dlg->m_btnEmpty,
+           &m_dlg->m_btnSetting, &m_dlg->m_btnService, &m_dlg->m_list}) {
     w->setFocus();
     for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
       QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key),
@@ -816,10 +816,13 @@ TEST_F(MainWindowTest, ThreePagesGiveSevenStepsAndTheStatusShares) {
   EXPECT_EQ(m_events.back().w, 0);  // not stopped
   EXPECT_EQ(posAtEnd, 7);
   EXPECT_EQ(rangeAtEnd, 7);
-  const std::vector<QString> expected = {
-      "分析文件three.pdf已完成(33.33)", "分析文件three.pdf已完成(66.67)",
-      "分析文件three.pdf已完成(100.00)", "转换文件three.pdf已完成(0.00)",
-      "转换文件three.pdf已完成(33.33)", "转换文件three.pdf已完成(66.67)", "已完成转换"};
+  const std::vector<QString> expected = {"分析文件three.pdf已完成(33.33)",
+                                         "分析文件three.pdf已完成(66.67)",
+                                         "分析文件three.pdf已完成(100.00)",
+                                         "转换文件three.pdf已完成(0.00)",
+                                         "转换文件three.pdf已完成(33.33)",
+                                         "转换文件three.pdf已完成(66.67)",
+                                         "已完成转换"};
   EXPECT_EQ(m_status, expected);
   EXPECT_EQ(cell(0, 4), "已完成转换");
   // The completion question, answered No: nothing opens; the window is usable again.
@@ -1017,7 +1020,8 @@ TEST_F(MainWindowTest, EndSessionDuringAConversionClosesAfterTheLastEvent) {
   QObject::connect(&dlg, &CQuillonDlg::jobEventHandled, &dlg, [&](int m, qintptr, qintptr) {
     if (m != WM_JOB_STEP || boxSeen) return;
     boxSeen = true;
-    QTimer::singleShot(1, &dlg, [&] { dlg.ProgressDlg()->OnCommand(IDCANCEL, BN_CLICKED, nullptr); });
+    QTimer::singleShot(1, &dlg,
+                       [&] { dlg.ProgressDlg()->OnCommand(IDCANCEL, BN_CLICKED, nullptr); });
     QTimer::singleShot(30, [&] {
       EXPECT_NE(QApplication::activeModalWidget(), nullptr);
       EXPECT_TRUE(dlg.Job().IsRunning());
@@ -1041,7 +1045,8 @@ TEST_F(MainWindowTest, EndSessionDuringAConversionClosesAfterTheLastEvent) {
 // --- the progress dialog ---
 
 TEST(ProgressDialogTest, CentresOverTheMainWindowAndDisablesIt) {
-  EXPECT_EQ(CDlgConvPrgs::CentredOver(QRect(100, 100, 700, 450), QSize(500, 230)), QPoint(200, 210));
+  EXPECT_EQ(CDlgConvPrgs::CentredOver(QRect(100, 100, 700, 450), QSize(500, 230)),
+            QPoint(200, 210));
   EXPECT_EQ(CDlgConvPrgs::CentredOver(QRect(0, 0, 101, 51), QSize(200, 100)), QPoint(-49, -24));
 
   apptest::ScratchSettings settings(1, 0);

@@ -23,7 +23,6 @@
 
 namespace {
 
-
 std::u16string resourceText(std::int32_t id) {
   char16_t buffer[1024] = {};
   ResourceClient::QueryText(id, buffer, 1024);
@@ -99,10 +98,10 @@ struct UpdateCheck::State : vel_IVerSink, std::enable_shared_from_this<UpdateChe
 UpdateCheck::UpdateCheck(QWidget* owner, Download download)
     : QObject(owner), m_owner(owner), m_state(std::make_shared<State>()) {
   m_state->self = this;
-  m_state->download = download ? std::move(download)
-                               : [](const std::string& address, const std::string& digest) {
-                                   StartUpdateDownload(address.c_str(), digest.c_str());
-                                 };
+  m_state->download =
+      download ? std::move(download) : [](const std::string& address, const std::string& digest) {
+        StartUpdateDownload(address.c_str(), digest.c_str());
+      };
 }
 
 UpdateCheck::~UpdateCheck() {
@@ -122,8 +121,7 @@ void UpdateCheck::start(std::u16string_view address, std::int32_t localVersion, 
 
 bool UpdateCheck::askUpdate() {
   QApplication::beep();
-  return platform::ShowMessageBox(resourceText(res::kTextUpdateQuestion),
-                                  resourceText(res::kTextProductName),
-                                  platform::mb::kYesNo | platform::mb::kIconQuestion) ==
-         platform::mb::kIdYes;
+  return platform::ShowMessageBox(
+             resourceText(res::kTextUpdateQuestion), resourceText(res::kTextProductName),
+             platform::mb::kYesNo | platform::mb::kIconQuestion) == platform::mb::kIdYes;
 }

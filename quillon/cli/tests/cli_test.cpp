@@ -10,16 +10,16 @@ TEST(QuillonCli, RunsOnLinuxOnly) {
   GTEST_SKIP() << "drives quillon-cli with fork, poll and signals (POSIX)";
 }
 #else
-#include <cstdlib>
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
-#include <termios.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -44,8 +44,10 @@ const fs::path kCorpus = QUILLON_CORPUS_DIR;
 std::string quote(const std::string& s) {
   std::string out = "'";
   for (char c : s) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
   }
   return out + "'";
 }
@@ -79,8 +81,8 @@ class CliTest : public ::testing::Test {
   std::string command(const std::string& xdg, const std::vector<std::string>& args,
                       const std::string& launcher, const std::string& tag) {
     std::string command = "cd " + quote(m_dir.path().string()) + " && exec " + launcher +
-                          " env -i PATH=/usr/bin:/bin HOME=" + quote(home().string()) + xdg +
-                          " " + quote(kCli.string());
+                          " env -i PATH=/usr/bin:/bin HOME=" + quote(home().string()) + xdg + " " +
+                          quote(kCli.string());
     for (const std::string& a : args) command += " " + quote(a);
     command += " >" + quote((m_dir / ("stdout" + tag)).string()) + " 2>" +
                quote((m_dir / ("stderr" + tag)).string());
@@ -121,8 +123,8 @@ class CliTest : public ::testing::Test {
         std::string noise(static_cast<std::size_t>(photoSide) * photoSide * 3, '\0');
         for (char& b : noise) b = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
         const std::string side = std::to_string(photoSide);
-        content += "q 500 0 0 700 40 60 cm BI /W " + side + " /H " + side +
-                   " /CS /RGB /BPC 8 ID " + noise + "\nEI Q\n";
+        content += "q 500 0 0 700 40 60 cm BI /W " + side + " /H " + side + " /CS /RGB /BPC 8 ID " +
+                   noise + "\nEI Q\n";
       }
       for (int l = 0; l < 40; ++l) {
         std::string words = "p" + std::to_string(p) + " l" + std::to_string(l);
@@ -163,10 +165,14 @@ TEST_F(CliTest, HelpVersionAndUsageErrors) {
   Result version = run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "quillon-cli 1.0.0\n");
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {}, {"-t", "pdf", "x.pdf"}, {"-j", "0", "x.pdf"}, {"--dpi", "5", "x.pdf"},
-           {"--frobnicate", "x.pdf"}, {"-o"}, {"--timeout", "-1", "x.pdf"},
-           {"--threads", "0", "x.pdf"}}) {
+  for (const auto& args : std::vector<std::vector<std::string> >{{},
+                                                                 {"-t", "pdf", "x.pdf"},
+                                                                 {"-j", "0", "x.pdf"},
+                                                                 {"--dpi", "5", "x.pdf"},
+                                                                 {"--frobnicate", "x.pdf"},
+                                                                 {"-o"},
+                                                                 {"--timeout", "-1", "x.pdf"},
+                                                                 {"--threads", "0", "x.pdf"}}) {
     Result r = run(args);
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_NE(r.err.find("quillon-cli: "), std::string::npos);
@@ -175,9 +181,8 @@ TEST_F(CliTest, HelpVersionAndUsageErrors) {
 
 TEST_F(CliTest, EveryFileThatFailsIsNamedWithItsReason) {
   const fs::path good = pdf("good.pdf", {Page{testpdf::Text(72, 700, "all fine")}});
-  const fs::path holey =
-      pdf("holey.pdf", {Page{testpdf::Text(72, 700, "one")}, Page{"", true},
-                        Page{testpdf::Text(72, 700, "three")}});
+  const fs::path holey = pdf("holey.pdf", {Page{testpdf::Text(72, 700, "one")}, Page{"", true},
+                                           Page{testpdf::Text(72, 700, "three")}});
   testpdf::WriteFile(m_dir / "empty.pdf", "");
   testpdf::WriteFile(m_dir / "notes.pdf", "just some text\n");
   const fs::path out = m_dir / "out";
@@ -200,7 +205,8 @@ TEST_F(CliTest, EveryFileThatFailsIsNamedWithItsReason) {
   EXPECT_EQ(r.err.find("warning:"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("error:"), std::string::npos) << r.err;
   EXPECT_EQ(utf16(testpdf::ReadFile(out / "good.txt")), "all fine\r\n\r\n\r\n\r\n");
-  EXPECT_EQ(utf16(testpdf::ReadFile(out / "holey.txt")), "one\r\n\r\n\r\n\r\nthree\r\n\r\n\r\n\r\n");
+  EXPECT_EQ(utf16(testpdf::ReadFile(out / "holey.txt")),
+            "one\r\n\r\n\r\n\r\nthree\r\n\r\n\r\n\r\n");
   for (const char* none : {"empty.txt", "notes.txt", "issue3371.txt", "missing.txt"}) {
     EXPECT_FALSE(fs::exists(out / none)) << none;
   }
@@ -219,8 +225,8 @@ TEST_F(CliTest, OutputThatCannotBeWrittenIsReportedAndLeavesNoFile) {
   testpdf::WriteFile(m_dir / "afile", "x");
   Result r = run({"-t", "txt", "-o", "afile", "doc.pdf"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("doc.pdf: not converted: cannot write the output folder"),
-            std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("doc.pdf: not converted: cannot write the output folder"), std::string::npos)
+      << r.err;
   // The output file's name is taken by a folder.
   fs::create_directories(m_dir / "out" / "doc.txt");
   r = run({"-t", "txt", "-o", "out", "doc.pdf"});
@@ -235,7 +241,8 @@ TEST_F(CliTest, WithoutOptionsTheSettingsDecideAsInTheWindow) {
   Result r = run({"-q", "-t", "txt", "doc.pdf"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::exists(home() / "docs" / "Quillon" / "doc.txt"));
-  const std::u16string cfg = testpdf::U16(home() / "data" / "Wrenfield" / "Quillon" / "quillon.cfg");
+  const std::u16string cfg =
+      testpdf::U16(home() / "data" / "Wrenfield" / "Quillon" / "quillon.cfg");
   ASSERT_TRUE(ConfigFile::IsInitialised(cfg));
   // The settings' type and folder are used when -t and -o are absent.
   const fs::path chosen = m_dir / "chosen";
@@ -309,7 +316,8 @@ TEST_F(CliTest, SeveralWorkersConvertEveryFileOnce) {
               "file " + std::to_string(i) + "\r\n\r\n\r\n\r\nsecond\r\n\r\n\r\n\r\n");
     // Standard error is not a terminal here: one plain line per converted file, no bar.
     EXPECT_NE(r.err.find("converted " + (m_dir / ("f" + std::to_string(i) + ".pdf")).string() +
-                         " (2 pages)"), std::string::npos);
+                         " (2 pages)"),
+              std::string::npos);
   }
   EXPECT_EQ(r.err.find('\r'), std::string::npos);
 }
@@ -317,12 +325,13 @@ TEST_F(CliTest, SeveralWorkersConvertEveryFileOnce) {
 // The pages of a JPEG output carry their numbers in the document, also after a page that could
 // not be read; the report names that page.
 TEST_F(CliTest, JpegPagesKeepTheirNumbersAfterAPageThatFailed) {
-  pdf("holey.pdf", {Page{testpdf::Text(72, 700, "one")}, Page{"", true},
-                    Page{testpdf::Text(72, 700, "three")}});
+  pdf("holey.pdf",
+      {Page{testpdf::Text(72, 700, "one")}, Page{"", true}, Page{testpdf::Text(72, 700, "three")}});
   Result r = run({"-q", "-t", "jpg", "--dpi", "36", "-o", "out", "holey.pdf"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("holey.pdf: damaged PDF file: 1 of 3 pages could not be read (page 2)"),
-            std::string::npos) << r.err;
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(namesIn(m_dir / "out"),
             (std::vector<std::string>{"holey_页面_0001.jpg", "holey_页面_0003.jpg"}));
 }
@@ -349,8 +358,9 @@ TEST_F(CliTest, WordOverAnOlderDocumentOnAFullDiskKeepsTheOlderOne) {
   const fs::path out = m_dir / "out";
   fs::create_directories(out);
   if (::geteuid() != 0 ||
-      std::system(("mount -t tmpfs -o size=1m tmpfs " + quote(out.string()) + " 2>/dev/null")
-                      .c_str()) != 0) {
+      std::system(
+          ("mount -t tmpfs -o size=1m tmpfs " + quote(out.string()) + " 2>/dev/null").c_str()) !=
+          0) {
     GTEST_SKIP() << "mounting a small tmpfs needs root";
   }
   struct Unmount {
@@ -463,7 +473,8 @@ TEST_F(CliTest, AFileTheLibraryCannotFinishIsGivenUpAndSignalsEndTheRun) {
   Result r = run({"-q", "-t", "txt", "-j", "2", "--timeout", "2", "-o", "out", slow, "fine.pdf"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("slow-repair.pdf: not converted: still not finished after 2 seconds"),
-            std::string::npos) << r.err;
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(namesIn(m_dir / "out"), std::vector<std::string>{"fine.txt"});
   for (const int signal : {SIGTERM, SIGINT}) {
     const pid_t pid = start({"-q", "-t", "txt", "-o", "out", slow}, "s");
@@ -488,8 +499,8 @@ TEST_F(CliTest, ACrashOrAHangFailsOnlyItsFileAndTheNextFilesStillConvert) {
   pdf("before.pdf", {Page{testpdf::Text(72, 700, "before")}});
   pdf("after.pdf", {Page{testpdf::Text(72, 700, "after")}});
   bigPdf("big.pdf", 300, 2400);
-  const pid_t pid = start({"-q", "-j", "1", "-t", "docx", "-o", "crash", "before.pdf", "big.pdf",
-                           "after.pdf"}, "c");
+  const pid_t pid = start(
+      {"-q", "-j", "1", "-t", "docx", "-o", "crash", "before.pdf", "big.pdf", "after.pdf"}, "c");
   // Seen writing big.docx, its process gets the signal a wild pointer would give it.
   bool sent = false;
   while (!sent) {
@@ -505,7 +516,8 @@ TEST_F(CliTest, ACrashOrAHangFailsOnlyItsFileAndTheNextFilesStillConvert) {
   const Result crashed = finish(pid, "c");
   EXPECT_EQ(crashed.status, 1) << crashed.err;
   EXPECT_NE(crashed.err.find("big.pdf: not converted: the conversion crashed (Segmentation fault)"),
-            std::string::npos) << crashed.err;
+            std::string::npos)
+      << crashed.err;
   EXPECT_EQ(namesIn(m_dir / "crash"), (std::vector<std::string>{"after.docx", "before.docx"}));
 
   const std::string slow = (kCorpus / ".." / "fixtures" / "slow-repair.pdf").string();
@@ -513,7 +525,8 @@ TEST_F(CliTest, ACrashOrAHangFailsOnlyItsFileAndTheNextFilesStillConvert) {
                      slow, "after.pdf"});
   EXPECT_EQ(hung.status, 1);
   EXPECT_NE(hung.err.find("slow-repair.pdf: not converted: still not finished after 2 seconds"),
-            std::string::npos) << hung.err;
+            std::string::npos)
+      << hung.err;
   EXPECT_EQ(namesIn(m_dir / "hang"), (std::vector<std::string>{"after.txt", "before.txt"}));
   EXPECT_EQ(utf16(testpdf::ReadFile(m_dir / "hang" / "after.txt")), "after\r\n\r\n\r\n\r\n");
 }
@@ -535,7 +548,8 @@ TEST_F(CliTest, ThreadsChangeNoByteOfTheOutput) {
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(namesIn(m_dir / "many"), names);
     for (const std::string& name : names) {
-      EXPECT_TRUE(testpdf::ReadFile(m_dir / "one" / name) == testpdf::ReadFile(m_dir / "many" / name))
+      EXPECT_TRUE(testpdf::ReadFile(m_dir / "one" / name) ==
+                  testpdf::ReadFile(m_dir / "many" / name))
           << name;
     }
   }
@@ -565,12 +579,21 @@ TEST_F(CliTest, AMemoryLimitFailsTheGiantPageOnly) {
 }
 
 TEST(CliParts, PageRanges) {
-  const std::pair<const char*, std::optional<PageRange>> cases[] = {
-      {"3-10", PageRange{3, 10}}, {"7", PageRange{7, 7}},     {" 3 - 10 ", PageRange{3, 10}},
-      {"5-", PageRange{5, INT32_MAX}}, {"1-1", PageRange{1, 1}}, {"0-3", std::nullopt},
-      {"10-3", std::nullopt},      {"-4", std::nullopt},      {"x", std::nullopt},
-      {"", std::nullopt},          {"3-4-5", std::nullopt},   {"+3", std::nullopt},
-      {"99999999999", std::nullopt}, {"3,5", std::nullopt},
+  const std::pair<const char*, std::optional<PageRange> > cases[] = {
+      {"3-10", PageRange{3, 10}},
+      {"7", PageRange{7, 7}},
+      {" 3 - 10 ", PageRange{3, 10}},
+      {"5-", PageRange{5, INT32_MAX}},
+      {"1-1", PageRange{1, 1}},
+      {"0-3", std::nullopt},
+      {"10-3", std::nullopt},
+      {"-4", std::nullopt},
+      {"x", std::nullopt},
+      {"", std::nullopt},
+      {"3-4-5", std::nullopt},
+      {"+3", std::nullopt},
+      {"99999999999", std::nullopt},
+      {"3,5", std::nullopt},
   };
   for (const auto& [text, expected] : cases) {
     PageRange range{42, 42};
@@ -597,7 +620,8 @@ TEST(CliParts, JsonStringsStayValidForAnyFileName) {
 
 TEST_F(CliTest, PagesConvertsOnlyTheRange) {
   std::vector<Page> pages;
-  for (int p = 1; p <= 5; ++p) pages.push_back(Page{testpdf::Text(72, 700, "page" + std::to_string(p))});
+  for (int p = 1; p <= 5; ++p)
+    pages.push_back(Page{testpdf::Text(72, 700, "page" + std::to_string(p))});
   pdf("five.pdf", pages);
   Result r = run({"-q", "-t", "jpg", "-o", "jpg", "--pages", "2-3", "five.pdf"});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -615,7 +639,8 @@ TEST_F(CliTest, PagesConvertsOnlyTheRange) {
   r = run({"-q", "-t", "txt", "-o", "none", "--pages", "6", "five.pdf"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("five.pdf: not converted: --pages starts after the last page (5 pages)"),
-            std::string::npos) << r.err;
+            std::string::npos)
+      << r.err;
   EXPECT_TRUE(namesIn(m_dir / "none").empty());
   for (const char* bad : {"0-2", "3-2", "two", ""}) {
     r = run({"-t", "txt", "-o", "bad", "--pages", bad, "five.pdf"});
@@ -640,7 +665,7 @@ TEST_F(CliTest, PasswordFromAFileAndHelpSaysWhy) {
   EXPECT_NE(wrong.err.find("issue3371.pdf: needs a password"), std::string::npos) << wrong.err;
   // Nothing is converted when the password cannot be had.
   testpdf::WriteFile(m_dir / "pw-huge", std::string(5000, 'p'));
-  const std::vector<std::vector<std::string>> refused = {
+  const std::vector<std::vector<std::string> > refused = {
       {"--password-file", "absent"},
       {"--password-file", "pw-huge"},
       {"--password-file", "pw-bare", "--password", "x"},
@@ -656,7 +681,8 @@ TEST_F(CliTest, PasswordFromAFileAndHelpSaysWhy) {
   const Result help = run({"--help"});
   EXPECT_NE(help.out.find("process list"), std::string::npos);
   EXPECT_NE(help.out.find("prefer\n                           --password-file or --ask-password"),
-            std::string::npos) << help.out;
+            std::string::npos)
+      << help.out;
   for (const char* status : {"  0 ", "  1 ", "  2 ", "  130 "}) {
     EXPECT_NE(help.out.find(status), std::string::npos) << status;
   }
@@ -768,14 +794,15 @@ TEST_F(CliTest, AskPasswordReadsTheTerminalWithoutEcho) {
   Result r = runWith("", {"--ask-password", "-t", "txt", "-o", "out3", encrypted}, "setsid -w");
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("no terminal to ask for the password on; use --password-file"),
-            std::string::npos) << r.err;
+            std::string::npos)
+      << r.err;
 }
 
 // Every input gets one line, whatever became of it, with the facts the terminal report gives.
 TEST_F(CliTest, ReportHasOneJsonLinePerFile) {
   pdf("good.pdf", {Page{testpdf::Text(72, 700, "one")}, Page{testpdf::Text(72, 700, "two")}});
-  pdf("holey.pdf", {Page{testpdf::Text(72, 700, "one")}, Page{"", true},
-                    Page{testpdf::Text(72, 700, "three")}});
+  pdf("holey.pdf",
+      {Page{testpdf::Text(72, 700, "one")}, Page{"", true}, Page{testpdf::Text(72, 700, "three")}});
   pdf("odd \"name\" 报告.pdf", {Page{testpdf::Text(72, 700, "x")}});
   const std::string encrypted = (kCorpus / "issue3371.pdf").string();
   const std::string dir = m_dir.path().string();
@@ -793,39 +820,59 @@ TEST_F(CliTest, ReportHasOneJsonLinePerFile) {
     lines.push_back(line.substr(0, at) + "\"seconds\": S}");
   }
   const std::string out = dir + "/out/";
-  EXPECT_EQ(lines, (std::vector<std::string>{
-      "{\"path\": \"" + dir + "/good.pdf\", \"status\": \"converted\", \"reason\": \"\", "
-      "\"pages\": 2, \"pages_converted\": 2, \"pages_failed\": [], \"ocr_pages\": [], \"outputs\": [\"" + out +
-      "good_页面_0001.jpg\", \"" + out + "good_页面_0002.jpg\"], \"seconds\": S}",
-      "{\"path\": \"" + dir + "/holey.pdf\", \"status\": \"partial\", \"reason\": \"damaged PDF "
-      "file: 1 of 3 pages could not be read (page 2)\", \"pages\": 3, \"pages_converted\": 2, "
-      "\"pages_failed\": [{\"page\": 2, \"fault\": \"read\"}], \"ocr_pages\": [], \"outputs\": [\"" + out +
-      "holey_页面_0001.jpg\", \"" + out + "holey_页面_0003.jpg\"], \"seconds\": S}",
-      "{\"path\": \"" + encrypted + "\", \"status\": \"failed\", \"reason\": \"needs a password "
-      "(none given, or a wrong one)\", \"pages\": 0, \"pages_converted\": 0, \"pages_failed\": [], \"ocr_pages\": [], "
-      "\"outputs\": [], \"seconds\": S}",
-      "{\"path\": \"" + dir + "/missing.pdf\", \"status\": \"failed\", \"reason\": \"cannot read "
-      "the file\", \"pages\": 0, \"pages_converted\": 0, \"pages_failed\": [], \"ocr_pages\": [], \"outputs\": [], "
-      "\"seconds\": S}",
-      "{\"path\": \"" + dir + "/odd \\\"name\\\" 报告.pdf\", \"status\": \"converted\", "
-      "\"reason\": \"\", \"pages\": 1, \"pages_converted\": 1, \"pages_failed\": [], \"ocr_pages\": [], "
-      "\"outputs\": [\"" + out + "odd \\\"name\\\" 报告_页面_0001.jpg\"], \"seconds\": S}",
-  }));
+  EXPECT_EQ(
+      lines,
+      (std::vector<std::string>{
+          "{\"path\": \"" + dir +
+              "/good.pdf\", \"status\": \"converted\", \"reason\": \"\", "
+              "\"pages\": 2, \"pages_converted\": 2, \"pages_failed\": [], \"ocr_pages\": [], "
+              "\"outputs\": [\"" +
+              out + "good_页面_0001.jpg\", \"" + out + "good_页面_0002.jpg\"], \"seconds\": S}",
+          "{\"path\": \"" + dir +
+              "/holey.pdf\", \"status\": \"partial\", \"reason\": \"damaged PDF "
+              "file: 1 of 3 pages could not be read (page 2)\", \"pages\": 3, \"pages_converted\": "
+              "2, "
+              "\"pages_failed\": [{\"page\": 2, \"fault\": \"read\"}], \"ocr_pages\": [], "
+              "\"outputs\": [\"" +
+              out + "holey_页面_0001.jpg\", \"" + out + "holey_页面_0003.jpg\"], \"seconds\": S}",
+          "{\"path\": \"" + encrypted +
+              "\", \"status\": \"failed\", \"reason\": \"needs a password "
+              "(none given, or a wrong one)\", \"pages\": 0, \"pages_converted\": 0, "
+              "\"pages_failed\": [], \"ocr_pages\": [], "
+              "\"outputs\": [], \"seconds\": S}",
+          "{\"path\": \"" + dir +
+              "/missing.pdf\", \"status\": \"failed\", \"reason\": \"cannot read "
+              "the file\", \"pages\": 0, \"pages_converted\": 0, \"pages_failed\": [], "
+              "\"ocr_pages\": [], \"outputs\": [], "
+              "\"seconds\": S}",
+          "{\"path\": \"" + dir +
+              "/odd \\\"name\\\" 报告.pdf\", \"status\": \"converted\", "
+              "\"reason\": \"\", \"pages\": 1, \"pages_converted\": 1, \"pages_failed\": [], "
+              "\"ocr_pages\": [], "
+              "\"outputs\": [\"" +
+              out + "odd \\\"name\\\" 报告_页面_0001.jpg\"], \"seconds\": S}",
+      }));
   // A real JSON reader takes every line.
-  const std::string check = "/usr/bin/python3 -c 'import json,sys; [json.loads(l) for l in "
-                            "open(sys.argv[1], encoding=\"utf-8\")]' " + quote(dir + "/r.jsonl");
+  const std::string check =
+      "/usr/bin/python3 -c 'import json,sys; [json.loads(l) for l in "
+      "open(sys.argv[1], encoding=\"utf-8\")]' " +
+      quote(dir + "/r.jsonl");
   EXPECT_EQ(std::system(check.c_str()), 0);
   // An output folder that cannot be written: every file has its line.
   testpdf::WriteFile(m_dir / "afile", "x");
   r = run({"-t", "txt", "-o", "afile", "--report", "r2.jsonl", "good.pdf", "holey.pdf"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(testpdf::ReadFile(m_dir / "r2.jsonl"),
-            "{\"path\": \"" + dir + "/good.pdf\", \"status\": \"failed\", \"reason\": \"not "
-            "converted: cannot write the output folder\", \"pages\": 0, \"pages_converted\": 0, "
-            "\"pages_failed\": [], \"ocr_pages\": [], \"outputs\": [], \"seconds\": 0.000}\n"
-            "{\"path\": \"" + dir + "/holey.pdf\", \"status\": \"failed\", \"reason\": \"not "
-            "converted: cannot write the output folder\", \"pages\": 0, \"pages_converted\": 0, "
-            "\"pages_failed\": [], \"ocr_pages\": [], \"outputs\": [], \"seconds\": 0.000}\n");
+  EXPECT_EQ(
+      testpdf::ReadFile(m_dir / "r2.jsonl"),
+      "{\"path\": \"" + dir +
+          "/good.pdf\", \"status\": \"failed\", \"reason\": \"not "
+          "converted: cannot write the output folder\", \"pages\": 0, \"pages_converted\": 0, "
+          "\"pages_failed\": [], \"ocr_pages\": [], \"outputs\": [], \"seconds\": 0.000}\n"
+          "{\"path\": \"" +
+          dir +
+          "/holey.pdf\", \"status\": \"failed\", \"reason\": \"not "
+          "converted: cannot write the output folder\", \"pages\": 0, \"pages_converted\": 0, "
+          "\"pages_failed\": [], \"ocr_pages\": [], \"outputs\": [], \"seconds\": 0.000}\n");
   // A report that cannot be created stops the run before anything is converted.
   r = run({"-t", "txt", "-o", "out4", "--report", "no/such/folder/r.jsonl", "good.pdf"});
   EXPECT_EQ(r.status, 1);
@@ -837,16 +884,18 @@ TEST_F(CliTest, ReportHasOneJsonLinePerFile) {
 TEST_F(CliTest, ReportOfAnInterruptedRun) {
   const std::string slow = (kCorpus / ".." / "fixtures" / "slow-repair.pdf").string();
   pdf("later.pdf", {Page{testpdf::Text(72, 700, "x")}});
-  const pid_t pid = start({"-q", "-j", "1", "-t", "txt", "-o", "out", "--report", "r.jsonl", slow,
-                           "later.pdf"}, "i");
+  const pid_t pid = start(
+      {"-q", "-j", "1", "-t", "txt", "-o", "out", "--report", "r.jsonl", slow, "later.pdf"}, "i");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // into the repair
   ::kill(pid, SIGTERM);
   EXPECT_EQ(finish(pid, "i").status, 130);
   const std::string report = testpdf::ReadFile(m_dir / "r.jsonl");
   EXPECT_NE(report.find("slow-repair.pdf\", \"status\": \"stopped\", \"reason\": \"stopped while"),
-            std::string::npos) << report;
+            std::string::npos)
+      << report;
   EXPECT_NE(report.find("/later.pdf\", \"status\": \"stopped\", \"reason\": \"stopped\""),
-            std::string::npos) << report;
+            std::string::npos)
+      << report;
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 2) << report;
 }
 #endif

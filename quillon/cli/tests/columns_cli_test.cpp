@@ -65,7 +65,8 @@ class ColumnsCliTest : public ::testing::Test {
 TEST_F(ColumnsCliTest, WordSectionInColumnsHoldsEachColumnWholeAsThePageDividesThem) {
   QUILLON_NEEDS_HOST_READERS();
   const std::string docx = (m_dir / "out" / "two-columns.docx").string();
-  ASSERT_EQ(RunProcess({kCli, "-q", "-t", "docx", "-o", (m_dir / "out").string(), m_pdf.string()}), 0);
+  ASSERT_EQ(RunProcess({kCli, "-q", "-t", "docx", "-o", (m_dir / "out").string(), m_pdf.string()}),
+            0);
   ASSERT_TRUE(ReadWithPythonDocx(docx).ok);
   const std::string sections = ReadSections(docx);
   std::smatch m;

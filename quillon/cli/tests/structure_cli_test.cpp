@@ -96,8 +96,9 @@ TEST_F(StructureCliTest, HeadingsListsParagraphsAndCodeComeBackAsADocument) {
                                         "Normal",    "Normal", "Normal",    "Normal", "Normal",
                                         "Heading 2", "Normal", "Normal"};
   EXPECT_EQ(r.styles, styles);
-  const std::vector<std::string> lists{"", "", "", "", "bullet/0", "bullet/0", "bullet/0",
-                                       "decimal/0", "decimal/0", "decimal/0", "", "", ""};
+  const std::vector<std::string> lists{
+      "",          "",          "",          "", "bullet/0", "bullet/0", "bullet/0",
+      "decimal/0", "decimal/0", "decimal/0", "", "",         ""};
   EXPECT_EQ(r.lists, lists);
 }
 

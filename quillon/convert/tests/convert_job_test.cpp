@@ -164,11 +164,21 @@ TEST_F(ConvertJobTest, ItemsRunFromTheLastToTheFirstAndEachReportsItsSteps) {
                                {0, 1, 1}, {0, 1, 2}, {0, 2, 0}};
   EXPECT_EQ(sink.stepsOf(0), a);
   const std::string folder = m_out.string();
-  const std::vector<std::string> expectLog = {
-      "begin C.pdf in " + folder, "page 0 C p1 last", "end",
-      "begin B.pdf in " + folder, "page 0 B p1", "page 1 B p2", "page 2 B p3", "page 3 B p4",
-      "page 4 B p5 last", "end",
-      "begin A.pdf in " + folder, "page 0 A p1", "page 1 A p2", "page 2 A p3 last", "end"};
+  const std::vector<std::string> expectLog = {"begin C.pdf in " + folder,
+                                              "page 0 C p1 last",
+                                              "end",
+                                              "begin B.pdf in " + folder,
+                                              "page 0 B p1",
+                                              "page 1 B p2",
+                                              "page 2 B p3",
+                                              "page 3 B p4",
+                                              "page 4 B p5 last",
+                                              "end",
+                                              "begin A.pdf in " + folder,
+                                              "page 0 A p1",
+                                              "page 1 A p2",
+                                              "page 2 A p3 last",
+                                              "end"};
   EXPECT_EQ(m_log, expectLog);
   EXPECT_FALSE(job.IsRunning());
 }
@@ -192,9 +202,8 @@ TEST_F(ConvertJobTest, AnUnloadablePageIsLeftOutAndTheLaterPagesMoveUp) {
   const std::vector<Step> expect = {{0, 0, 1}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3},
                                     {0, 1, 0}, {0, 1, 1}, {0, 1, 2}, {0, 2, 0}};
   EXPECT_EQ(sink.steps, expect);
-  const std::vector<std::string> log = {"begin holey.pdf in " + m_out.string(),
-                                        "page 0 holey p1", "page 1 holey p3",
-                                        "page 2 holey p4 last", "end"};
+  const std::vector<std::string> log = {"begin holey.pdf in " + m_out.string(), "page 0 holey p1",
+                                        "page 1 holey p3", "page 2 holey p4 last", "end"};
   EXPECT_EQ(m_log, log);
 }
 
@@ -219,9 +228,9 @@ TEST_F(ConvertJobTest, EmptyRangeUnopenableFileAndTypeWithoutConvertor) {
 }
 
 TEST_F(ConvertJobTest, StopWhileLoadingKeepsAnOutputWithTheByteOrderMarkOnly) {
-  ConvertJob job;  // the real text convertor
-  job.AddItem(makePdf("later", 2));   // 0: never reached
-  job.AddItem(makePdf("first", 3));   // 1: stopped while loading
+  ConvertJob job;                    // the real text convertor
+  job.AddItem(makePdf("later", 2));  // 0: never reached
+  job.AddItem(makePdf("first", 3));  // 1: stopped while loading
   RecordingSink sink;
   sink.onStep = [&job](const Step& s) {
     if (s == Step{1, 0, 1}) job.RequestStop();

@@ -94,9 +94,8 @@ class JpegConvertorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_dir = fs::temp_directory_path() /
-            (std::string("quillon-jpg-") + std::to_string(::getpid()) + "-" +
-             info->test_suite_name() + "-" + info->name());
+    m_dir = fs::temp_directory_path() / (std::string("quillon-jpg-") + std::to_string(::getpid()) +
+                                         "-" + info->test_suite_name() + "-" + info->name());
     m_sources = m_dir.string() + "-sources";
     fs::remove_all(m_dir);
     fs::remove_all(m_sources);
@@ -186,10 +185,8 @@ TEST(JpegConvertorNames, PageNumbersHaveAtLeastFourDigits) {
     int number;
     const char16_t* name;
   } cases[] = {
-      {1, u"/out/报告_页面_0001.jpg"},
-      {12, u"/out/报告_页面_0012.jpg"},
-      {9999, u"/out/报告_页面_9999.jpg"},
-      {10000, u"/out/报告_页面_10000.jpg"},
+      {1, u"/out/报告_页面_0001.jpg"},        {12, u"/out/报告_页面_0012.jpg"},
+      {9999, u"/out/报告_页面_9999.jpg"},     {10000, u"/out/报告_页面_10000.jpg"},
       {123456, u"/out/报告_页面_123456.jpg"},
   };
   for (const auto& c : cases) {

@@ -88,7 +88,8 @@ TEST_F(CP2WConvertorTest, ParagraphsReflowWithTheirIndentSpacingAndAlignmentFrom
   // 14 of gap plus the line's 12 of height, less the paragraph's 13 of line distance.
   EXPECT_EQ(AttributeValues(paras[2], "w:spacing", "w:before"), std::vector<std::string>{"260"});
   EXPECT_EQ(AttributeValues(paras[2], "w:spacing", "w:line"), std::vector<std::string>{"260"});
-  EXPECT_EQ(AttributeValues(paras[2], "w:spacing", "w:lineRule"), std::vector<std::string>{"exact"});
+  EXPECT_EQ(AttributeValues(paras[2], "w:spacing", "w:lineRule"),
+            std::vector<std::string>{"exact"});
   // Flush full lines are justified; one line is set flush left.
   EXPECT_EQ(AttributeValues(xml, "w:jc", "w:val"),
             (std::vector<std::string>{"left", "left", "both", "left", "left"}));
@@ -118,8 +119,9 @@ TEST_F(CP2WConvertorTest, HeadingsListsAndPreformattedLinesKeepTheirStructure) {
   f.textLine(72, 60, 300, 80, u"Large Title", 20.0);
   for (int k = 0; k < 3; ++k) {
     const float top = 100 + 13 * k;
-    f.textLine(72, top, 580, top + 12, u"Body text that runs the full width of the page, line " +
-                                           std::u16string(1, u'1' + k));
+    f.textLine(
+        72, top, 580, top + 12,
+        u"Body text that runs the full width of the page, line " + std::u16string(1, u'1' + k));
   }
   f.textLine(72, 150, 300, 162, u"\u2022 first point");
   f.textLine(72, 165, 300, 177, u"\u2022 second point");
@@ -143,7 +145,8 @@ TEST_F(CP2WConvertorTest, HeadingsListsAndPreformattedLinesKeepTheirStructure) {
   EXPECT_EQ(AttributeValues(numbering, "w:numFmt", "w:val").size(), 18u);  // two lists, 9 levels
   EXPECT_NE(numbering.find("w:val=\"%1.\""), std::string::npos);
   EXPECT_EQ(CountOf(xml, "<w:numPr>"), 4u);
-  EXPECT_EQ(AttributeValues(xml, "w:ilvl", "w:val"), (std::vector<std::string>{"0", "0", "1", "1"}));
+  EXPECT_EQ(AttributeValues(xml, "w:ilvl", "w:val"),
+            (std::vector<std::string>{"0", "0", "1", "1"}));
   EXPECT_EQ(xml.find("\u2022"), std::string::npos);  // the numbering draws the bullets
   EXPECT_EQ(xml.find(">1. "), std::string::npos);
 
@@ -153,7 +156,10 @@ TEST_F(CP2WConvertorTest, HeadingsListsAndPreformattedLinesKeepTheirStructure) {
       "Large Title",
       "Body text that runs the full width of the page, line 1 Body text that runs the full width "
       "of the page, line 2 Body text that runs the full width of the page, line 3",
-      "first point", "second point", "nested step", "next step",
+      "first point",
+      "second point",
+      "nested step",
+      "next step",
       "int main() {\n    return 0;\n}"};
   EXPECT_EQ(r.paragraphs, expected);
   EXPECT_EQ(r.styles, (std::vector<std::string>{"Heading 1", "Normal", "Normal", "Normal", "Normal",
@@ -185,10 +191,10 @@ TEST_F(CP2WConvertorTest, FlowedLinesAreJoinedWithASpaceExceptAfterHyphensAndInC
   convert({&f});
   const DocxReading r = ReadWithPythonDocx(docxPath());
   ASSERT_TRUE(r.ok);
-  EXPECT_EQ(r.paragraphs, (std::vector<std::string>{
-                              "words at the end of a line, hyphen-ated, spaced.",
-                              "\xE4\xB8\xAD\xE6\x96\x87\xE6\xB5\x8B\xE8\xAF\x95",
-                              "text before the picture and after it", "+ , - . /"}));
+  EXPECT_EQ(r.paragraphs,
+            (std::vector<std::string>{"words at the end of a line, hyphen-ated, spaced.",
+                                      "\xE4\xB8\xAD\xE6\x96\x87\xE6\xB5\x8B\xE8\xAF\x95",
+                                      "text before the picture and after it", "+ , - . /"}));
 }
 
 TEST_F(CP2WConvertorTest, PicturesAreClampedToThePageAndKeepTheirBytes) {
@@ -271,8 +277,9 @@ TEST_F(CP2WConvertorTest, TwoColumnsBecomeOneParagraphEachMeasuredFromTheColumns
   EXPECT_EQ(CountOf(xml, "<w:cols w:num=\"2\""), 1u);
   EXPECT_EQ(CountOf(paras[1], "<w:br w:type=\"column\"/>"), 1u);
   EXPECT_EQ(r.paragraphs[1], "\nHeading");
-  EXPECT_EQ(r.paragraphs[2],
-            "r0 column text r1 column text r2 column text r3 column text r4 column text r5 column text");
+  EXPECT_EQ(
+      r.paragraphs[2],
+      "r0 column text r1 column text r2 column text r3 column text r4 column text r5 column text");
 }
 
 TEST_F(CP2WConvertorTest, BeginDocReplacesTheOldFileAndAMissingFolderWritesNothing) {
@@ -331,14 +338,14 @@ TEST_F(CP2WConvertorTest, CrashBeforeEndDocLeavesNoFile) {
 // A word processor then sets them against the right margin.
 TEST_F(CP2WConvertorTest, RightToLeftParagraphsAreBidiWithIndentsFromTheRight) {
   QUILLON_NEEDS_HOST_READERS();
-  PageFixture f;  // 595.3 wide: right margin of the text at 523.3
-  f.textLine(300, 100, 523.3f, 112, u"שלום עולם");                  // indent 0
-  f.textLine(300, 140, 493.3f, 152, u"مرحبا بالعالم");              // indent 30
+  PageFixture f;                                    // 595.3 wide: right margin of the text at 523.3
+  f.textLine(300, 100, 523.3f, 112, u"שלום עולם");  // indent 0
+  f.textLine(300, 140, 493.3f, 152, u"مرحبا بالعالم");             // indent 30
   f.textLine(72, 180, 465.3f, 192, u"פסקה ארוכה שהשורה הראשונה");  // first line 58 in
   f.textLine(72, 193, 523.3f, 205, u"שלה מוזחת מימין");
-  f.textLine(400, 240, 523.3f, 252, u"שורה קצרה");                 // ends far from the left
+  f.textLine(400, 240, 523.3f, 252, u"שורה קצרה");  // ends far from the left
   f.textLine(72, 253, 523.3f, 265, u"ושורה מלאה");
-  f.textLine(82, 300, 400, 312, u"Mostly Latin, one word שלום");   // 10 right of the margin
+  f.textLine(82, 300, 400, 312, u"Mostly Latin, one word שלום");  // 10 right of the margin
   const std::string xml = convert({&f});
   const auto paras = Paragraphs(xml);
   ASSERT_EQ(paras.size(), 6u);
@@ -357,11 +364,11 @@ TEST_F(CP2WConvertorTest, RightToLeftParagraphsAreBidiWithIndentsFromTheRight) {
   // LibreOffice sets the lines where the indents say: the second paragraph ends 30 pt left of the
   // first, against the right margin (595.3 - 36); the Latin one starts at the left margin plus 10.
   const fs::path out = m_dir / "lo";
-  ASSERT_EQ(RunProcess({"timeout", "300", "soffice",
-                        "-env:UserInstallation=file://" + (m_dir / "lo-profile").string(),
-                        "--headless", "--norestore", "--convert-to", "pdf", "--outdir",
-                        out.string(), docxPath()}),
-            0);
+  ASSERT_EQ(
+      RunProcess({"timeout", "300", "soffice",
+                  "-env:UserInstallation=file://" + (m_dir / "lo-profile").string(), "--headless",
+                  "--norestore", "--convert-to", "pdf", "--outdir", out.string(), docxPath()}),
+      0);
   std::string layout;
   ASSERT_EQ(RunProcess({"pdftotext", "-bbox-layout", (out / "report.pdf").string(), "-"}, &layout),
             0);

@@ -1,5 +1,5 @@
-// Word documents made from real PDFs of the corpus by quillon-cli (the real engine: folium, the job,
-// CP2WConvertor, scriba), opened by python-docx and converted to PDF by LibreOffice.
+// Word documents made from real PDFs of the corpus by quillon-cli (the real engine: folium, the
+// job, CP2WConvertor, scriba), opened by python-docx and converted to PDF by LibreOffice.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -22,7 +22,7 @@ namespace {
 struct CorpusCase {
   const char* file;
   int pages;
-  const char* phrase;    // UTF-8 text the document must contain
+  const char* phrase;  // UTF-8 text the document must contain
   bool pageCountKept;  // round trip within max(1, 25%) of the source's pages
 };
 
@@ -54,9 +54,16 @@ TEST(DocxCorpus, DocumentsOpenInPythonDocxAndLibreOffice) {
   const fs::path dir = mkdtemp(tmpl);
   // quillon-cli keeps its settings under the XDG data folder: give it a private one.
   setenv("XDG_DATA_HOME", (dir / "data").string().c_str(), 1);
-  std::vector<std::string> argv = {std::string(QUILLON_BIN_DIR) + "/quillon-cli", "-q", "-t", "docx",
-                                   "-j", "1", "-o", (dir / "out").string()};
-  for (const CorpusCase& c : kCases) argv.push_back(std::string(QUILLON_CORPUS_DIR) + "/" + c.file + ".pdf");
+  std::vector<std::string> argv = {std::string(QUILLON_BIN_DIR) + "/quillon-cli",
+                                   "-q",
+                                   "-t",
+                                   "docx",
+                                   "-j",
+                                   "1",
+                                   "-o",
+                                   (dir / "out").string()};
+  for (const CorpusCase& c : kCases)
+    argv.push_back(std::string(QUILLON_CORPUS_DIR) + "/" + c.file + ".pdf");
   ASSERT_EQ(RunProcess(argv), 0);
 
   for (const CorpusCase& c : kCases) {
@@ -157,13 +164,21 @@ TEST(DocxCorpus, DrawingsBecomePicturesAndFramesAndScansDoNot) {
   char tmpl[] = "/tmp/docx-figures-XXXXXX";
   const fs::path dir = mkdtemp(tmpl);
   setenv("XDG_DATA_HOME", (dir / "data").string().c_str(), 1);
-  std::vector<std::string> argv = {std::string(QUILLON_BIN_DIR) + "/quillon-cli", "-q", "-t",
-                                   "docx", "-j", "1", "-o", (dir / "out").string()};
+  std::vector<std::string> argv = {std::string(QUILLON_BIN_DIR) + "/quillon-cli",
+                                   "-q",
+                                   "-t",
+                                   "docx",
+                                   "-j",
+                                   "1",
+                                   "-o",
+                                   (dir / "out").string()};
   for (const char* f : {"tracemonkey", "prefilled_f1040", "libreoffice-form", "issue12963"}) {
     argv.push_back(std::string(QUILLON_CORPUS_DIR) + "/" + f + ".pdf");
   }
   ASSERT_EQ(RunProcess(argv), 0);
-  const auto docx = [&](const char* name) { return (dir / "out" / (std::string(name) + ".docx")).string(); };
+  const auto docx = [&](const char* name) {
+    return (dir / "out" / (std::string(name) + ".docx")).string();
+  };
 
   // The paper's flow chart, trace trees and bar chart: at least its six vector figures.
   EXPECT_GE(DrawingPictures(docx("tracemonkey")), 6);
@@ -250,14 +265,15 @@ TEST(DocxCorpus, TwoColumnPaperIsSetInSectionsOfTwoColumns) {
 
 // A bar chart drawn only with boxes and straight axes (fixtures/make_bar_chart.py) is one picture
 // with its tick labels; the highlighted lines, the table with its shaded header (a Word table) and
-// the empty form fields on the same page are boxes too and stay text. The layout dump lists the labels that went
-// into the picture, apart from the lines that became paragraphs.
+// the empty form fields on the same page are boxes too and stay text. The layout dump lists the
+// labels that went into the picture, apart from the lines that became paragraphs.
 TEST(DocxCorpus, ABarChartOfBoxesIsAPictureAndHighlightsTablesAndFieldsStayText) {
   QUILLON_NEEDS_HOST_READERS();
   char tmpl[] = "/tmp/docx-bars-XXXXXX";
   const fs::path dir = mkdtemp(tmpl);
   setenv("XDG_DATA_HOME", (dir / "data").string().c_str(), 1);
-  const std::string pdf = std::string(QUILLON_SOURCE_DIR) + "/quillon/convert/tests/fixtures/bar-chart.pdf";
+  const std::string pdf =
+      std::string(QUILLON_SOURCE_DIR) + "/quillon/convert/tests/fixtures/bar-chart.pdf";
   const std::string cli = std::string(QUILLON_BIN_DIR) + "/quillon-cli";
   ASSERT_EQ(RunProcess({cli, "-q", "-t", "docx", "-o", (dir / "out").string(), pdf}), 0);
   const std::string docx = (dir / "out" / "bar-chart.docx").string();
@@ -267,8 +283,8 @@ TEST(DocxCorpus, ABarChartOfBoxesIsAPictureAndHighlightsTablesAndFieldsStayText)
   EXPECT_EQ(r.pictures, 1);
   std::string text;
   for (const std::string& p : r.paragraphs) text += p + "\n";
-  for (const char* kept : {"Highlighted: the west is new.", "Figure 1. Sales by region",
-                           "Signature"}) {
+  for (const char* kept :
+       {"Highlighted: the west is new.", "Figure 1. Sales by region", "Signature"}) {
     EXPECT_NE(text.find(kept), std::string::npos) << kept;
   }
   // The table with its shaded header is a Word table, its cells text.
@@ -286,7 +302,8 @@ TEST(DocxCorpus, ABarChartOfBoxesIsAPictureAndHighlightsTablesAndFieldsStayText)
       "print(len(p['figures']), ' '.join(l['text'] for l in p['figures'][0]['lines']))\n"
       "print(sum(l['text'] in ('Centre', '0', '50') for l in p['lines']))\n";
   std::string out;
-  ASSERT_EQ(RunProcess({"/usr/bin/python3", "-c", script, (dir / "layout" / "bar-chart.layout.json").string()},
+  ASSERT_EQ(RunProcess({"/usr/bin/python3", "-c", script,
+                        (dir / "layout" / "bar-chart.layout.json").string()},
                        &out),
             0);
   EXPECT_EQ(out, "1 North South East West Centre 0 50 100 150\n0\n");

@@ -28,16 +28,19 @@ class DocxLinks : public ::testing::Test {
   void TearDown() override { fs::remove_all(m_dir); }
   // Converts `pdf` and returns the document's path (empty when quillon-cli failed).
   std::string convert(const fs::path& pdf) {
-    const std::vector<std::string> argv = {std::string(QUILLON_BIN_DIR) + "/quillon-cli", "-q",
-                                           "-t", "docx", "-o", (m_dir / "out").string(),
+    const std::vector<std::string> argv = {std::string(QUILLON_BIN_DIR) + "/quillon-cli",
+                                           "-q",
+                                           "-t",
+                                           "docx",
+                                           "-o",
+                                           (m_dir / "out").string(),
                                            pdf.string()};
     if (RunProcess(argv) != 0) return {};
     return (m_dir / "out" / pdf.filename().replace_extension(".docx")).string();
   }
   static std::string readLinks(const std::string& docx) {
     std::string out;
-    const std::string script =
-        std::string(QUILLON_SOURCE_DIR) + "/scriba/tests/read_docx_links.py";
+    const std::string script = std::string(QUILLON_SOURCE_DIR) + "/scriba/tests/read_docx_links.py";
     if (RunProcess({"timeout", "300", "/usr/bin/python3", script, docx}, &out) != 0) return {};
     return out;
   }
@@ -54,14 +57,19 @@ TEST_F(DocxLinks, LinksBookmarksHeaderAndFooterOfALibreOfficeGuide) {
   ASSERT_FALSE(read.empty());
   // Both web links and the link to the heading "Details", over exactly their words.
   EXPECT_NE(read.find(R"({"text": "the project site", "url": "https://example.org/guide"})"),
-            std::string::npos) << read;
+            std::string::npos)
+      << read;
   EXPECT_NE(read.find(R"({"text": "the download page", "url": "https://example.com/download"})"),
-            std::string::npos) << read;
+            std::string::npos)
+      << read;
   EXPECT_NE(read.find(R"({"text": "the section on details", "anchor": "Details"})"),
-            std::string::npos) << read;
-  // The outline's four entries are bookmarks; the link's target is the entry it shares a place with.
+            std::string::npos)
+      << read;
+  // The outline's four entries are bookmarks; the link's target is the entry it shares a place
+  // with.
   EXPECT_NE(read.find(R"("bookmarks": ["Introduction", "Background", "Earlier_work", "Details"])"),
-            std::string::npos) << read;
+            std::string::npos)
+      << read;
   EXPECT_NE(read.find(R"("header": ["Quillon Field Guide"])"), std::string::npos) << read;
   EXPECT_NE(read.find(R"("footer": ["Page 1"])"), std::string::npos) << read;
   EXPECT_NE(read.find(R"("fields": ["PAGE"])"), std::string::npos) << read;

@@ -53,7 +53,8 @@ ConvertItem itemOf(const fs::path& path) {
 TEST(JobAbandon, StopWhileTheLibraryRepairsEndsTheRunWithoutWaitingForIt) {
   ASSERT_TRUE(fs::exists(kSlowRepair)) << kSlowRepair;
   testpdf::TempDir dir;
-  testpdf::WriteFile(dir / "next.pdf", testpdf::Build({testpdf::Page{testpdf::Text(72, 700, "x")}}));
+  testpdf::WriteFile(dir / "next.pdf",
+                     testpdf::Build({testpdf::Page{testpdf::Text(72, 700, "x")}}));
   std::mutex openedMutex;
   std::condition_variable openedCv;
   bool opening = false;

@@ -33,17 +33,13 @@ TEST(JpegPageSize, SanePageSizes) {
     int w, h;
     bool sane;
   } cases[] = {
-      {1240, 1755, true},    // A4 at 150 dpi
-      {4967, 7022, true},    // A0 at 150 dpi
-      {9921, 14031, true},   // A4 at 1200 dpi
-      {10240, 16384, true},  // exactly the pixel cap
-      {10241, 16384, false},
-      {30000, 30000, false},  // a 200 x 200 inch page at 150 dpi
-      {65500, 1, true},
-      {65501, 1, false},      // beyond what JPEG can encode
-      {1, 65501, false},
-      {0, 10, false},
-      {10, -1, false},
+      {1240, 1755, true},                            // A4 at 150 dpi
+      {4967, 7022, true},                            // A0 at 150 dpi
+      {9921, 14031, true},                           // A4 at 1200 dpi
+      {10240, 16384, true},                          // exactly the pixel cap
+      {10241, 16384, false}, {30000, 30000, false},  // a 200 x 200 inch page at 150 dpi
+      {65500, 1, true},      {65501, 1, false},      // beyond what JPEG can encode
+      {1, 65501, false},     {0, 10, false},        {10, -1, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(qc::isSanePageSize(c.w, c.h), c.sane) << c.w << " x " << c.h;

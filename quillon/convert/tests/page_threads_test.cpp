@@ -86,9 +86,7 @@ struct Conversion {
 
 class PageThreadsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ConfigFile::SetProcessPath(testpdf::U16(m_dir / "quillon.cfg"));
-  }
+  void SetUp() override { ConfigFile::SetProcessPath(testpdf::U16(m_dir / "quillon.cfg")); }
 
   Conversion convert(const ConvertItem& item, OutputType type, int threads) {
     const fs::path out = m_dir / ("out" + std::to_string(m_runs++));

@@ -29,15 +29,39 @@ namespace {
 // Every file of the corpus that converts, but the two-column papers; the encrypted files need a
 // password and issue9418.pdf has no pages.
 const char* const kFiles[] = {
-    "ArabicCIDTrueType", "GeoTopo-komprimiert", "PDFBOX-3148-2-fuzzed", "S2", "TAMReview",
-    "bug1978317", "bug886717", "bug900822", "cmykjpeg", "freeculture", "hello_world_rotated",
-    "images", "issue12823", "issue12963", "issue14847", "issue16063", "issue16538", "issue19360",
-    "issue5481", "issue5747", "issue7229", "issue840", "libreoffice-form", "pdkids", "pr20043",
-    "prefilled_f1040", "scan-bad", "standard_fonts", "xfa_filled_imm1344e",
+    "ArabicCIDTrueType",
+    "GeoTopo-komprimiert",
+    "PDFBOX-3148-2-fuzzed",
+    "S2",
+    "TAMReview",
+    "bug1978317",
+    "bug886717",
+    "bug900822",
+    "cmykjpeg",
+    "freeculture",
+    "hello_world_rotated",
+    "images",
+    "issue12823",
+    "issue12963",
+    "issue14847",
+    "issue16063",
+    "issue16538",
+    "issue19360",
+    "issue5481",
+    "issue5747",
+    "issue7229",
+    "issue840",
+    "libreoffice-form",
+    "pdkids",
+    "pr20043",
+    "prefilled_f1040",
+    "scan-bad",
+    "standard_fonts",
+    "xfa_filled_imm1344e",
 };
 
-const std::string kGolden =
-    std::string(QUILLON_SOURCE_DIR) + "/quillon/convert/tests/fixtures/single_column_paragraphs.tsv";
+const std::string kGolden = std::string(QUILLON_SOURCE_DIR) +
+                            "/quillon/convert/tests/fixtures/single_column_paragraphs.tsv";
 
 std::string elements(const std::string& xml, const std::string& name) {
   std::string out;
@@ -53,7 +77,8 @@ std::string paragraphStructure(const std::string& p) {
   const std::size_t pprEnd = p.find("</w:pPr>");
   const std::string ppr = pprEnd == std::string::npos ? "" : p.substr(0, pprEnd);
   std::string out = std::string(ppr.find("<w:bidi/>") != std::string::npos ? "<w:bidi/>" : "") +
-                    elements(ppr, "w:spacing") + elements(ppr, "w:ind") + elements(ppr, "w:jc") + "|";
+                    elements(ppr, "w:spacing") + elements(ppr, "w:ind") + elements(ppr, "w:jc") +
+                    "|";
   for (std::size_t i = pprEnd == std::string::npos ? 0 : pprEnd; i < p.size();) {
     if (p.compare(i, 5, "<w:t>") == 0 || p.compare(i, 5, "<w:t ") == 0) {
       const std::size_t start = p.find('>', i) + 1;
@@ -105,8 +130,14 @@ TEST(ParagraphStructure, SingleColumnPagesOfTheCorpusKeepTheirParagraphs) {
   char tmpl[] = "/tmp/paragraph-structure-XXXXXX";
   const fs::path dir = mkdtemp(tmpl);
   setenv("XDG_DATA_HOME", (dir / "data").string().c_str(), 1);
-  std::vector<std::string> argv = {std::string(QUILLON_BIN_DIR) + "/quillon-cli", "-q", "-t",
-                                   "docx", "-j", "2", "-o", (dir / "out").string()};
+  std::vector<std::string> argv = {std::string(QUILLON_BIN_DIR) + "/quillon-cli",
+                                   "-q",
+                                   "-t",
+                                   "docx",
+                                   "-j",
+                                   "2",
+                                   "-o",
+                                   (dir / "out").string()};
   for (const char* f : kFiles) argv.push_back(std::string(QUILLON_CORPUS_DIR) + "/" + f + ".pdf");
   ASSERT_EQ(RunProcess(argv), 0);
 
@@ -148,7 +179,8 @@ TEST(ParagraphStructure, SingleColumnPagesOfTheCorpusKeepTheirParagraphs) {
     if (made == value) continue;
     ADD_FAILURE() << key << ": held " << value << ", now " << made;
     // The first few changed pages in full, to see what moved.
-    if (it != now.end() && ++reported <= 3) std::cerr << key << " now:\n" << nowText[key].substr(0, 3000);
+    if (it != now.end() && ++reported <= 3)
+      std::cerr << key << " now:\n" << nowText[key].substr(0, 3000);
   }
 }
 

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "folium/folium.h"
+#include "pagina/PageAnalysis.h"
 #include "platform/bitmap.h"
 #include "platform/utf.h"
-#include "pagina/PageAnalysis.h"
 
 namespace {
 

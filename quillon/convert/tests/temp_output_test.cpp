@@ -50,7 +50,7 @@ TEST(TempOutput, CommitShowsTheWholeFileAndAFailureLeavesTheOldOne) {
     EXPECT_EQ(temp.rfind(".report.txt.~q" + std::to_string(::getpid()) + "-", 0), 0u) << temp;
     EXPECT_TRUE(out.Append("new", 3));
     EXPECT_EQ(testpdf::ReadFile(final), "old");  // nothing shows before the commit
-  }  // destroyed without commit
+  }                                              // destroyed without commit
   EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"report.txt"});
   EXPECT_EQ(testpdf::ReadFile(final), "old");
   TempOutput out;

@@ -54,10 +54,12 @@ TEST(TextConvertor, ByteOrderMarkThenEachPageWithItsLinesAndSeparator) {
   const std::string page1 = testpdf::Text(72, 700, "first line") + testpdf::Text(72, 680, "second");
   // An image-free page without text and a page with two font runs on one line.
   const std::string page3 = "BT /F1 12 Tf 72 700 Td (Plain ) Tj /F2 12 Tf (Bold) Tj ET\n";
-  testpdf::WriteFile(dir / "three.pdf", testpdf::Build({Page{page1}, Page{"0 0 1 rg 72 72 100 100 re f\n"}, Page{page3}}));
+  testpdf::WriteFile(
+      dir / "three.pdf",
+      testpdf::Build({Page{page1}, Page{"0 0 1 rg 72 72 100 100 re f\n"}, Page{page3}}));
   convertAll(dir / "three.pdf", dir.path());
-  const std::string expect = kBom + utf16le(u"first line\r\nsecond\r\n") + kSeparator +
-                             kSeparator + utf16le(u"Plain Bold\r\n") + kSeparator;
+  const std::string expect = kBom + utf16le(u"first line\r\nsecond\r\n") + kSeparator + kSeparator +
+                             utf16le(u"Plain Bold\r\n") + kSeparator;
   EXPECT_EQ(testpdf::ReadFile(dir / "three.txt"), expect);
 }
 
@@ -74,8 +76,7 @@ TEST(TextConvertor, CharactersBeyondTheBasicPlaneStayAsSurrogatePairs) {
   testpdf::WriteFile(dir / "smile.pdf",
                      testpdf::Build({Page{"BT /F3 12 Tf 72 700 Td (A) Tj ET\n"}}));
   convertAll(dir / "smile.pdf", dir.path());
-  EXPECT_EQ(testpdf::ReadFile(dir / "smile.txt"),
-            kBom + utf16le(u"\U0001F600\r\n") + kSeparator);
+  EXPECT_EQ(testpdf::ReadFile(dir / "smile.txt"), kBom + utf16le(u"\U0001F600\r\n") + kSeparator);
 }
 
 TEST(TextConvertor, AnOutputThatCannotBeCreatedGetsNoFileAndPagesAreNoOps) {

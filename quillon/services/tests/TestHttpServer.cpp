@@ -126,14 +126,14 @@ TestHttpServer::Handler TestHttpServer::Files(std::map<std::string, std::string>
 
 TestHttpServer::Handler TestHttpServer::Trickle(std::string bytes, std::size_t piece,
                                                 std::chrono::milliseconds pause) {
-  return [bytes = std::move(bytes), piece, pause](TestHttpServer& server, int fd,
-                                                  const std::string&) {
-    for (std::size_t at = 0; at < bytes.size() && !server.stopped(); at += piece) {
-      if (!WriteAll(fd, std::string_view(bytes).substr(at, piece))) break;
-      std::this_thread::sleep_for(pause);
-    }
-    return After::Close;
-  };
+  return
+      [bytes = std::move(bytes), piece, pause](TestHttpServer& server, int fd, const std::string&) {
+        for (std::size_t at = 0; at < bytes.size() && !server.stopped(); at += piece) {
+          if (!WriteAll(fd, std::string_view(bytes).substr(at, piece))) break;
+          std::this_thread::sleep_for(pause);
+        }
+        return After::Close;
+      };
 }
 
 TestHttpServer::Handler TestHttpServer::Endless() {

@@ -27,8 +27,8 @@ char g_scratch[4096];
 const std::u16string& scratchPath() {
   static const std::u16string path = [] {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") +
-                          "/quillon-config-fuzz-XXXXXX";
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/quillon-config-fuzz-XXXXXX";
     const int fd = ::mkstemp(pattern.data());
     if (fd >= 0) {
       ::close(fd);

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,7 +47,8 @@ class ConfigFileTest : public ::testing::Test {
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   }
   static std::uint32_t at(const std::vector<std::uint8_t>& b, std::size_t off) {
-    return b[off] | b[off + 1] << 8 | b[off + 2] << 16 | static_cast<std::uint32_t>(b[off + 3]) << 24;
+    return b[off] | b[off + 1] << 8 | b[off + 2] << 16 |
+           static_cast<std::uint32_t>(b[off + 3]) << 24;
   }
   static void put(std::vector<std::uint8_t>& b, std::size_t off, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[off + i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -116,7 +117,7 @@ TEST_F(ConfigFileTest, FirstRunInARealHome) {
                   "(FirstRunBuildsTheThreeRecordImage)";
 #else
   const char* saved[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"};
-  std::vector<std::pair<std::string, const char*>> restore;
+  std::vector<std::pair<std::string, const char*> > restore;
   for (const char* name : saved) {
     const char* v = std::getenv(name);
     restore.emplace_back(name, v != nullptr ? strdup(v) : nullptr);
@@ -209,14 +210,56 @@ TEST_F(ConfigFileTest, ForeignShortAndLyingFilesReadAsEmptyAndAreRebuilt) {
     return b;
   };
   const Case cases[] = {
-      {"40 bytes", [&] { auto b = valid(); b.resize(40); return b; }},
-      {"foreign magic", [&] { auto b = valid(); b[20] = 'x'; return b; }},
-      {"total beyond file", [&] { auto b = valid(); put(b, 8, 0xFFFFFFF0); put(b, 16, 0xFFFFFFF0); return b; }},
-      {"total under header", [&] { auto b = valid(); put(b, 8, 100); put(b, 16, 100); return b; }},
-      {"count past capacity", [&] { auto b = valid(); put(b, 4, 0xFFFFFFFF); return b; }},
-      {"next apart from total", [&] { auto b = valid(); put(b, 16, 0x7FFFFFFF); return b; }},
-      {"capacity not 100", [&] { auto b = valid(); put(b, 12, 5000); return b; }},
-      {"truncated data", [&] { auto b = valid(); b.resize(1230); return b; }},
+      {"40 bytes",
+       [&] {
+         auto b = valid();
+         b.resize(40);
+         return b;
+       }},
+      {"foreign magic",
+       [&] {
+         auto b = valid();
+         b[20] = 'x';
+         return b;
+       }},
+      {"total beyond file",
+       [&] {
+         auto b = valid();
+         put(b, 8, 0xFFFFFFF0);
+         put(b, 16, 0xFFFFFFF0);
+         return b;
+       }},
+      {"total under header",
+       [&] {
+         auto b = valid();
+         put(b, 8, 100);
+         put(b, 16, 100);
+         return b;
+       }},
+      {"count past capacity",
+       [&] {
+         auto b = valid();
+         put(b, 4, 0xFFFFFFFF);
+         return b;
+       }},
+      {"next apart from total",
+       [&] {
+         auto b = valid();
+         put(b, 16, 0x7FFFFFFF);
+         return b;
+       }},
+      {"capacity not 100",
+       [&] {
+         auto b = valid();
+         put(b, 12, 5000);
+         return b;
+       }},
+      {"truncated data",
+       [&] {
+         auto b = valid();
+         b.resize(1230);
+         return b;
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -73,7 +73,8 @@ TEST(HttpClient, SplitsAddresses) {
 
 TEST(HttpClient, SendsTheRequestByteForByteAndReturnsTheRawReply) {
   // Chunked framing and gzip bytes (zero bytes included) come back exactly as sent.
-  const std::string gzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xcb\x48\xcd\xc9\xc9\x07\x00", 17);
+  const std::string gzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xcb\x48\xcd\xc9\xc9\x07\x00",
+                         17);
   const std::string reply =
       "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n11\r\n" +
       gzip + "\r\n0\r\n\r\n";

@@ -9,8 +9,8 @@
 #endif
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fcntl.h>
+#include <cstdlib>
 
 #include <filesystem>
 #include <optional>
@@ -56,7 +56,8 @@ TEST_F(InstanceMarkerTest, TwoCopiesShareOneMarkerInTheRuntimeFolder) {
   setenv("XDG_RUNTIME_DIR", m_dir.string().c_str(), 1);
   InstanceMarker first(quillon::kInstanceEventName);
   ASSERT_TRUE(first.IsOpen());
-  EXPECT_EQ(platform::ToUtf8(first.Path()), (m_dir / "5C1E8A3F-7B2D-4E69-9A1C-3D8F6B2E4A71").string());
+  EXPECT_EQ(platform::ToUtf8(first.Path()),
+            (m_dir / "5C1E8A3F-7B2D-4E69-9A1C-3D8F6B2E4A71").string());
   // A second process opens the same marker while the first holds it, and nothing is locked.
   const pid_t child = fork();
   if (child == 0) {
@@ -82,10 +83,12 @@ TEST_F(InstanceMarkerTest, WithoutARuntimeFolderTheDataFolderOfAFreshHomeHoldsIt
   setenv("HOME", m_dir.string().c_str(), 1);
   InstanceMarker marker(quillon::kInstanceEventName);
   ASSERT_TRUE(marker.IsOpen());
-  EXPECT_TRUE(fs::exists(m_dir / ".local/share/Wrenfield/Quillon/5C1E8A3F-7B2D-4E69-9A1C-3D8F6B2E4A71"));
+  EXPECT_TRUE(
+      fs::exists(m_dir / ".local/share/Wrenfield/Quillon/5C1E8A3F-7B2D-4E69-9A1C-3D8F6B2E4A71"));
   // A relative runtime folder is not trusted either.
   setenv("XDG_RUNTIME_DIR", "relative/run", 1);
-  EXPECT_EQ(platform::ToUtf8(InstanceMarker::Folder()), (m_dir / ".local/share/Wrenfield/Quillon").string());
+  EXPECT_EQ(platform::ToUtf8(InstanceMarker::Folder()),
+            (m_dir / ".local/share/Wrenfield/Quillon").string());
 #endif
 }
 

@@ -102,18 +102,24 @@ TEST_F(Client, TextLookupAndLists) {
 TEST_F(Client, WebAddressesWithAndWithoutPubIni) {
   // No pub.ini next to the test program: the source number is 0.
   ASSERT_FALSE(std::filesystem::exists(platform::ToUtf8(ResourceClient::PubIniPath())));
-  EXPECT_EQ(ResourceClient::BuildWebAddress(0x00000008), u"http://127.0.0.1:18080/gosvc.html?sid=4004&src=0");
-  EXPECT_EQ(ResourceClient::BuildWebAddress(0x00000003), u"http://127.0.0.1:18080/gohlp.html?sid=4004");
-  EXPECT_EQ(ResourceClient::BuildWebAddress(0x00000002), u"http://127.0.0.1:18081/gover.html?sid=4004&src=0");
+  EXPECT_EQ(ResourceClient::BuildWebAddress(0x00000008),
+            u"http://127.0.0.1:18080/gosvc.html?sid=4004&src=0");
+  EXPECT_EQ(ResourceClient::BuildWebAddress(0x00000003),
+            u"http://127.0.0.1:18080/gohlp.html?sid=4004");
+  EXPECT_EQ(ResourceClient::BuildWebAddress(0x00000002),
+            u"http://127.0.0.1:18081/gover.html?sid=4004&src=0");
 
   ResourceClient::SetPubIniPath(tempFile("pub.ini", "[PubInfo]\nsrc=1207\n").c_str());
-  EXPECT_EQ(ResourceClient::BuildWebAddress(0x00000007), u"http://127.0.0.1:18080/gonav.html?sid=4004&src=1207");
+  EXPECT_EQ(ResourceClient::BuildWebAddress(0x00000007),
+            u"http://127.0.0.1:18080/gonav.html?sid=4004&src=1207");
   // Read anew each time.
   tempFile("pub.ini", "[PubInfo]\nsrc=9\n");
-  EXPECT_EQ(ResourceClient::BuildWebAddress(0x00000008), u"http://127.0.0.1:18080/gosvc.html?sid=4004&src=9");
+  EXPECT_EQ(ResourceClient::BuildWebAddress(0x00000008),
+            u"http://127.0.0.1:18080/gosvc.html?sid=4004&src=9");
   // Section present, key missing.
   ResourceClient::SetPubIniPath(tempFile("nokey.ini", "[PubInfo]\nsource=4\n").c_str());
-  EXPECT_EQ(ResourceClient::BuildWebAddress(0x00000008), u"http://127.0.0.1:18080/gosvc.html?sid=4004&src=0");
+  EXPECT_EQ(ResourceClient::BuildWebAddress(0x00000008),
+            u"http://127.0.0.1:18080/gosvc.html?sid=4004&src=0");
   // A row the table lacks gives no address.
   EXPECT_EQ(ResourceClient::BuildWebAddress(0x00000005), u"");
 }
@@ -128,10 +134,12 @@ TEST_F(Client, APubIniPathThatDoesNotFitIsRefusedNotShortened) {
   longer += std::u16string(kMaxPath - 1 - longer.size(), u'p');
   std::filesystem::rename(platform::ToUtf8(real), platform::ToUtf8(longer));
   ASSERT_EQ(ResourceClient::SetPubIniPath(longer.c_str()), 1);
-  EXPECT_EQ(ResourceClient::BuildWebAddress(0x00000008), u"http://127.0.0.1:18080/gosvc.html?sid=4004&src=77");
+  EXPECT_EQ(ResourceClient::BuildWebAddress(0x00000008),
+            u"http://127.0.0.1:18080/gosvc.html?sid=4004&src=77");
   EXPECT_EQ(ResourceClient::SetPubIniPath((longer + u".ini").c_str()), 0);
   EXPECT_EQ(ResourceClient::PubIniPath(), u"");
-  EXPECT_EQ(ResourceClient::BuildWebAddress(0x00000008), u"http://127.0.0.1:18080/gosvc.html?sid=4004&src=0");
+  EXPECT_EQ(ResourceClient::BuildWebAddress(0x00000008),
+            u"http://127.0.0.1:18080/gosvc.html?sid=4004&src=0");
   std::filesystem::remove(platform::ToUtf8(longer));
 #endif
 }
@@ -165,7 +173,8 @@ TEST(ClientFailures, MissingComponentLeavesTheCellsEmpty) {
 }
 
 TEST(ClientFailures, DamagedComponentFailsAndTheProgramGoesOn) {
-  const auto dir = std::filesystem::temp_directory_path() / ("rc_damaged_" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("rc_damaged_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   {
     std::ifstream in(std::string(QUILLON_BIN_DIR) + "/tessel.dat", std::ios::binary);

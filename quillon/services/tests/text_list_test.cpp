@@ -35,9 +35,12 @@ TEST(TextList, CountsAndItemsOfListTexts) {
     std::vector<std::u16string> items;
   };
   const Case cases[] = {
-      {u"Word文件(.docx)\n文本文件(.txt)\n图片文件(.jpg)\n", 3,
+      {u"Word文件(.docx)\n文本文件(.txt)\n图片文件(.jpg)\n",
+       3,
        {u"Word文件(.docx)", u"文本文件(.txt)", u"图片文件(.jpg)"}},
-      {u"文件名\n文件大小\n页数\n转换范围\n转换状态\n", 5, {u"文件名", u"文件大小", u"页数", u"转换范围", u"转换状态"}},
+      {u"文件名\n文件大小\n页数\n转换范围\n转换状态\n",
+       5,
+       {u"文件名", u"文件大小", u"页数", u"转换范围", u"转换状态"}},
       {u"a\n\nb\n", 3, {u"a", u"", u"b"}},
       {u"one\ntwo", 1, {u"one"}},  // text after the last line feed is not an item
       {u"no delimiter at all", 0, {}},

@@ -46,11 +46,11 @@ TEST(WildcardFind, SegmentsInOrderIgnoringCase) {
   const Case cases[] = {
       {"<ver>*", "xx<VER>1</ver>", 2, 7},
       {"<ver>*</ver>*", "<ver>1</VER>", 0, 12},
-      {"a*c*", "xxcxaxxc", 4, 8},       // the second segment is searched after the first
-      {"a*c*", "cxa", std::nullopt, 0},  // ... and never before it
+      {"a*c*", "xxcxaxxc", 4, 8},           // the second segment is searched after the first
+      {"a*c*", "cxa", std::nullopt, 0},     // ... and never before it
       {"<ver>", "<ver>", std::nullopt, 0},  // no '*': no segment, no match
-      {"<ver>*tail", "<ver>", 0, 5},      // text after the last '*' is ignored
-      {"*", "abc", 0, 0},                  // one empty segment matches at once
+      {"<ver>*tail", "<ver>", 0, 5},        // text after the last '*' is ignored
+      {"*", "abc", 0, 0},                   // one empty segment matches at once
       {"<md5>*", "", std::nullopt, 0},
   };
   for (const Case& c : cases) {
@@ -71,11 +71,11 @@ TEST(ExtractTagged, ValueBetweenTheFirstOpeningAndTheNextClosingTag) {
   const Case cases[] = {
       {"<dwn>http://h/u.bin</dwn>", 5120, "http://h/u.bin"},
       {"<DWN>a</Dwn><dwn>b</dwn>", 5120, "a"},
-      {"<dwn></dwn>", 5120, ""},     // empty counts as absent
-      {"<dwn>abc", 5120, ""},        // no closing tag
-      {"</dwn><dwn>x", 5120, ""},    // the closing tag must follow the opening one
+      {"<dwn></dwn>", 5120, ""},   // empty counts as absent
+      {"<dwn>abc", 5120, ""},      // no closing tag
+      {"</dwn><dwn>x", 5120, ""},  // the closing tag must follow the opening one
       {"<dwn>abcd</dwn>", 4, "abcd"},
-      {"<dwn>abcde</dwn>", 4, ""},   // longer than the destination
+      {"<dwn>abcde</dwn>", 4, ""},  // longer than the destination
   };
   for (const Case& c : cases) {
     char dest[8] = {};
@@ -164,7 +164,8 @@ TEST(VersionCheck, UnreachableServerReportsZeroOnce) {
 
 TEST(VersionCheck, OnlyTagsInsideTheReplyCapCount) {
   const std::string filler(HttpLimits{}.maxBytes, ' ');
-  TestHttpServer late(TestHttpServer::Reply("HTTP/1.1 200 OK\r\n\r\n" + filler + "<ver>20000</ver>"));
+  TestHttpServer late(
+      TestHttpServer::Reply("HTTP/1.1 200 OK\r\n\r\n" + filler + "<ver>20000</ver>"));
   TestHttpServer early(
       TestHttpServer::Reply("HTTP/1.1 200 OK\r\n\r\n<ver>20000</ver>" + filler + "<ver>1</ver>"));
   for (auto [server, expected] : {std::pair{&late, 0}, std::pair{&early, 0x20000}}) {
@@ -225,8 +226,9 @@ TEST(UpdateDownload, SavePathStaysInsideTheUpdateFolder) {
 }
 
 TEST(UpdateDownload, ArgumentsJoinEachOptionWithItsValue) {
-  EXPECT_EQ(FerryArguments(u"/d/Update/a b.bin", "http://h/a b.bin", "0123"),
-            (std::vector<std::string>{"-sav/d/Update/a b.bin", "-urlhttp://h/a b.bin", "-md50123"}));
+  EXPECT_EQ(
+      FerryArguments(u"/d/Update/a b.bin", "http://h/a b.bin", "0123"),
+      (std::vector<std::string>{"-sav/d/Update/a b.bin", "-urlhttp://h/a b.bin", "-md50123"}));
   EXPECT_EQ(FerryArguments(u"", "http://h/d/", ""),
             (std::vector<std::string>{"-sav", "-urlhttp://h/d/", "-md5"}));
 }

@@ -187,9 +187,10 @@ TEST(ListCore, BarsBringTheViewInLine) {
   vBar.LineForward();  // code 3: one row
   vBar.ScrollBy(5);    // asked for 6 rows in all: 5 more
   vBar.LineBack();
-  hBar.ScrollBy(3);    // 15 pixels
-  hBar.LineBack();     // code 0
-  EXPECT_EQ(list.scrolls, (std::vector<FakeList::Scroll>{{0, 20}, {0, 100}, {0, -20}, {15, 0}, {-5, 0}}));
+  hBar.ScrollBy(3);  // 15 pixels
+  hBar.LineBack();   // code 0
+  EXPECT_EQ(list.scrolls,
+            (std::vector<FakeList::Scroll>{{0, 20}, {0, 100}, {0, -20}, {15, 0}, {-5, 0}}));
   EXPECT_EQ(scroll.m_nVOffset, 100);
   EXPECT_EQ(scroll.m_nHOffset, 10);
   EXPECT_EQ(list.repaints, 5);
@@ -209,7 +210,8 @@ TEST(ListCore, BarsBringTheViewInLine) {
 }
 
 TEST(ListCore, BarRulesFollowRowsAndColumns) {
-  // The main window's list: dialog rectangle 12,152 692 x 286; InitSkin makes it 17 narrower and lower.
+  // The main window's list: dialog rectangle 12,152 692 x 286; InitSkin makes it 17 narrower and
+  // lower.
   SkinRect window{12, 152, 12 + 692, 152 + 286};
   window = FitListForBars(window, 17);
   EXPECT_EQ(window, (SkinRect{12, 152, 687, 421}));
@@ -240,7 +242,8 @@ TEST(ListCore, BarRulesFollowRowsAndColumns) {
     v = DecideVerticalBar(false, true, scroll.GetScrollMax(1), shown, 17);
     if (v.listWidthChange != 0) ++narrowed;
     apply(v);
-    EXPECT_EQ(v.show, list.items * 20 > 268 - 24 ? BarUpdate::Show::Show : BarUpdate::Show::Hide) << list.items;
+    EXPECT_EQ(v.show, list.items * 20 > 268 - 24 ? BarUpdate::Show::Show : BarUpdate::Show::Hide)
+        << list.items;
   }
   EXPECT_EQ(narrowed, 1);
   EXPECT_TRUE(shown);
@@ -267,7 +270,8 @@ TEST(ListCore, BarRulesFollowRowsAndColumns) {
 
   // Switched off, or without a window: nothing at all.
   for (BarUpdate u : {DecideHorizontalBar(true, true, 5), DecideHorizontalBar(false, false, 5),
-                      DecideVerticalBar(true, true, 5, false, 17), DecideVerticalBar(false, false, 5, true, 17)}) {
+                      DecideVerticalBar(true, true, 5, false, 17),
+                      DecideVerticalBar(false, false, 5, true, 17)}) {
     EXPECT_EQ(u.show, BarUpdate::Show::Unchanged);
     EXPECT_EQ(u.listWidthChange, 0);
     EXPECT_FALSE(u.changeVScrollShown);
@@ -296,9 +300,13 @@ TEST(ListCore, PaintTouchesOnlyVisibleRows) {
   for (const RowPaintOp& op : ops)
     if (op.row == 5003 && op.kind != RowPaintOp::Kind::Text) sel.push_back(op);
   ASSERT_EQ(sel.size(), 3u);
-  EXPECT_EQ(sel[0], (RowPaintOp{RowPaintOp::Kind::SelectionFill, 5003, 0, {0, b.top, 460 + 1000, b.bottom}}));
-  EXPECT_EQ(sel[1], (RowPaintOp{RowPaintOp::Kind::DottedLine, 5003, 0, {0, b.top, 1460, b.top + 1}}));
-  EXPECT_EQ(sel[2], (RowPaintOp{RowPaintOp::Kind::DottedLine, 5003, 0, {0, b.bottom, 1460, b.bottom + 1}}));
+  EXPECT_EQ(
+      sel[0],
+      (RowPaintOp{RowPaintOp::Kind::SelectionFill, 5003, 0, {0, b.top, 460 + 1000, b.bottom}}));
+  EXPECT_EQ(sel[1],
+            (RowPaintOp{RowPaintOp::Kind::DottedLine, 5003, 0, {0, b.top, 1460, b.top + 1}}));
+  EXPECT_EQ(sel[2],
+            (RowPaintOp{RowPaintOp::Kind::DottedLine, 5003, 0, {0, b.bottom, 1460, b.bottom + 1}}));
   // Texts start 3 pixels in, every column.
   for (const RowPaintOp& op : ops) {
     if (op.kind != RowPaintOp::Kind::Text) continue;
@@ -336,8 +344,13 @@ TEST(ListCore, ImagesOnlyInFirstColumnWithAnImageList) {
 TEST(ListCore, VisibleRowsAndHeaderItems) {
   struct Case {
     int top, perPage, count, first, end;
-  } cases[] = {{0, 12, 5, 0, 5}, {0, 12, 100, 0, 12}, {95, 12, 100, 95, 100}, {0, 0, 100, 0, 0},
-               {3, 12, 0, 3, 3}, {-1, 12, 100, 0, 12}, {2147483000, 2147483000, 5, 2147483000, 2147483000}};
+  } cases[] = {{0, 12, 5, 0, 5},
+               {0, 12, 100, 0, 12},
+               {95, 12, 100, 95, 100},
+               {0, 0, 100, 0, 0},
+               {3, 12, 0, 3, 3},
+               {-1, 12, 100, 0, 12},
+               {2147483000, 2147483000, 5, 2147483000, 2147483000}};
   for (const Case& c : cases) {
     const RowRange r = VisibleRows(c.top, c.perPage, c.count);
     EXPECT_EQ(r.first, c.first);
@@ -358,12 +371,11 @@ TEST(ListKeys, NextRowForKey) {
     int vk, current, count, page, row;
   };
   const Case cases[] = {
-      {skin::VK_DOWN, -1, 5, 3, 0},  {skin::VK_UP, -1, 5, 3, 0},   {skin::VK_END, -1, 5, 3, 4},
-      {skin::VK_DOWN, 4, 5, 3, 4},   {skin::VK_UP, 0, 5, 3, 0},    {skin::VK_NEXT, 0, 5, 3, 2},
-      {skin::VK_NEXT, 3, 5, 3, 4},   {skin::VK_PRIOR, 4, 5, 3, 2}, {skin::VK_PRIOR, 1, 5, 3, 0},
+      {skin::VK_DOWN, -1, 5, 3, 0}, {skin::VK_UP, -1, 5, 3, 0},    {skin::VK_END, -1, 5, 3, 4},
+      {skin::VK_DOWN, 4, 5, 3, 4},  {skin::VK_UP, 0, 5, 3, 0},     {skin::VK_NEXT, 0, 5, 3, 2},
+      {skin::VK_NEXT, 3, 5, 3, 4},  {skin::VK_PRIOR, 4, 5, 3, 2},  {skin::VK_PRIOR, 1, 5, 3, 0},
       {skin::VK_NEXT, 0, 5, 1, 1},  // a one-row page still moves
-      {skin::VK_HOME, 3, 5, 3, 0},   {skin::VK_DOWN, -1, 0, 3, -1},
-      {skin::VK_DELETE, 2, 5, 3, -1},
+      {skin::VK_HOME, 3, 5, 3, 0},  {skin::VK_DOWN, -1, 0, 3, -1}, {skin::VK_DELETE, 2, 5, 3, -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(skin::NextRowForKey(c.vk, c.current, c.count, c.page), c.row)

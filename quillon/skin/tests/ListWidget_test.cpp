@@ -21,8 +21,15 @@ constexpr std::uint32_t Rgb(COLORREF c) {
 }
 
 // The main window's style record.
-const stListStyle kMainStyle = {kListStyleHeaderColours, RGB(238, 237, 237), RGB(183, 184, 183),
-                                RGB(64, 64, 64), kListStyleAllOptions, 1, 0, 0, RGB(231, 241, 254)};
+const stListStyle kMainStyle = {kListStyleHeaderColours,
+                                RGB(238, 237, 237),
+                                RGB(183, 184, 183),
+                                RGB(64, 64, 64),
+                                kListStyleAllOptions,
+                                1,
+                                0,
+                                0,
+                                RGB(231, 241, 254)};
 
 struct ListFixture : ::testing::Test {
   QWidget dialog;
@@ -39,11 +46,13 @@ struct ListFixture : ::testing::Test {
 
   void AddQueueColumns() {
     const int widths[] = {300, 80, 80, 80, 160};
-    for (int c = 0; c < 5; ++c) list->InsertColumn(c, QString("Col%1").arg(c), c ? LVCFMT_CENTER : LVCFMT_LEFT, widths[c]);
+    for (int c = 0; c < 5; ++c)
+      list->InsertColumn(c, QString("Col%1").arg(c), c ? LVCFMT_CENTER : LVCFMT_LEFT, widths[c]);
   }
   void AddRows(int n) {
     for (int i = 0; i < n; ++i) {
-      const int r = list->InsertItem(list->GetItemCount(), QString("row %1").arg(list->GetItemCount()));
+      const int r =
+          list->InsertItem(list->GetItemCount(), QString("row %1").arg(list->GetItemCount()));
       list->SetItemText(r, 1, "1.2 MB");
     }
   }
@@ -154,7 +163,8 @@ TEST_F(ListFixture, ClickSelectsOnlyTheHitRowAndRightButtonDoesNothing) {
   list->DeleteAllItems();
   AddRows(3);
   list->SetItemSelected(1, true);
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(50, list->viewport()->height() - 5));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    QPoint(50, list->viewport()->height() - 5));
   EXPECT_EQ(list->GetNextSelectedItem(1), -1);
   EXPECT_NE(list->GetNextSelectedItem(-1), 0);
 }
@@ -302,7 +312,8 @@ TEST_F(ListFixture, RowsAndHeaderLookAsSpecified) {
   // Dotted lines on the row's top pixel row and on the next row's first pixel row.
   auto lineDots = [&](int y) {
     int dots = 0;
-    for (int x = 300; x < 340; ++x) dots += skintest::PixelAt(img, 1 + x, 1 + y) == Rgb(list->m_crSelLine);
+    for (int x = 300; x < 340; ++x)
+      dots += skintest::PixelAt(img, 1 + x, 1 + y) == Rgb(list->m_crSelLine);
     return dots;
   };
   EXPECT_GE(lineDots(row2.top()), 10);

@@ -137,7 +137,8 @@ TEST(ScrollGeometry, HorizontalThumbEndsAtRightArrowAtLargestPosition) {
 }
 
 TEST(ScrollGeometry, NonFiniteShareKeepsMinimumThumb) {
-  for (double ratio : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+  for (double ratio :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
     ScrollGeometry g = ComputeScrollGeometry(kScrollVertical, 17, 200, 17, 17, 5, ratio, 5);
     EXPECT_DOUBLE_EQ(g.thumbLength, 16.0);
   }
@@ -151,12 +152,15 @@ TEST(ScrollHitTest, StrictOnEverySide) {
   struct Case {
     int x, y, part;
   } cases[] = {
-      {0, 8, kPartNone},   {1, 8, kPartArrow1},   {16, 8, kPartArrow1}, {17, 8, kPartNone},
-      {18, 8, kPartThumb}, {99, 8, kPartThumb},   {100, 8, kPartNone}, {101, 8, kPartTrackForward},
-      {1, 0, kPartNone},   {1, 16, kPartArrow1},  {1, 17, kPartNone},   {183, 8, kPartNone},
-      {184, 8, kPartArrow2}, {199, 8, kPartArrow2}, {200, 8, kPartNone}, {-5, 8, kPartNone},
+      {0, 8, kPartNone},     {1, 8, kPartArrow1},         {16, 8, kPartArrow1},
+      {17, 8, kPartNone},    {18, 8, kPartThumb},         {99, 8, kPartThumb},
+      {100, 8, kPartNone},   {101, 8, kPartTrackForward}, {1, 0, kPartNone},
+      {1, 16, kPartArrow1},  {1, 17, kPartNone},          {183, 8, kPartNone},
+      {184, 8, kPartArrow2}, {199, 8, kPartArrow2},       {200, 8, kPartNone},
+      {-5, 8, kPartNone},
   };
-  for (const Case& c : cases) EXPECT_EQ(HitTestScrollPart(g, c.x, c.y), c.part) << c.x << "," << c.y;
+  for (const Case& c : cases)
+    EXPECT_EQ(HitTestScrollPart(g, c.x, c.y), c.part) << c.x << "," << c.y;
 
   ScrollGeometry v = ComputeScrollGeometry(kScrollVertical, 17, 200, 17, 17, 10, 0.5, 0);
   EXPECT_EQ(HitTestScrollPart(v, 8, 17), kPartNone);
@@ -169,8 +173,10 @@ TEST(ScrollHitTest, StrictOnEverySide) {
 TEST(ScrollPosition, ClampAndCodes) {
   struct Clamp {
     int v, max, expected;
-  } clamps[] = {{-1, 10, 0}, {0, 10, 0}, {5, 10, 5}, {11, 10, 10}, {3, 0, 0}, {3, -4, 0}, {-7, -4, 0}};
-  for (const Clamp& c : clamps) EXPECT_EQ(ClampScrollPos(c.v, c.max), c.expected) << c.v << "/" << c.max;
+  } clamps[] = {{-1, 10, 0}, {0, 10, 0}, {5, 10, 5}, {11, 10, 10},
+                {3, 0, 0},   {3, -4, 0}, {-7, -4, 0}};
+  for (const Clamp& c : clamps)
+    EXPECT_EQ(ClampScrollPos(c.v, c.max), c.expected) << c.v << "/" << c.max;
 
   // Codes reported per operation, horizontal then vertical.
   struct Op {
@@ -242,7 +248,7 @@ TEST(ScrollPointer, ArrowHoldRepeatsAfterDelayWhereverThePointerIs) {
   bar.core.OnLButtonDown(190, 8);
   EXPECT_TRUE(bar.host.captured);
   EXPECT_EQ(bar.host.handCursors, 1);
-  EXPECT_EQ(bar.core.m_nPos, 1);  // one step at the press
+  EXPECT_EQ(bar.core.m_nPos, 1);         // one step at the press
   bar.host.px = 500, bar.host.py = 300;  // far off the bar: arrow repeats do not care
   bar.host.Advance(249);
   EXPECT_EQ(bar.core.m_nPos, 1);

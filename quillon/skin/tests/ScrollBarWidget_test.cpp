@@ -79,7 +79,8 @@ TEST_F(BarFixture, TrackRepeatStopsUnderThePointer) {
   ASSERT_EQ(vbar->Core().HitTest(pointer.x(), pointer.y()), skin::kPartTrackForward);
   QTest::mousePress(vbar, Qt::LeftButton, {}, pointer);
   EXPECT_EQ(vbar->GetPos(), 10);
-  QTRY_COMPARE_WITH_TIMEOUT(vbar->Core().HitTest(pointer.x(), pointer.y()), int(skin::kPartThumb), 4000);
+  QTRY_COMPARE_WITH_TIMEOUT(vbar->Core().HitTest(pointer.x(), pointer.y()), int(skin::kPartThumb),
+                            4000);
   const int reached = vbar->GetPos();
   QTest::qWait(300);  // the repeat has stopped although the button is still down
   EXPECT_EQ(vbar->GetPos(), reached);
@@ -119,7 +120,7 @@ TEST_F(BarFixture, PaintsWithColours) {
   const skin::ScrollGeometry g = vbar->Core().Geometry();
   EXPECT_EQ(skintest::PixelAt(img, 0, 0), Rgb(vbar->m_crArrowBorder));
   EXPECT_EQ(skintest::PixelAt(img, 3, 3), Rgb(vbar->m_crArrowFill));
-  EXPECT_EQ(skintest::PixelAt(img, 8, 7), Rgb(vbar->m_crArrowGlyph));   // up triangle
+  EXPECT_EQ(skintest::PixelAt(img, 8, 7), Rgb(vbar->m_crArrowGlyph));             // up triangle
   EXPECT_EQ(skintest::PixelAt(img, 8, 300 - 17 + 8), Rgb(vbar->m_crArrowGlyph));  // down triangle
   EXPECT_EQ(skintest::PixelAt(img, 8, (g.thumbStart + g.thumbEnd) / 2), Rgb(vbar->m_crThumbFill));
   EXPECT_EQ(skintest::PixelAt(img, 0, g.thumbStart), Rgb(vbar->m_crThumbBorder));
@@ -152,7 +153,8 @@ TEST_F(BarFixture, PaintsFromBitmapsWithAThreeSliceThumb) {
   EXPECT_EQ(skintest::PixelAt(img, g.thumbStart + 1, 8), 0xff0000u);
   EXPECT_EQ(skintest::PixelAt(img, (g.thumbStart + g.thumbEnd) / 2, 8), 0x00ff00u);
   EXPECT_EQ(skintest::PixelAt(img, g.thumbEnd - 2, 8), 0x0000ffu);
-  for (vel_SkinImg* i : {&hbar->m_imgThumb, &hbar->m_imgArrow1, &hbar->m_imgArrow2, &hbar->m_imgTrack}) {
+  for (vel_SkinImg* i :
+       {&hbar->m_imgThumb, &hbar->m_imgArrow1, &hbar->m_imgArrow2, &hbar->m_imgTrack}) {
     platform::DeleteBitmapObject(i->Detach());
   }
 }

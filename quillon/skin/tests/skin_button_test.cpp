@@ -115,7 +115,8 @@ TEST_F(Host, ButtonClickIsOneCommand) {
   place(b, 1005, 50, 50);
   // Buttons bound through a template get their command connection from the dialog; here the
   // platform's click report is what QAbstractButton::clicked gives.
-  QObject::connect(&b, &QAbstractButton::clicked, [&] { skin::SendCommandToParent(&b, BN_CLICKED); });
+  QObject::connect(&b, &QAbstractButton::clicked,
+                   [&] { skin::SendCommandToParent(&b, BN_CLICKED); });
   QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(commands, (std::vector<int>{1005}));
   b.m_img.DeleteObject();
@@ -128,7 +129,7 @@ TEST_F(Host, CaptionButtonReleaseRule) {
     QPoint release;
     bool command;
   };
-  const Case cases[] = {{{10, 10}, true}, {{35, 9}, true}, {{35, 18}, true},
+  const Case cases[] = {{{10, 10}, true}, {{35, 9}, true},   {{35, 18}, true},
                         {{36, 9}, false}, {{10, 19}, false}, {{-1, 5}, false}};
   for (const Case& c : cases) {
     commands.clear();
@@ -167,9 +168,9 @@ TEST_F(Host, CheckBoxTickHoverRingAndEllipsis) {
   box.setGeometry(20, 100, 120, 16);
   box.show();
   const QImage unticked = box.grab().toImage();
-  EXPECT_EQ(skintest::PixelAt(unticked, 1, 2), 0x404040u);   // box outline
-  EXPECT_EQ(skintest::PixelAt(unticked, 2, 6), 0xffffffu);   // inner ring, not hovered
-  EXPECT_EQ(skintest::PixelAt(unticked, 6, 8), 0xeeeeeeu);   // box fill
+  EXPECT_EQ(skintest::PixelAt(unticked, 1, 2), 0x404040u);    // box outline
+  EXPECT_EQ(skintest::PixelAt(unticked, 2, 6), 0xffffffu);    // inner ring, not hovered
+  EXPECT_EQ(skintest::PixelAt(unticked, 6, 8), 0xeeeeeeu);    // box fill
   EXPECT_EQ(skintest::PixelAt(unticked, 100, 1), 0xe1e6ecu);  // background RGB(225,230,236)
   bool labelDrawn = false;
   for (int x = 16; x < 120 && !labelDrawn; ++x) {

@@ -35,7 +35,7 @@ TEST_F(Controls, ComboFaceAndRequestForNoItem) {
   combo.setGeometry(10, 10, 137, 24);
   combo.show();
   const QImage face = combo.grab().toImage();
-  EXPECT_EQ(PixelAt(face, 0, 0), 0x57759fu);     // outline RGB(87,117,159)
+  EXPECT_EQ(PixelAt(face, 0, 0), 0x57759fu);  // outline RGB(87,117,159)
   EXPECT_EQ(PixelAt(face, 136, 23), 0x57759fu);
   EXPECT_EQ(PixelAt(face, 2, 2), 0xe5eff3u);     // background RGB(229,239,243)
   EXPECT_EQ(PixelAt(face, 119, 10), 0x57759fu);  // drop button outline at R - 18
@@ -94,7 +94,7 @@ TEST_F(Controls, ListItemColours) {
     combo.m_listBox.DrawItem(p, QRect(0, 0, 100, 20), true, QStringLiteral("图片文件"));
     combo.m_listBox.DrawItem(p, QRect(0, 20, 100, 20), false, QStringLiteral("文本"));
   }
-  EXPECT_EQ(PixelAt(img, 3, 5), 0x849fa6u);  // focused: RGB(132,159,166)
+  EXPECT_EQ(PixelAt(img, 3, 5), 0x849fa6u);   // focused: RGB(132,159,166)
   EXPECT_EQ(PixelAt(img, 3, 25), 0xe5eff3u);  // others: RGB(229,239,243)
   // Text pixels: the focused item's are lighter than its background, the other's darker and blue.
   int lighter = 0, darkerBlue = 0;

@@ -39,9 +39,8 @@ class TestDlg : public vel_SkinDlg {
     posAtLoad = pos();
     if (m_w > 0) {
       const int W = m_w, H = m_h;
-      m_imgBack.Attach(MakeBitmap(W, H, [=](int x, int y) {
-        return keyedCorner(x, y, W, H) ? 0xff00ffu : kBack;
-      }));
+      m_imgBack.Attach(MakeBitmap(
+          W, H, [=](int x, int y) { return keyedCorner(x, y, W, H) ? 0xff00ffu : kBack; }));
     }
     return 0;
   }
@@ -96,7 +95,7 @@ TEST_F(SkinDlgTest, WithoutBackgroundKeepsTemplateSizeAndControlBrush) {
   ASSERT_TRUE(dlg.Create(129));
   EXPECT_EQ(dlg.size(), QSize(500, 349));
   EXPECT_TRUE(dlg.mask().isEmpty());
-  dlg.m_strTitle = QStringLiteral("title");  // no bitmap: no title either
+  dlg.m_strTitle = QStringLiteral("title");      // no bitmap: no title either
   EXPECT_EQ(GrabPixel(dlg, 60, 12), 0x333234u);  // RGB(51,50,52), the control brush
   EXPECT_EQ(GrabPixel(dlg, 250, 100), 0x333234u);
 }
@@ -210,7 +209,8 @@ TEST_F(SkinDlgTest, EnterAndEscEndTheDialogWhenAllowed) {
     bool ignoreOK, ignoreCancel;
     int code;
   };
-  const Case cases[] = {{Qt::Key_Return, false, true, IDOK}, {Qt::Key_Escape, true, false, IDCANCEL}};
+  const Case cases[] = {{Qt::Key_Return, false, true, IDOK},
+                        {Qt::Key_Escape, true, false, IDCANCEL}};
   for (const Case& c : cases) {
     TestDlg dlg(129);
     dlg.m_bIgnoreOK = c.ignoreOK;

@@ -15,7 +15,9 @@ using skintest::MakeBitmap;
 using skintest::PixelAt;
 
 // A pattern where every pixel differs: red = x, green = y.
-std::uint32_t pattern(int x, int y) { return (std::uint32_t(x & 0xff) << 16) | ((y & 0xff) << 8) | 0x33; }
+std::uint32_t pattern(int x, int y) {
+  return (std::uint32_t(x & 0xff) << 16) | ((y & 0xff) << 8) | 0x33;
+}
 
 TEST(SkinImg, HandleOwnership) {
   const std::size_t before = platform::LiveBitmapCount();
@@ -108,9 +110,8 @@ TEST(SkinImg, RegionOfAKeyedBackground) {
     return cx + cy <= 1;  // the corner pixel and its two neighbours
   };
   vel_SkinImg img;
-  ASSERT_TRUE(img.Attach(MakeBitmap(700, 450, [&](int x, int y) {
-    return corner(x, y, 700, 450) ? 0xff00ffu : 0x203040u;
-  })));
+  ASSERT_TRUE(img.Attach(MakeBitmap(
+      700, 450, [&](int x, int y) { return corner(x, y, 700, 450) ? 0xff00ffu : 0x203040u; })));
   QRegion rgn;
   EXPECT_TRUE(img.CreateRgn(rgn));
   long long area = 0;

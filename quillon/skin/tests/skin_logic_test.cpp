@@ -51,10 +51,18 @@ bool covers(const std::vector<SkinRect>& rects, int x, int y) {
 void keyCorners(platform::DibBitmap& d) {
   const int W = d.width;
   const int H = d.height;
-  for (auto [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {0, 1},
-                                                      {W - 1, 0}, {W - 2, 0}, {W - 1, 1},
-                                                      {0, H - 1}, {1, H - 1}, {0, H - 2},
-                                                      {W - 1, H - 1}, {W - 2, H - 1}, {W - 1, H - 2}}) {
+  for (auto [x, y] : std::vector<std::pair<int, int>>{{0, 0},
+                                                      {1, 0},
+                                                      {0, 1},
+                                                      {W - 1, 0},
+                                                      {W - 2, 0},
+                                                      {W - 1, 1},
+                                                      {0, H - 1},
+                                                      {1, H - 1},
+                                                      {0, H - 2},
+                                                      {W - 1, H - 1},
+                                                      {W - 2, H - 1},
+                                                      {W - 1, H - 2}}) {
     setPixel(d, x, y, kKey);
   }
 }
@@ -84,9 +92,8 @@ TEST(SkinRegion, ShippedBackgroundsHaveRoundedCorners) {
     const char* file;
     int w, h;
   };
-  const Case cases[] = {{"mwnd.bmp", 700, 450},
-                        {"ndlg_w500h230.bmp", 500, 230},
-                        {"ndlg_w500h350.bmp", 500, 350}};
+  const Case cases[] = {
+      {"mwnd.bmp", 700, 450}, {"ndlg_w500h230.bmp", 500, 230}, {"ndlg_w500h350.bmp", 500, 350}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string path = std::string(QUILLON_SOURCE_DIR) + "/tessel/art/bmp/" + c.file;
@@ -171,8 +178,7 @@ TEST(SkinFrames, StripArithmetic) {
   EXPECT_EQ(skin::FrameWidth(425), 85);
   // Not a multiple of five: the rightmost columns are never shown.
   EXPECT_EQ(skin::FrameWidth(178), 35);
-  const skin::BlitPlan disabled =
-      skin::ButtonBlit({false, false, true}, 178, 18, 35, 18, false);
+  const skin::BlitPlan disabled = skin::ButtonBlit({false, false, true}, 178, 18, 35, 18, false);
   EXPECT_EQ(disabled.src, (SkinRect{105, 0, 140, 18}));
   EXPECT_LE(disabled.src.right, 5 * 35);
 }
@@ -260,12 +266,8 @@ TEST(SkinProgress, FillArithmetic) {
       {375, 10, 10, 375},  // full
       {375, 10, 11, 375},  // over the range: full, never wider
       {375, 0, 5, 0},      // zero range: no fill
-      {375, 0, 0, 0},
-      {375, -3, 2, 0},
-      {375, 3, -1, 0},
-      {375, 3, 1, 125},
-      {0, 5, 5, 0},
-      {100, 3, 2, 66},  // 66.66 truncated
+      {375, 0, 0, 0},     {375, -3, 2, 0}, {375, 3, -1, 0},
+      {375, 3, 1, 125},   {0, 5, 5, 0},    {100, 3, 2, 66},  // 66.66 truncated
   };
   for (const Case& c : cases) {
     EXPECT_EQ(skin::ProgressFillWidth(c.iw, c.range, c.pos), c.fill)
@@ -304,10 +306,28 @@ TEST(SkinTemplates, ProgramTemplatesAndConversion) {
 
 // --- paint routines against a recording canvas ---
 
-struct FillOp { SkinRect r; COLORREF c; };
-struct RectOp { SkinRect r; COLORREF pen; int width; std::optional<COLORREF> fill; };
-struct LineOp { SkinPoint a, b; COLORREF pen; int width; };
-struct TextOp { SkinRect r; std::u16string text; COLORREF c; std::optional<COLORREF> back; unsigned fmt; };
+struct FillOp {
+  SkinRect r;
+  COLORREF c;
+};
+struct RectOp {
+  SkinRect r;
+  COLORREF pen;
+  int width;
+  std::optional<COLORREF> fill;
+};
+struct LineOp {
+  SkinPoint a, b;
+  COLORREF pen;
+  int width;
+};
+struct TextOp {
+  SkinRect r;
+  std::u16string text;
+  COLORREF c;
+  std::optional<COLORREF> back;
+  unsigned fmt;
+};
 
 // Keeps each kind of call in its own list, in call order.
 class RecordingCanvas : public skin::SkinCanvas {
@@ -329,9 +349,9 @@ class RecordingCanvas : public skin::SkinCanvas {
   }
 };
 
-const skin::CheckBoxLook kCheckLook{RGB(225, 230, 236), RGB(64, 64, 64),  RGB(255, 255, 255),
-                                   RGB(220, 170, 0),   RGB(238, 238, 238), RGB(255, 186, 161),
-                                   RGB(70, 148, 1)};
+const skin::CheckBoxLook kCheckLook{RGB(225, 230, 236), RGB(64, 64, 64),    RGB(255, 255, 255),
+                                    RGB(220, 170, 0),   RGB(238, 238, 238), RGB(255, 186, 161),
+                                    RGB(70, 148, 1)};
 
 TEST(SkinPaintCheckBox, BoxRingLabelAndTick) {
   RecordingCanvas plain;
@@ -368,7 +388,7 @@ TEST(SkinPaintCheckBox, BoxRingLabelAndTick) {
 
 TEST(SkinPaintCombo, FaceButtonChevronAndText) {
   const skin::ComboLook look{RGB(87, 117, 159), RGB(229, 239, 243), RGB(87, 117, 159),
-                             RGB(230, 130, 12), RGB(87, 117, 159), RGB(229, 239, 243)};
+                             RGB(230, 130, 12), RGB(87, 117, 159),  RGB(229, 239, 243)};
   RecordingCanvas c;
   skin::PaintComboFace(c, {0, 0, 137, 24}, look, u"Word文件(.docx)");
   EXPECT_EQ(c.fills[0].r, (SkinRect{0, 0, 137, 24}));
@@ -436,9 +456,9 @@ TEST(SkinFocus, FocusMarkRectAndTabOrder) {
 
   // The main window as laid out, in template order: add, convert, remove, empty, settings,
   // service, help, minimise, close, list.
-  const SkinRect main[] = {{10, 40, 130, 140},   {145, 40, 265, 140}, {305, 85, 370, 140},
-                           {385, 85, 450, 140},  {465, 85, 530, 140}, {545, 85, 610, 140},
-                           {605, 0, 635, 18},    {634, 0, 664, 18},   {663, 0, 698, 18},
+  const SkinRect main[] = {{10, 40, 130, 140},  {145, 40, 265, 140}, {305, 85, 370, 140},
+                           {385, 85, 450, 140}, {465, 85, 530, 140}, {545, 85, 610, 140},
+                           {605, 0, 635, 18},   {634, 0, 664, 18},   {663, 0, 698, 18},
                            {12, 152, 687, 421}};
   EXPECT_EQ(skin::ReadingTabOrder(main, 25),
             (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 9, 6, 7, 8}));
@@ -447,7 +467,6 @@ TEST(SkinFocus, FocusMarkRectAndTabOrder) {
   const SkinRect settings[] = {{289, 300, 374, 325}, {387, 300, 472, 325}, {105, 50, 372, 70},
                                {425, 48, 451, 72},   {105, 80, 242, 102},  {32, 114, 121, 130},
                                {463, 0, 498, 18}};
-  EXPECT_EQ(skin::ReadingTabOrder(settings, 25),
-            (std::vector<std::size_t>{2, 3, 4, 5, 0, 1, 6}));
+  EXPECT_EQ(skin::ReadingTabOrder(settings, 25), (std::vector<std::size_t>{2, 3, 4, 5, 0, 1, 6}));
   EXPECT_TRUE(skin::ReadingTabOrder({}, 25).empty());
 }

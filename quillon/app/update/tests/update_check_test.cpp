@@ -184,7 +184,8 @@ TEST(UpdateCheck, UnreachableServerReportsZeroAndNothingHappens) {
   std::weak_ptr<void> alive;
   auto* check = new AnsweringCheck(&owner, downloads.functor(alive), true);
   int reported = -1;
-  QObject::connect(check, &UpdateCheck::versionChecked, [&](int v, UpdateDecision) { reported = v; });
+  QObject::connect(check, &UpdateCheck::versionChecked,
+                   [&](int v, UpdateDecision) { reported = v; });
   check->start(u"http://127.0.0.1:1/gover.html", kInstalled);
   ASSERT_TRUE(QTest::qWaitFor([&] { return reported != -1; }, 30000));
   EXPECT_EQ(reported, 0);
@@ -195,11 +196,11 @@ TEST(UpdateCheck, UnreachableServerReportsZeroAndNothingHappens) {
 TEST(UpdateCheck, TheQuestionGoesThroughTheMessageBoxSeam) {
   TestHttpServer server(TestHttpServer::Reply(page("10002", "http://h/u.bin", "")));
   std::vector<std::tuple<std::u16string, std::u16string, unsigned>> boxes;
-  MessageBoxHookScope hook([&](const std::u16string& text, const std::u16string& caption,
-                               unsigned flags) {
-    boxes.emplace_back(text, caption, flags);
-    return platform::mb::kIdYes;
-  });
+  MessageBoxHookScope hook(
+      [&](const std::u16string& text, const std::u16string& caption, unsigned flags) {
+        boxes.emplace_back(text, caption, flags);
+        return platform::mb::kIdYes;
+      });
   QWidget owner;
   Downloads downloads;
   std::weak_ptr<void> alive;
@@ -269,8 +270,8 @@ TEST(UpdateCheck, ProgramExitIsNotHeldByACheckWaitingForItsReply) {
     return TestHttpServer::After::Close;
   });
   const std::string self = QCoreApplication::applicationFilePath().toStdString();
-  const std::string childSetting = std::string(kExitChildVariable) + "=" + server.url("gover.html") + "|" +
-                           std::to_string(toChild[0]);
+  const std::string childSetting = std::string(kExitChildVariable) + "=" +
+                                   server.url("gover.html") + "|" + std::to_string(toChild[0]);
   std::vector<std::string> envStrings{childSetting, "QT_QPA_PLATFORM=offscreen"};
   for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
   std::vector<char*> envp;
@@ -305,12 +306,11 @@ TEST(UpdateCheck, FromTheVersionPageToAnOfferedUpdate) {
       {"d/Quillon-1.2.bin", payload},
       {"d/Quillon-1.2.bin.sig", Sign(payload)},
   }));
-  TestHttpServer pageServer(TestHttpServer::Reply(
-      page("10002", fileServer.url("d/Quillon-1.2.bin"), Md5Hex(payload))));
+  TestHttpServer pageServer(
+      TestHttpServer::Reply(page("10002", fileServer.url("d/Quillon-1.2.bin"), Md5Hex(payload))));
 
-  MessageBoxHookScope hook([](const std::u16string&, const std::u16string&, unsigned) {
-    return platform::mb::kIdYes;
-  });
+  MessageBoxHookScope hook(
+      [](const std::u16string&, const std::u16string&, unsigned) { return platform::mb::kIdYes; });
   QWidget owner;
   auto* check = new UpdateCheck(&owner);  // the real hand-off: ferry beside this program
   check->start(platform::ToUtf16(pageServer.url("gover.html?sid=1&src=0")), kInstalled);
