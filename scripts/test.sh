@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs whatever is missing, builds everything and runs every test. The tests that need no
+# Installs whatever is missing, checks the C++ files' layout, builds everything and runs every
+# test. The tests that need no
 # window run first in an AddressSanitizer + UndefinedBehaviorSanitizer build; then the whole
 # suite runs in the normal build, whose ctest summary closes the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+# The layout of every tracked C++ file, by the pinned clang-format-14 that install-deps installs.
+bash scripts/check-format.sh
 
 jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
