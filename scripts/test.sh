@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs whatever is missing, checks the C++ files' layout, builds everything and runs every
-# test. The tests that need no
-# window run first in an AddressSanitizer + UndefinedBehaviorSanitizer build; then the whole
-# suite runs in the normal build, whose ctest summary closes the run.
+# test. The tests that need no window run first in an AddressSanitizer +
+# UndefinedBehaviorSanitizer build; then the whole suite runs in the normal build, whose ctest
+# summary closes the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
