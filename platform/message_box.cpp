@@ -1,18 +1,12 @@
-// Default message box and shell handlers. Both are replaceable at run time; the mutex keeps a
-// hook swap on one thread from tearing a call on another.
+// The message box and shell seams: a hook set at run time answers instead of the system (tests,
+// the windows' own dialogs); the mutex keeps a hook swap on one thread from tearing a call on
+// another. Without a hook the system's own form answers (message_box_native*.cpp).
 #include "platform/message_box.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <mutex>
-#include <thread>
 #include <utility>
 
-#include "platform/utf.h"
-
-extern char** environ;
+#include "platform/message_box_native.h"
 
 namespace platform {
 namespace {
@@ -21,7 +15,11 @@ std::mutex g_mutex;
 MessageBoxHook g_boxHook;
 ShellOpenHook g_shellHook;
 
-int defaultAnswer(unsigned flags) {
+}  // namespace
+
+namespace native {
+
+int DefaultAnswer(unsigned flags) {
   switch (flags & mb::kButtonMask) {
     case mb::kOkCancel: return mb::kIdCancel;
     case mb::kYesNo: return mb::kIdNo;
@@ -30,25 +28,7 @@ int defaultAnswer(unsigned flags) {
   }
 }
 
-bool xdgOpen(const std::u16string& target) {
-  const std::string arg = ToUtf8(target);
-  // Started detached through posix_spawnp with an argument vector: the target is never parsed
-  // by a shell, so a name with quotes or semicolons cannot become a command.
-  char prog[] = "xdg-open";
-  char* argv[] = {prog, const_cast<char*>(arg.c_str()), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, prog, nullptr, nullptr, argv, environ) != 0) return false;
-  // Without a desktop session xdg-open may run the handler itself (a file manager for a folder)
-  // and stay as long: the caller, often a window's thread, must not wait for it. A detached
-  // thread reaps it so no zombie remains.
-  std::thread([pid] {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }).detach();
-  return true;
-}
-
-}  // namespace
+}  // namespace native
 
 int ShowMessageBox(const std::u16string& text, const std::u16string& caption, unsigned flags) {
   MessageBoxHook hook;
@@ -56,9 +36,7 @@ int ShowMessageBox(const std::u16string& text, const std::u16string& caption, un
     std::lock_guard lock(g_mutex);
     hook = g_boxHook;
   }
-  if (hook) return hook(text, caption, flags);
-  std::fprintf(stderr, "%s: %s\n", ToUtf8(caption).c_str(), ToUtf8(text).c_str());
-  return defaultAnswer(flags);
+  return hook ? hook(text, caption, flags) : native::ShowMessageBox(text, caption, flags);
 }
 
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
@@ -72,7 +50,7 @@ bool ShellOpen(const std::u16string& target) {
     std::lock_guard lock(g_mutex);
     hook = g_shellHook;
   }
-  return hook ? hook(target) : xdgOpen(target);
+  return hook ? hook(target) : native::ShellOpen(target);
 }
 
 ShellOpenHook SetShellOpenHook(ShellOpenHook hook) {
