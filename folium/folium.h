@@ -16,7 +16,7 @@
 
 // Windows exports what is marked, as the hidden default visibility does on Linux.
 #if defined(FOLIUM_BUILDING) && defined(_WIN32)
-#define FOLIUM_API __declspec(dllexport)
+#define FOLIUM_API __attribute__((dllexport))
 #elif defined(FOLIUM_BUILDING)
 #define FOLIUM_API __attribute__((visibility("default")))
 #else

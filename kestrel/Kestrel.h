@@ -10,7 +10,7 @@
 
 // Windows exports what is marked, as the hidden default visibility does on Linux.
 #if defined(KESTREL_BUILDING) && defined(_WIN32)
-#define KESTREL_API __declspec(dllexport)
+#define KESTREL_API __attribute__((dllexport))
 #elif defined(KESTREL_BUILDING)
 #define KESTREL_API __attribute__((visibility("default")))
 #else

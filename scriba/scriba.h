@@ -38,7 +38,7 @@
 
 // Windows exports what is marked, as the hidden default visibility does on Linux.
 #if defined(SCRIBA_BUILDING) && defined(_WIN32)
-#define SCRIBA_API __declspec(dllexport)
+#define SCRIBA_API __attribute__((dllexport))
 #elif defined(SCRIBA_BUILDING)
 #define SCRIBA_API __attribute__((visibility("default")))
 #else

@@ -8,7 +8,7 @@
 #include "tessel/ResMgr.h"
 
 #ifdef _WIN32
-#define TESSEL_EXPORT extern "C" __declspec(dllexport)
+#define TESSEL_EXPORT extern "C" __attribute__((dllexport))
 #else
 #define TESSEL_EXPORT extern "C" __attribute__((visibility("default")))
 #endif

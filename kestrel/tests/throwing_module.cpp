@@ -39,7 +39,7 @@ ThrowingFactory g_failing(false);
 }  // namespace
 
 #ifdef _WIN32
-#define MODULE_EXPORT extern "C" __declspec(dllexport)
+#define MODULE_EXPORT extern "C" __attribute__((dllexport))
 #else
 #define MODULE_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
