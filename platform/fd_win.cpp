@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/fd.h"
+#include "platform/win_io.h"
 #include "platform/win_text.h"
 
 namespace platform {
@@ -14,12 +15,9 @@ namespace platform {
 std::int64_t PositionalRead(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   if (handle == INVALID_HANDLE_VALUE) return -1;
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(offset);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  OVERLAPPED at = OverlappedAt(offset);
   DWORD n = 0;
-  const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
-  if (!ReadFile(handle, buffer, chunk, &n, &at)) {
+  if (!ReadFile(handle, buffer, IoChunk(size), &n, &at)) {
     return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
   }
   return n;

@@ -5,10 +5,10 @@
 // a locked file is allowed on Linux.
 #include <windows.h>
 
-#include <algorithm>
 #include <utility>
 
 #include "platform/shared_file.h"
+#include "platform/win_io.h"
 #include "platform/win_text.h"
 
 namespace platform {
@@ -76,11 +76,8 @@ std::size_t File::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) c
   std::size_t done = 0;
   auto* p = static_cast<char*>(buffer);
   while (done < size) {
-    OVERLAPPED at{};
-    const std::uint64_t where = offset + done;
-    at.Offset = static_cast<DWORD>(where);
-    at.OffsetHigh = static_cast<DWORD>(where >> 32);
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+    OVERLAPPED at = OverlappedAt(offset + done);
+    const DWORD chunk = IoChunk(size - done);
     DWORD n = 0;
     if (!ReadFile(Native(m_fd), p + done, chunk, &n, &at) || n == 0) break;
     done += n;
@@ -93,11 +90,8 @@ bool File::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
   std::size_t done = 0;
   const auto* p = static_cast<const char*>(data);
   while (done < size) {
-    OVERLAPPED at{};
-    const std::uint64_t where = offset + done;
-    at.Offset = static_cast<DWORD>(where);
-    at.OffsetHigh = static_cast<DWORD>(where >> 32);
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+    OVERLAPPED at = OverlappedAt(offset + done);
+    const DWORD chunk = IoChunk(size - done);
     DWORD n = 0;
     if (!WriteFile(Native(m_fd), p + done, chunk, &n, &at) || n == 0) return false;
     done += n;
