@@ -4,8 +4,6 @@
 // restart of the program for the OpenMP thread limit ~6 ms more, while most files hold no scan.
 #include "lector/Recognizer.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -29,13 +27,13 @@ const EngineTable* loadEngine() {
   // array, and the first time (the programs set no other variable) the old one is the start-up
   // environment, never freed, so a reader already in it reads on safely.
   ::setenv("OMP_THREAD_LIMIT", "1", 0);
-  void* module = ::dlopen(platform::ShippedLibraryPath(kModuleName).c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* module = platform::OpenShippedLibrary(kModuleName);
   if (module == nullptr) return nullptr;
   using Entry = const EngineTable* (*)();
-  const auto entry = reinterpret_cast<Entry>(::dlsym(module, LECTOR_ENGINE_ENTRY));
+  const auto entry = reinterpret_cast<Entry>(platform::LibrarySymbol(module, LECTOR_ENGINE_ENTRY));
   const EngineTable* table = entry != nullptr ? entry() : nullptr;
   if (table == nullptr || table->version != kEngineTableVersion) {
-    ::dlclose(module);
+    platform::CloseLibrary(module);
     return nullptr;
   }
   // Never closed: Tesseract and its runtime are not made to be unloaded from a running process.

@@ -19,4 +19,16 @@ std::string ShippedLibraryPath(const char* fileName) {
   return folder.empty() ? std::string(fileName) : (folder / fileName).string();
 }
 
+void* OpenShippedLibrary(const char* fileName) {
+  return ::dlopen(ShippedLibraryPath(fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+void* LibrarySymbol(void* library, const char* symbol) {
+  return library != nullptr ? ::dlsym(library, symbol) : nullptr;
+}
+
+void CloseLibrary(void* library) {
+  if (library != nullptr) ::dlclose(library);
+}
+
 }  // namespace platform

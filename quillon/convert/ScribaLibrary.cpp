@@ -3,10 +3,6 @@
 // window) gets the library already mapped back from dlopen.
 #include "quillon/convert/ScribaLibrary.h"
 
-#ifndef _WIN32
-#include <dlfcn.h>
-#endif
-
 #include <mutex>
 
 #ifndef _WIN32
@@ -27,15 +23,17 @@ struct Entries {
 Entries load() { return Entries{&Docx_Create, &Docx_SetThreads, &Docx_Delete}; }
 #else
 Entries load() {
-  void* library =
-      ::dlopen(platform::ShippedLibraryPath("libscriba.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* library = platform::OpenShippedLibrary("libscriba.so");
   if (library == nullptr) return {};
   Entries e;
-  e.create = reinterpret_cast<decltype(&Docx_Create)>(::dlsym(library, "Docx_Create"));
-  e.setThreads = reinterpret_cast<decltype(&Docx_SetThreads)>(::dlsym(library, "Docx_SetThreads"));
-  e.destroy = reinterpret_cast<decltype(&Docx_Delete)>(::dlsym(library, "Docx_Delete"));
+  e.create =
+      reinterpret_cast<decltype(&Docx_Create)>(platform::LibrarySymbol(library, "Docx_Create"));
+  e.setThreads = reinterpret_cast<decltype(&Docx_SetThreads)>(
+      platform::LibrarySymbol(library, "Docx_SetThreads"));
+  e.destroy =
+      reinterpret_cast<decltype(&Docx_Delete)>(platform::LibrarySymbol(library, "Docx_Delete"));
   if (e.create == nullptr || e.setThreads == nullptr || e.destroy == nullptr) {
-    ::dlclose(library);
+    platform::CloseLibrary(library);
     return {};
   }
   return e;
