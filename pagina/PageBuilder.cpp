@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "pagina/LineMeasure.h"
@@ -220,12 +221,8 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
         std::any_of(lines.begin(), lines.end(), [](const Facts& f) { return !f.imageOnly; });
     const auto measured = [&](std::size_t i) { return !anyText || !lines[i].imageOnly; };
     Frame frame;
-    const std::size_t firstMeasured = static_cast<std::size_t>(
-        std::find_if(lines.begin(), lines.end(),
-                     [&](const Facts& f) { return !anyText || !f.imageOnly; }) -
-        lines.begin());
-    frame.left = lines[firstMeasured].facts.left;
-    frame.right = lines[firstMeasured].facts.right;
+    frame.left = std::numeric_limits<float>::max();
+    frame.right = std::numeric_limits<float>::lowest();
     std::vector<float> pitches;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (!measured(i)) continue;
@@ -265,13 +262,16 @@ Page buildPage(stPdfPage* record, const DocumentFonts& fonts) {
 
     // Lines beside a picture of the block run only up to it (the text flows around it): the
     // frame of a line and the next one stops at a picture level with them on either side.
+    std::vector<const LineFacts*> pictures;
+    for (const Facts& q : lines) {
+      if (q.imageOnly && anyText) pictures.push_back(&q.facts);
+    }
     const auto besidePictures = [&](Frame around, const LineFacts& line, const LineFacts& next) {
-      for (const Facts& q : lines) {
-        if (!q.imageOnly || !anyText) continue;
+      for (const LineFacts* q : pictures) {
         for (const LineFacts* l : {&line, &next}) {
-          if (q.facts.top >= l->bottom || q.facts.bottom <= l->top) continue;
-          if (q.facts.left >= l->right) around.right = std::min(around.right, q.facts.left);
-          if (q.facts.right <= l->left) around.left = std::max(around.left, q.facts.right);
+          if (q->top >= l->bottom || q->bottom <= l->top) continue;
+          if (q->left >= l->right) around.right = std::min(around.right, q->left);
+          if (q->right <= l->left) around.left = std::max(around.left, q->right);
         }
       }
       return around;
