@@ -19,6 +19,7 @@
 #include "pagina/PageRecordView.h"
 #include "platform/utf.h"
 #include "quillon/convert/FigurePictures.h"
+#include "quillon/convert/LineJoin.h"
 #include "quillon/convert/OutputName.h"
 #include "quillon/convert/PageTables.h"
 #include "quillon/convert/ScribaLibrary.h"
@@ -69,15 +70,6 @@ stRunFormat runFormatOf(const stPdfText& text, const stPdfPage& page) {
   return format;
 }
 
-bool isSpaceLike(char16_t c) { return c == u' ' || c == u'\t' || c == 0x3000 || c == 0xA0; }
-
-// Ideographs, kana, hangul, CJK punctuation and full-width forms: scripts written without spaces.
-bool isCjk(char16_t c) {
-  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
-         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
-         (c >= 0xD800 && c <= 0xDFFF);
-}
-
 // Two lines that flow into one paragraph need a space between them unless one side already has
 // one, the first ends in a hyphen that wraps a word onto the next row, or either side is CJK
 // text; without it the last word of one line runs into the first word of the next. `last` is the
@@ -95,7 +87,7 @@ const stPdfText* joinSpaceFormat(const stPdfText* last, const stPdfLine* lastLin
   const char16_t b = first->chars[0];
   const bool wraps = lastLine != nullptr && line.top >= (lastLine->top + lastLine->bottom) / 2;
   const bool hyphen = (a == u'-' || a == 0xAD) && wraps;
-  if (isSpaceLike(a) || isSpaceLike(b) || hyphen || isCjk(a) || isCjk(b)) return nullptr;
+  if (hyphen || !line_join::needsSpace(a, b)) return nullptr;
   return first;
 }
 
