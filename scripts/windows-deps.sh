@@ -197,6 +197,7 @@ if step leptonica; then
     -DZLIB_LIBRARY=/usr/$T/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/$T/include
   # Its .pc names none of the libraries the archive needs.
   sed -i 's|^Libs: \(.*\)|Libs: \1 -ljpeg -l:libz.a|' "$PREFIX/lib/pkgconfig/lept.pc"
+  install -Dm644 "$(ls -d "$W"/src/leptonlib-[0-9]*/ | head -1)/leptonica-license.txt" "$PREFIX/share/licenses/leptonica/leptonica-license.txt"
   done_step leptonica $(($(date +%s) - t))
 fi
 
@@ -215,6 +216,7 @@ if step tesseract; then
     -DBUILD_TESTS=OFF -DDISABLE_ARCHIVE=ON -DDISABLE_CURL=ON -DENABLE_OPENCL=OFF -DGRAPHICS_DISABLED=ON \
     -DINSTALL_CONFIGS=OFF -DCOMPILER_SUPPORTS_MARCH_NATIVE=OFF -DCMAKE_DISABLE_FIND_PACKAGE_TIFF=ON
   sed -i 's|^Libs: \(.*\)|Libs: \1 -lws2_32|' "$PREFIX/lib/pkgconfig/tesseract.pc"
+  install -Dm644 "$(ls -d "$W"/src/tesseract-[0-9]*/ | head -1)/LICENSE" "$PREFIX/share/licenses/tesseract/LICENSE"
   done_step tesseract $(($(date +%s) - t))
 fi
 
