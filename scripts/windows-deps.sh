@@ -23,10 +23,11 @@ mkdir -p "$LOG"
 START=$(date +%s)
 BUILT=()
 
-# Host packages, installed only when one is missing. Other apt-get runs may hold the lock.
+# Host packages, installed only when one is missing. Other apt-get runs may hold the lock. The
+# recognition models are the same files on both systems: the Windows build copies Debian's.
 NEED=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm cmake
   ninja-build dpkg-dev libmupdf-dev wine64 googletest xvfb autoconf automake libtool libjpeg-turbo-progs
-  unzip)
+  unzip tesseract-ocr-eng tesseract-ocr-chi-sim tesseract-ocr-chi-tra tesseract-ocr-osd)
 missing=()
 for p in "${NEED[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
 if ((${#missing[@]})); then
