@@ -24,11 +24,11 @@ constexpr const char* kChineseFace = "SimSun";
 // Recognisers are kept for the next page: loading the models takes a fifth to half a second, a
 // page several seconds. A page holds one through a lease while it is read.
 #ifdef _WIN32
-// MinGW's libstdc++ destroys thread_local objects from a thread-exit key of winpthreads, as it
-// frees the thread's emulated TLS block, in no set order: a recogniser held in one was read from
-// freed memory as its thread ended. On Windows the idle recognisers wait in one pool instead, as
-// many as pages were ever read at once, until the process ends; a page takes one of its
-// languages or makes one.
+// MinGW's libstdc++ runs thread_local destructors from a thread-exit key of winpthreads, beside
+// the key that frees the thread's emulated TLS, in no set order: a recogniser held in one crashed
+// quillon-cli as its page thread ended. On Windows the idle recognisers wait in one pool instead,
+// as many as pages were ever read at once, until the process ends; a page takes one of its
+// languages or makes one (a failed start is tried again by the next page).
 class RecognizerPool {
  public:
   std::unique_ptr<lector::Recognizer> take(const std::string& languages) {
