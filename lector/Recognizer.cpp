@@ -35,6 +35,12 @@ const std::string& modelFolder() {
   return folder;
 }
 
+// The same folder as Tesseract opens its files, with the C runtime's fopen.
+const char* engineModelFolder() {
+  static const std::string folder = platform::PathForCLibrary(modelFolder());
+  return folder.c_str();
+}
+
 const EngineTable* loadEngine() {
   // Linux: Tesseract's OpenMP runtime reads its thread limit once, as it loads: with threads of its
   // own it spins on busy cores and reads a page 4 to 8 times slower. Pages run in parallel instead,
@@ -79,7 +85,7 @@ std::unique_ptr<Recognizer> Recognizer::create(const std::string& languages) {
   if (!LanguagesInstalled(languages)) return nullptr;
   const EngineTable* table = engine();
   if (table == nullptr) return nullptr;
-  void* handle = table->create(modelFolder().c_str(), languages.c_str());
+  void* handle = table->create(engineModelFolder(), languages.c_str());
   if (handle == nullptr) return nullptr;
   auto owned = std::unique_ptr<Engine>(new Engine{table, handle});
   return std::unique_ptr<Recognizer>(new Recognizer(std::move(owned), languages));
@@ -122,7 +128,7 @@ std::string DetectLanguages(const GrayImage& image) {
   }
   const EngineTable* table = engine();
   if (table == nullptr) return kFallback;
-  if (table->detectScript(modelFolder().c_str(), image) == "Han" && LanguagesInstalled("chi_sim")) {
+  if (table->detectScript(engineModelFolder(), image) == "Han" && LanguagesInstalled("chi_sim")) {
     return "chi_sim";
   }
   return kFallback;

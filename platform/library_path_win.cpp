@@ -47,4 +47,35 @@ void CloseLibrary(void* library) {
   if (library != nullptr) FreeLibrary(static_cast<HMODULE>(library));
 }
 
+namespace {
+
+// `wide` in the ANSI code page; false when a character has no place in it.
+bool ToAnsi(const std::wstring& wide, std::string* out) {
+  if (wide.empty()) return true;
+  BOOL lossy = FALSE;
+  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(),
+                                    static_cast<int>(wide.size()), nullptr, 0, nullptr, &lossy);
+  if (n <= 0 || lossy) return false;
+  out->assign(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                      out->data(), n, nullptr, &lossy);
+  return !lossy;
+}
+
+}  // namespace
+
+std::string PathForCLibrary(const std::string& path) {
+  const std::wstring wide = Wide(ToUtf16(path));
+  std::string ansi;
+  if (ToAnsi(wide, &ansi)) return ansi;
+  // The short form names only what exists; a volume without short names has none.
+  const DWORD n = GetShortPathNameW(wide.c_str(), nullptr, 0);
+  if (n == 0) return path;
+  std::wstring shortPath(n, L'\0');
+  const DWORD written = GetShortPathNameW(wide.c_str(), shortPath.data(), n);
+  if (written == 0 || written >= n) return path;
+  shortPath.resize(written);
+  return ToAnsi(shortPath, &ansi) ? ansi : path;
+}
+
 }  // namespace platform

@@ -4,7 +4,9 @@
 // ("Z:/..."), so paths are compared as files, not as text.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/library_path.h"
 
@@ -47,4 +49,22 @@ TEST(OpenShippedLibrary, MissingOrNotALibraryIsNull) {
   ASSERT_TRUE(fs::is_regular_file(platform::ShippedLibraryPath(kNotALibrary)));
   EXPECT_EQ(platform::OpenShippedLibrary(kNotALibrary), nullptr);
   EXPECT_EQ(platform::LibrarySymbol(nullptr, "Docx_Create"), nullptr);
+}
+
+// What Tesseract does with the model folder's path: fopen. The folder's name has a letter of the
+// Western code pages and one of none of them.
+TEST(PathForCLibrary, FopenFindsAFileBelowAFolderNamedOutsideTheCodePage) {
+  const fs::path folder = fs::temp_directory_path() / fs::path(u"lector-m\u00e9\u4e2d");
+  fs::remove_all(folder);
+  ASSERT_TRUE(fs::create_directories(folder));
+  std::ofstream(folder / "eng.traineddata") << "model";
+  const std::u8string utf8 = (folder / "eng.traineddata").u8string();
+  const std::string path = platform::PathForCLibrary(std::string(utf8.begin(), utf8.end()));
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr) << path;
+  char text[6] = {};
+  EXPECT_EQ(std::fread(text, 1, 5, f), 5u);
+  EXPECT_STREQ(text, "model");
+  std::fclose(f);
+  fs::remove_all(folder);
 }
