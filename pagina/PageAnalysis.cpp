@@ -72,11 +72,6 @@ struct Segment {
   float margin;
 };
 
-bool isRightToLeft(char16_t c) {
-  return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
-         (c >= 0xFE70 && c <= 0xFEFF);
-}
-
 bool isLeftToRightLetter(char16_t c) {
   return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= 0x00C0 && c <= 0x058F) ||
          (c >= 0x2E80 && c <= 0xD7AF);
@@ -118,6 +113,11 @@ float rightMargin(const stPdfPage& page, std::int32_t begin, std::int32_t end, f
 }
 
 }  // namespace
+
+bool isRightToLeft(char16_t c) {
+  return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
+         (c >= 0xFE70 && c <= 0xFEFF);
+}
 
 void* defaultBlockAllocator(std::size_t size) { return ::operator new(size, std::nothrow); }
 

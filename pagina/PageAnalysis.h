@@ -44,6 +44,9 @@ LayoutBlockList analysePage(stPdfPage* page, BlockAllocator allocate = defaultBl
 // The page as a block's region sees it: the region's left and right in place of the page's.
 stPdfPage regionView(const stPdfPage& page, const LayoutBlock& block);
 
+// Hebrew, Arabic, Syriac, Thaana and their presentation forms: letters written right to left.
+bool isRightToLeft(char16_t c);
+
 // The page's text margin: the smallest left of its lines (blank ones included), at most its right.
 float textMargin(const stPdfPage& page);
 

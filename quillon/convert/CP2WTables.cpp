@@ -132,7 +132,11 @@ std::vector<HeldParagraph> cellText(const std::vector<const stPdfLine*>& lines,
     for (const stPdfItem* item : items) {
       if (const stPdfText* text = page_record::textOf(item)) {
         std::u16string chars(text->chars, static_cast<std::size_t>(text->nChars));
-        if (!joined && !chars.empty()) {
+        // A cell's text starts at its first letter: a line cut into cells (PageTables.h) may
+        // start its second with the space that joined them.
+        if (out.back().empty()) chars.erase(0, chars.find_first_not_of(u' '));
+        if (chars.empty()) continue;
+        if (!joined) {
           joinWithSpace(out.back(), chars.front());
           joined = true;
         }

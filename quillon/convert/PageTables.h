@@ -23,6 +23,7 @@ class PageTables {
   // (the record itself or a view of it, FigurePictures.h). Borrows both for its own life.
   // May throw std::bad_alloc.
   PageTables(const stPdfPage& record, stPdfPage& page);
+  ~PageTables();
   PageTables(const PageTables&) = delete;
   PageTables& operator=(const PageTables&) = delete;
 
@@ -30,6 +31,12 @@ class PageTables {
   // The table a placeholder line stands for, or null for any other line.
   const PageTable* tableOf(const stPdfLine* line) const;
   const std::vector<std::unique_ptr<PageTable>>& tables() const { return m_tables; }
+
+  // A piece of a page line that holds two cells: its own line over the page line's items.
+  struct Piece {
+    stPdfLine line;
+    std::vector<stPdfItem*> items;
+  };
 
  private:
   struct Placeholder {
@@ -45,6 +52,7 @@ class PageTables {
   std::vector<stPdfLine*> m_lines;
   std::vector<std::unique_ptr<PageTable>> m_tables;
   std::vector<std::unique_ptr<Placeholder>> m_placeholders;  // parallel to m_tables
+  std::unique_ptr<struct PageBoxes> m_boxes;                 // the finder's input, pieces kept
 };
 
 // The table finder's input from a page: its rules (GetPageRules) and its line boxes, the lines'

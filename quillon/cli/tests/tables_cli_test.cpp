@@ -163,30 +163,57 @@ TEST_F(TablesCliTest, TablesOverPageBreaksComeBackWhole) {
   EXPECT_EQ(header->find("number"), std::string::npos);
 }
 
-// A Chinese reference card (testdata/fixtures/cards): two page columns of command tables, the
-// commands in a Latin face beside descriptions in a CJK face of another ascent, a command and
-// descriptions wrapping in their cells. Each table comes back whole, row by row, in its own Word
-// column, its cells' lines joined without a space inside the Chinese text.
-TEST_F(TablesCliTest, ReferenceCardInTwoFacesKeepsEveryTableInItsColumn) {
+// Reference cards (testdata/fixtures/cards): page columns of command tables. The Chinese card
+// sets its commands in a Latin face beside descriptions in a CJK face of another ascent, a command
+// and descriptions wrapping in their cells; on the English card (US Letter, landscape, three
+// columns) long commands come within a gutter of their descriptions, one line across both cells.
+// Each table comes back whole, row by row, in its own Word column on the card's own page, its
+// cells' lines joined without a space inside the Chinese text.
+TEST_F(TablesCliTest, ReferenceCardsKeepEveryTableInItsColumn) {
   QUILLON_NEEDS_HOST_READERS();
-  const std::string pdf =
-      std::string(QUILLON_SOURCE_DIR) + "/testdata/fixtures/cards/card-larch.pdf";
-  const std::vector<std::string> read = convertAndReadTables(pdf);
-  std::vector<std::string> shapes;
-  for (const std::string& line : read) {
-    if (line.rfind("table ", 0) == 0) shapes.push_back(line);
+  const struct {
+    const char* file;
+    std::vector<std::string> shapes;  // the tables, column after column
+    std::vector<std::string> cells;   // each found once
+    const char* page;                 // w:pgSz
+    const char* columns;              // w:cols
+  } kCards[] = {
+      {"card-larch.pdf",
+       {"table 3 2 0", "table 5 2 0", "table 4 2 0", "table 4 2 0", "table 4 2 0"},
+       {"cell 0 0 larch init", "cell 1 1 把远程仓库复制到本地，并记住它的地址。",
+        "cell 0 0 larch restore 文件", "cell 1 1 把文件移出暂存区，改动仍然保留。",
+        "cell 3 0 larch stash"},
+       "<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>",
+       "<w:cols w:num=\"2\""},
+      {"card-shell.pdf",
+       {"table 5 2 0", "table 6 2 0", "table 6 2 0", "table 4 2 0", "table 7 2 0", "table 5 2 0",
+        "table 5 2 0", "table 5 2 0"},
+       {"cell 3 0 mkdir -p DIR", "cell 3 1 Make DIR and any missing folders above it.",
+        "cell 4 0 grep -n RE F",
+        "cell 4 1 Print the lines of F that match RE, with their numbers."},
+       "<w:pgSz w:w=\"15840\" w:h=\"12240\" w:orient=\"landscape\"/>",
+       "<w:cols w:num=\"3\""},
+  };
+  for (const auto& card : kCards) {
+    SCOPED_TRACE(card.file);
+    const std::string pdf =
+        std::string(QUILLON_SOURCE_DIR) + "/testdata/fixtures/cards/" + card.file;
+    const std::vector<std::string> read = convertAndReadTables(pdf);
+    std::vector<std::string> shapes;
+    for (const std::string& line : read) {
+      if (line.rfind("table ", 0) == 0) shapes.push_back(line);
+    }
+    EXPECT_EQ(shapes, card.shapes);
+    for (const std::string& cell : card.cells) {
+      EXPECT_EQ(std::count(read.begin(), read.end(), cell), 1) << cell;
+    }
+    const auto xml =
+        ReadZipEntry((m_dir / "out" / fs::path(card.file).replace_extension(".docx")).string(),
+                     "word/document.xml");
+    ASSERT_TRUE(xml);
+    EXPECT_EQ(CountOf(*xml, card.page), 1u);
+    EXPECT_EQ(CountOf(*xml, card.columns), 1u);
   }
-  // The left column's four tables (the third one ruled), then the right column's.
-  EXPECT_EQ(shapes, (std::vector<std::string>{"table 3 2 0", "table 5 2 0", "table 4 2 0",
-                                              "table 4 2 0", "table 4 2 0"}));
-  for (const char* cell : {"cell 0 0 larch init", "cell 1 1 把远程仓库复制到本地，并记住它的地址。",
-                           "cell 0 0 larch restore 文件",
-                           "cell 1 1 把文件移出暂存区，改动仍然保留。", "cell 3 0 larch stash"}) {
-    EXPECT_EQ(std::count(read.begin(), read.end(), cell), 1) << cell;
-  }
-  const auto xml = ReadZipEntry((m_dir / "out" / "card-larch.docx").string(), "word/document.xml");
-  ASSERT_TRUE(xml);
-  EXPECT_EQ(CountOf(*xml, "<w:cols w:num=\"2\""), 1u);
 }
 
 TEST_F(TablesCliTest, FormsStayTextAndGainNoTable) {
