@@ -450,20 +450,38 @@ std::vector<Table> unruledTables(const std::vector<LineBox>& lines,
         end = std::max(end, lines[rows[members[m]].pieces[k]].right);
       }
     }
-    const auto wrapsOn = [&](std::size_t m) {
-      // One line alone, between two rows of cells: a column of text runs on line after line.
-      if (columnsPerRow[m].size() != 1 || m + 1 >= members.size() ||
-          columnsPerRow[m + 1].size() < 2) {
-        return false;
-      }
-      const auto c = static_cast<std::size_t>(columnsPerRow[m].front());
+    // Whether row m, one line alone in column c, goes on the cell above it: one of at most
+    // kMaxWrappedLines such lines between two rows of cells (a column of text runs on line after
+    // line), each under a line of that column running to its end, give or take a word.
+    const auto aloneIn = [&](std::size_t m, std::size_t c) {
+      return columnsPerRow[m].size() == 1 && static_cast<std::size_t>(columnsPerRow[m][0]) == c;
+    };
+    const auto fillsAbove = [&](std::size_t m, std::size_t c) {
       const std::vector<std::int32_t>& cols = columnsPerRow[m - 1];
       for (std::size_t k = 0; k < cols.size(); ++k) {
         if (static_cast<std::size_t>(cols[k]) != c) continue;
         const LineBox& above = lines[rows[members[m - 1]].pieces[k]];
-        return above.right >= columnEnd[c] - kFullCell * (columnEnd[c] - anchors[c].left);
+        const float word = kWordHeights * (above.bottom - above.top);
+        const float slack = std::max(kFullCell * (columnEnd[c] - anchors[c].left), word);
+        return above.right >= columnEnd[c] - slack;
       }
       return false;
+    };
+    const auto wrapsOn = [&](std::size_t m) {
+      if (columnsPerRow[m].size() != 1) return false;
+      const auto c = static_cast<std::size_t>(columnsPerRow[m].front());
+      std::size_t first = m;
+      while (first > 1 && aloneIn(first - 1, c)) --first;
+      std::size_t end = m + 1;
+      while (end < members.size() && aloneIn(end, c)) ++end;
+      if (end >= members.size() || columnsPerRow[end].size() < 2 ||
+          end - first > static_cast<std::size_t>(kMaxWrappedLines)) {
+        return false;
+      }
+      for (std::size_t k = first; k <= m; ++k) {
+        if (!fillsAbove(k, c)) return false;
+      }
+      return true;
     };
     std::vector<bool> continuation{false};
     for (std::size_t m = 1; m < members.size(); ++m) {

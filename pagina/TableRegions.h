@@ -64,9 +64,13 @@ constexpr float kRowGap = 1.6f;
 // after each row; lines within kLinePitch of that pitch are then one cell's lines, in any column.
 constexpr float kRowSpacing = 1.15f;
 constexpr float kLinePitch = 1.08f;
-// A cell's line ending within this share of its column's width from the column's widest line
-// fills the cell: the line under it, alone in that column, is the cell's next line.
+// A cell's line ending within this share of its column's width from the column's widest line,
+// or within kWordHeights of its own height (a word that did not fit), fills the cell: the line
+// under it, alone in that column, is the cell's next line; at most kMaxWrappedLines of them
+// stand between two rows.
 constexpr float kFullCell = 0.15f;
+constexpr float kWordHeights = 4.0f;
+constexpr std::int32_t kMaxWrappedLines = 2;
 
 struct Rule {
   page_regions::LineBox box;

@@ -288,6 +288,20 @@ TEST(TableRegions, FindsTablesOfTheRightShapeAndLeavesTextAlone) {
     box(396, 149.55f, 421.5f, 159.07f);
     cases.push_back(std::move(c));
   }
+  {  // A reference card's narrow command column: commands wrap onto a second and third line
+     // beside descriptions of one line, the next row right under the last line of the command.
+    Case c{"commands wrapping in a narrow column", {}, {{4, 2, 8, false}}};
+    float y = 100;
+    for (int r = 0; r < 4; ++r) {
+      const int lines = r % 3 + 1;  // 1, 2, 3, 1 lines
+      c.page.line(34, y, 60);       // "larch"
+      c.page.line(86, y, 230);      // what it does
+      for (int k = 1; k < lines; ++k) c.page.line(34, y + 14 * k, 70 - 15 * (k - 1));
+      y += 14 * lines;
+    }
+    c.page.line(34, y + 16, 200, 12);  // a heading under the table
+    cases.push_back(std::move(c));
+  }
   {  // A ruled table above an unruled one.
     Case c{"ruled then unruled", {}, {{2, 2, 4, true}, {3, 2, 6, false}}};
     c.page.grid({50, 200, 350}, {100, 120, 140});
