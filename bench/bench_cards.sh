@@ -9,7 +9,11 @@
 # The column "source" is the same figure for the card's source .docx: the order of a reading
 # that takes each table row by row, as the document itself does. pdftotext reads an unruled
 # table column by column (every command, then every description), so that order is the most a
-# row-by-row reading can reach against it.
+# row-by-row reading can reach against it. Each card comes in two layouts: its own, and a narrow
+# variant (-narrow) whose command column is 0.7 of its width, where long commands wrap and
+# pdftotext reads more of each row as a line. The column "rows" is the order of Quillon's Word
+# document against the source .docx itself (bench/docx_row_order.py): 1.0 when every table comes
+# back row by row in its place.
 #
 # Usage: bench/bench_cards.sh [BUILD_DIR] [CARDS_DIR]
 #   BUILD_DIR defaults to build, CARDS_DIR to bench/structure/cards (both relative to the
@@ -27,8 +31,9 @@ work=${CARDS_KEEP:-$(mktemp -d /tmp/bench-cards-XXXXXX)}
 [ -n "${CARDS_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
 mkdir -p "$work"
 
-printf '%-20s %8s %8s\n' card order source
+printf '%-24s %8s %8s %8s\n' card order source rows
 orders=()
+rowsAll=()
 for pdf in "$cards"/card-*.pdf; do
   stem=$(basename "$pdf" .pdf)
   "$cli" -q -t docx -j 1 -o "$work" "$pdf" >/dev/null 2>&1
@@ -45,9 +50,18 @@ for pdf in "$cards"/card-*.pdf; do
     out=$(/usr/bin/python3 "$here/bench/docx_fidelity.py" "$pdf" "$src" 2>/dev/null)
     [ -n "$out" ] && read -r _ _ _ _ source _ <<<"$out"
   fi
-  printf '%-20s %8s %8s\n' "$stem" "$ord" "$source"
+  rows=NA
+  if [ -f "$src" ] && [ -f "$work/$stem.docx" ]; then
+    rows=$(/usr/bin/python3 "$here/bench/docx_row_order.py" "$src" "$work/$stem.docx" 2>/dev/null)
+    [ -n "$rows" ] || rows=NA
+  fi
+  printf '%-24s %8s %8s %8s\n' "$stem" "$ord" "$source" "$rows"
   [ "$ord" = NA ] || orders+=("$ord")
+  [ "$rows" = NA ] || rowsAll+=("$rows")
 done
 printf '%s\n' "${orders[@]}" | awk -v target="$target" -v n="${#orders[@]}" '
   { sum += $1; if (min == "" || $1 < min) min = $1 }
   END { if (n) printf "mean %.4f  min %.4f  (%d cards; target %.2f)\n", sum / n, min, n, target }'
+printf '%s\n' "${rowsAll[@]}" | awk -v n="${#rowsAll[@]}" '
+  { sum += $1; if (min == "" || $1 < min) min = $1 }
+  END { if (n) printf "rows against the source: mean %.4f  min %.4f  (%d cards)\n", sum / n, min, n }'

@@ -1,14 +1,15 @@
 #!/usr/bin/python3
 """Makes the reference cards of the structure corpus: one-page cards of commands set in two or
 three page columns, each column holding headings and two-column tables (a command, then what it
-does), some without rules, some ruled, in four languages. They measure how far the column
+does), some without rules, some ruled, in four languages; each card also in a narrow variant
+(card-NAME-narrow), its command column at NARROW of its width. They measure how far the column
 splitter reads such tables row by row, in the order pdftotext reads the page
 (bench/bench_cards.sh), and are kept apart from the twelve documents of bench_structure.sh,
 whose means they would tilt towards tables.
 
 Usage: cards.py [OUTDIR]   (default: bench/structure/cards)
-Writes OUTDIR/card-NAME.docx and OUTDIR/card-NAME.pdf. Needs /usr/bin/python3 with python-docx
-and soffice. The products, commands and their makers are invented.
+Writes OUTDIR/card-NAME.docx and OUTDIR/card-NAME.pdf, and the same for card-NAME-narrow.
+Needs /usr/bin/python3 with python-docx and soffice. The products, commands and their makers are invented.
 """
 import os
 import subprocess
@@ -89,7 +90,15 @@ def command_table(d, rows, ruled, first_width_cm, column_width_cm):
     return t
 
 
+# The share of its usual width the command column takes on a card's narrow variant, where long
+# commands wrap onto two or three lines beside one-line descriptions and pdftotext reads more of
+# each row as one line.
+NARROW = 0.7
+command_share = 1.0
+
+
 def card(d, title, sections, column_width_cm, first_width_cm):
+    first_width_cm *= command_share
     d.add_heading(title, level=0)
     for heading, ruled, rows in sections:
         d.add_heading(heading, level=2)
@@ -302,13 +311,16 @@ CARDS = {
 def main():
     out = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(HERE, "..", "cards")
     os.makedirs(out, exist_ok=True)
+    global command_share
     made = []
-    for stem, build in CARDS.items():
-        d = docx.Document()
-        build(d)
-        target = os.path.join(out, stem + ".docx")
-        d.save(target)
-        made.append(target)
+    for suffix, share in (("", 1.0), ("-narrow", NARROW)):
+        command_share = share
+        for stem, build in CARDS.items():
+            d = docx.Document()
+            build(d)
+            target = os.path.join(out, stem + suffix + ".docx")
+            d.save(target)
+            made.append(target)
     with tempfile.TemporaryDirectory() as tmp:
         # A profile of its own, away from the user's.
         profile = "file://" + os.path.join(tmp, "lo-profile")
