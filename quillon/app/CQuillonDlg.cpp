@@ -5,6 +5,7 @@
 #include "quillon/app/CQuillonDlg.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QKeyEvent>
@@ -276,7 +277,9 @@ void CQuillonDlg::OnAddFiles() {
 void CQuillonDlg::AddFiles(const QStringList& paths) {
   if (m_job.IsRunning()) return;
   for (const QString& qpath : paths) {
-    const std::u16string path = qpath.toStdU16String();
+    // Windows hands over paths with either separator (a command line, a drop, std::filesystem);
+    // the queue names a file by what follows the last '/'.
+    const std::u16string path = QDir::fromNativeSeparators(qpath).toStdU16String();
     // The queue keeps paths in fixed fields of kPathUnits: a longer one is skipped like a file
     // that cannot be opened, instead of being queued cut short.
     if (path.empty() || path.size() >= kPathUnits) continue;
