@@ -44,6 +44,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A copy left running in this prefix would take the start's hand-over and no window would open.
+/usr/lib/wine/wineserver -k 2>/dev/null || true
 [[ -d $WINEPREFIX ]] || "$WINE" cmd /c exit >/dev/null 2>&1 || true
 # A first run each time: no settings, no earlier outputs.
 USERDIR=$(ls -d "$WINEPREFIX"/drive_c/users/*/ | grep -v /Public/ | head -1)
@@ -109,7 +111,7 @@ convert() { # screenshot prefix
 t0=$(date +%s)
 "$WINE" "$BUILD/bin/quillon.exe" >"$OUT/quillon.log" 2>&1 &
 check "the main window opens" wait_windows 1 60
-read -r MAIN _ _ MX MY < <(windows | head -1)
+read -r MAIN _ _ MX MY < <(windows | head -1) || { echo "windows-gui-run: no window, stopped"; exit 1; }
 echo "      main window at $MX,$MY after $(($(date +%s) - t0)) s"
 xdotool windowactivate --sync "$MAIN" 2>/dev/null || true
 sleep 1

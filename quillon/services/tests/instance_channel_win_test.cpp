@@ -40,8 +40,15 @@ std::string testPipe(const char* tag) {
 // Writes raw bytes as a foreign peer would; true when a receipt came back.
 bool sendRaw(const std::string& name, const std::vector<std::uint8_t>& bytes) {
   const std::wstring wide = platform::Wide(platform::ToUtf16(name));
-  HANDLE pipe =
-      CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE pipe = INVALID_HANDLE_VALUE;
+  // The listener serves one peer at a time: between two the pipe is busy for a moment.
+  for (int attempt = 0; attempt < 20 && pipe == INVALID_HANDLE_VALUE; ++attempt) {
+    pipe = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                       nullptr);
+    if (pipe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PIPE_BUSY) {
+      WaitNamedPipeW(wide.c_str(), 1000);
+    }
+  }
   if (pipe == INVALID_HANDLE_VALUE) return false;
   DWORD n = 0;
   WriteFile(pipe, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
