@@ -28,12 +28,7 @@ DocOpener::DocOpener(std::string helper, OnReply onReply)
 }
 
 DocOpener::~DocOpener() {
-  {
-    std::lock_guard lock(m_mutex);
-    m_stop = true;
-  }
-  wake();
-  m_thread.join();
+  stopThread();
   for (int fd : m_wake) {
     if (fd >= 0) ::close(fd);
   }
@@ -95,67 +90,36 @@ void DocOpener::end(Helper& h) {
   h.fd = -1;
 }
 
-void DocOpener::run() {
-  std::vector<OpenReply> replies;
-  for (;;) {
-    replies.clear();
-    const auto now = std::chrono::steady_clock::now();
-    {
-      std::lock_guard lock(m_mutex);
-      if (m_stop) break;
-    }
-    for (Helper& h : takeCancelled()) end(h);
-    handOut(now, replies);
-
-    std::vector<pollfd> fds;
-    {
-      std::lock_guard lock(m_mutex);
-      fds.push_back({m_wake[0], POLLIN, 0});
-      for (const Helper& h : m_helpers) fds.push_back({h.fd, POLLIN, 0});
-    }
-    // Emptied callbacks run before the wait, outside the lock.
-    for (const OpenReply& r : replies) m_onReply(r);
-    replies.clear();
-    // A quarter second at most, so that a stuck helper is noticed soon after kStuckAfter.
-    if (::poll(fds.data(), fds.size(), 250) < 0 && errno != EINTR) break;
-    if (fds[0].revents & POLLIN) {
-      char drain[64];
-      while (::recv(m_wake[0], drain, sizeof drain, MSG_DONTWAIT) > 0) {
-      }
-    }
-    {
-      std::unique_lock lock(m_mutex);
-      for (std::size_t i = 1; i < fds.size(); ++i) {
-        if (fds[i].revents == 0) continue;
-        auto h = std::find_if(m_helpers.begin(), m_helpers.end(),
-                              [&](const Helper& x) { return x.fd == fds[i].fd; });
-        if (h == m_helpers.end()) continue;
-        std::uint8_t buffer[64];
-        const ssize_t n = ::recv(h->fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n > 0) {
-          takeBytes(*h, buffer, static_cast<std::size_t>(n), replies);
-          continue;
-        }
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-        reportGone(*h, replies);
-        Helper gone = std::move(*h);
-        m_helpers.erase(h);
-        lock.unlock();
-        end(gone);
-        lock.lock();
-      }
-    }
-    for (const OpenReply& r : replies) m_onReply(r);
-  }
-  std::vector<Helper> helpers;
+bool DocOpener::waitAndRead(std::vector<OpenReply>& replies) {
+  std::vector<pollfd> fds;
   {
     std::lock_guard lock(m_mutex);
-    helpers.swap(m_helpers);
+    fds.push_back({m_wake[0], POLLIN, 0});
+    for (const Helper& h : m_helpers) fds.push_back({h.fd, POLLIN, 0});
   }
-  // Every helper is told to go before any is waited for: a helper deep in a repair frees a lot
-  // of memory as it ends, and those ends overlap instead of adding up.
-  for (Helper& h : helpers) kill(h);
-  for (Helper& h : helpers) end(h);
+  deliver(replies);
+  if (::poll(fds.data(), fds.size(), 250) < 0 && errno != EINTR) return false;
+  if (fds[0].revents & POLLIN) {
+    char drain[64];
+    while (::recv(m_wake[0], drain, sizeof drain, MSG_DONTWAIT) > 0) {
+    }
+  }
+  std::unique_lock lock(m_mutex);
+  for (std::size_t i = 1; i < fds.size(); ++i) {
+    if (fds[i].revents == 0) continue;
+    auto h = std::find_if(m_helpers.begin(), m_helpers.end(),
+                          [&](const Helper& x) { return x.fd == fds[i].fd; });
+    if (h == m_helpers.end()) continue;
+    std::uint8_t buffer[64];
+    const ssize_t n = ::recv(h->fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n > 0) {
+      takeBytes(*h, buffer, static_cast<std::size_t>(n), replies);
+      continue;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    retire(lock, h, replies);
+  }
+  return true;
 }
 
 }  // namespace opener

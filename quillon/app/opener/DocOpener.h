@@ -91,12 +91,24 @@ class DocOpener {
   // Adds the bytes a helper sent, moving each complete reply for its file into `replies`.
   static void takeBytes(Helper& h, const std::uint8_t* bytes, std::size_t size,
                         std::vector<OpenReply>& replies);
-  // A helper that ended by itself: its file, unless cancelled, is reported damaged. Under the
-  // mutex.
-  void reportGone(const Helper& h, std::vector<OpenReply>& replies) const;
+  // Takes out a helper that ended by itself (its file, unless cancelled, is reported damaged) and
+  // ends it outside the lock. Called with `lock` held on the mutex; returns the next helper.
+  std::vector<Helper>::iterator retire(std::unique_lock<std::mutex>& lock,
+                                       std::vector<Helper>::iterator h,
+                                       std::vector<OpenReply>& replies);
+  // Hands the replies gathered so far to the callback, outside the lock.
+  void deliver(std::vector<OpenReply>& replies);
+  // The thread: queue rules, then the system's wait, until the object goes; then every helper
+  // ends.
+  void run();
+  // Tells the thread to stop and waits for it (the destructor's first step on both systems).
+  void stopThread();
 
   // The system's part (DocOpener.cpp, DocOpener_win.cpp).
-  void run();
+  // Delivers `replies`, waits (a quarter second at most, so that a stuck helper is noticed soon
+  // after kStuckAfter) for a wake or a helper's bytes, and reads what came into `replies`. False
+  // when the wait itself fails.
+  bool waitAndRead(std::vector<OpenReply>& replies);
   bool spawn();
   // Writes the whole frame to the helper; a helper that cannot take it shows that by closing.
   static void send(Helper& h, const std::vector<std::uint8_t>& frame);

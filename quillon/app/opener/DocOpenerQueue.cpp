@@ -102,11 +102,57 @@ void DocOpener::takeBytes(Helper& h, const std::uint8_t* bytes, std::size_t size
   }
 }
 
-void DocOpener::reportGone(const Helper& h, std::vector<OpenReply>& replies) const {
+std::vector<DocOpener::Helper>::iterator DocOpener::retire(std::unique_lock<std::mutex>& lock,
+                                                           std::vector<Helper>::iterator h,
+                                                           std::vector<OpenReply>& replies) {
   // The helper ended (a crash inside the PDF library): its file is damaged.
-  if (h.busyWith && m_cancelled.count(*h.busyWith) == 0) {
-    replies.push_back({*h.busyWith, kFoliumDamaged, 0});
+  if (h->busyWith && m_cancelled.count(*h->busyWith) == 0) {
+    replies.push_back({*h->busyWith, kFoliumDamaged, 0});
   }
+  Helper gone = std::move(*h);
+  // Only this thread changes the list, so the position stays good while the lock is let go.
+  const auto next = m_helpers.erase(h);
+  lock.unlock();
+  end(gone);
+  lock.lock();
+  return next;
+}
+
+void DocOpener::deliver(std::vector<OpenReply>& replies) {
+  for (const OpenReply& r : replies) m_onReply(r);
+  replies.clear();
+}
+
+void DocOpener::stopThread() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_stop = true;
+  }
+  wake();
+  m_thread.join();
+}
+
+void DocOpener::run() {
+  std::vector<OpenReply> replies;
+  for (;;) {
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_stop) break;
+    }
+    for (Helper& h : takeCancelled()) end(h);
+    handOut(std::chrono::steady_clock::now(), replies);
+    if (!waitAndRead(replies)) break;
+    deliver(replies);
+  }
+  std::vector<Helper> helpers;
+  {
+    std::lock_guard lock(m_mutex);
+    helpers.swap(m_helpers);
+  }
+  // Every helper is told to go before any is waited for: a helper deep in a repair frees a lot
+  // of memory as it ends, and those ends overlap instead of adding up.
+  for (Helper& h : helpers) kill(h);
+  for (Helper& h : helpers) end(h);
 }
 
 }  // namespace opener

@@ -54,12 +54,7 @@ DocOpener::DocOpener(std::string helper, OnReply onReply)
 }
 
 DocOpener::~DocOpener() {
-  {
-    std::lock_guard lock(m_mutex);
-    m_stop = true;
-  }
-  wake();
-  m_thread.join();
+  stopThread();
   if (m_wake != nullptr) CloseHandle(m_wake);
 }
 
@@ -131,79 +126,48 @@ void DocOpener::end(Helper& h) {
   h.pipe = nullptr;
 }
 
-void DocOpener::run() {
-  std::vector<OpenReply> replies;
-  for (;;) {
-    replies.clear();
-    const auto now = std::chrono::steady_clock::now();
-    {
-      std::lock_guard lock(m_mutex);
-      if (m_stop) break;
-    }
-    for (Helper& h : takeCancelled()) end(h);
-    handOut(now, replies);
-
-    // Every helper has a read outstanding; a read that cannot start marks its helper as gone.
-    std::vector<HANDLE> events{m_wake};
-    std::vector<HANDLE> broken;
-    {
-      std::lock_guard lock(m_mutex);
-      for (Helper& h : m_helpers) {
-        PendingRead& r = *h.read;
-        if (!r.pending) {
-          ResetEvent(r.overlapped.hEvent);
-          r.pending = ReadFile(h.pipe, r.buffer, sizeof r.buffer, nullptr, &r.overlapped) ||
-                      GetLastError() == ERROR_IO_PENDING;
-        }
-        if (r.pending) {
-          events.push_back(r.overlapped.hEvent);
-        } else {
-          broken.push_back(h.pipe);
-        }
-      }
-    }
-    for (const OpenReply& r : replies) m_onReply(r);
-    replies.clear();
-    // A quarter second at most, so that a stuck helper is noticed soon after kStuckAfter.
-    WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE,
-                           broken.empty() ? 250 : 0);
-    {
-      std::unique_lock lock(m_mutex);
-      for (auto h = m_helpers.begin(); h != m_helpers.end();) {
-        PendingRead& r = *h->read;
-        bool gone = std::find(broken.begin(), broken.end(), h->pipe) != broken.end();
-        if (r.pending) {
-          DWORD n = 0;
-          if (GetOverlappedResult(h->pipe, &r.overlapped, &n, FALSE)) {
-            r.pending = false;
-            takeBytes(*h, r.buffer, n, replies);
-          } else if (GetLastError() != ERROR_IO_INCOMPLETE) {
-            r.pending = false;
-            gone = true;
-          }
-        }
-        if (!gone) {
-          ++h;
-          continue;
-        }
-        reportGone(*h, replies);
-        Helper ended = std::move(*h);
-        h = m_helpers.erase(h);
-        lock.unlock();
-        end(ended);
-        lock.lock();
-      }
-    }
-    for (const OpenReply& r : replies) m_onReply(r);
-  }
-  std::vector<Helper> helpers;
+bool DocOpener::waitAndRead(std::vector<OpenReply>& replies) {
+  // Every helper has a read outstanding; a read that cannot start marks its helper as gone.
+  std::vector<HANDLE> events{m_wake};
+  std::vector<HANDLE> broken;
   {
     std::lock_guard lock(m_mutex);
-    helpers.swap(m_helpers);
+    for (Helper& h : m_helpers) {
+      PendingRead& r = *h.read;
+      if (!r.pending) {
+        ResetEvent(r.overlapped.hEvent);
+        r.pending = ReadFile(h.pipe, r.buffer, sizeof r.buffer, nullptr, &r.overlapped) ||
+                    GetLastError() == ERROR_IO_PENDING;
+      }
+      if (r.pending) {
+        events.push_back(r.overlapped.hEvent);
+      } else {
+        broken.push_back(h.pipe);
+      }
+    }
   }
-  // Every helper is told to go before any is waited for, so their ends overlap.
-  for (Helper& h : helpers) kill(h);
-  for (Helper& h : helpers) end(h);
+  deliver(replies);
+  if (WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE,
+                             broken.empty() ? 250 : 0) == WAIT_FAILED) {
+    return false;
+  }
+  std::unique_lock lock(m_mutex);
+  for (auto h = m_helpers.begin(); h != m_helpers.end();) {
+    PendingRead& r = *h->read;
+    bool gone = std::find(broken.begin(), broken.end(), h->pipe) != broken.end();
+    if (r.pending) {
+      DWORD n = 0;
+      if (GetOverlappedResult(h->pipe, &r.overlapped, &n, FALSE)) {
+        r.pending = false;
+        takeBytes(*h, r.buffer, n, replies);
+      } else if (GetLastError() != ERROR_IO_INCOMPLETE) {
+        r.pending = false;
+        gone = true;
+      }
+    }
+    h = gone ? retire(lock, h, replies) : std::next(h);
+  }
+  return true;
 }
 
 }  // namespace opener
