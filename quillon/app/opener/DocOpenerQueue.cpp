@@ -1,6 +1,7 @@
-// The opener's queue rules, apart from how helpers are started and spoken to: which waiting file
-// goes to which helper, when the pool grows past a stuck file, and what a reply or a helper's
-// end means for the file it held. Both systems' transports call these on the opener's thread.
+// The opener's thread and queue rules, apart from how helpers are started and spoken to: which
+// waiting file goes to which helper, when the pool grows past a stuck file, what a reply or a
+// helper's end means for the file it held, and how the helpers end with the object. Each system's
+// file supplies the helpers' start, their pipe or socket and the wait on them.
 #include <algorithm>
 
 #include "folium/folium.h"
