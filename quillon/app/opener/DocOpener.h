@@ -104,7 +104,7 @@ class DocOpener {
   // Tells the thread to stop and waits for it (the destructor's first step on both systems).
   void stopThread();
 
-  // The system's part (DocOpener.cpp, DocOpener_win.cpp).
+  // Each system's own (DocOpener.cpp, DocOpener_win.cpp).
   // Delivers `replies`, waits (a quarter second at most, so that a stuck helper is noticed soon
   // after kStuckAfter) for a wake or a helper's bytes, and reads what came into `replies`. False
   // when the wait itself fails.
