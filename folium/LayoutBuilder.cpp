@@ -13,6 +13,7 @@
 #include "folium/ImageEncoder.h"
 #include "folium/png/Resolution.h"
 #include "folium/text/Accents.h"
+#include "folium/text/CharHeight.h"
 #include "folium/text/LogicalOrder.h"
 #include "platform/utf.h"
 
@@ -87,6 +88,16 @@ void describeFont(fz_context* ctx, fz_font* font, FontInfo& info, PageLayout& la
 }
 
 Box toBox(fz_rect r) { return Box{r.x0, r.y0, r.x1, r.y1}; }
+
+// A character's box, no taller than a face's line (text/CharHeight.h) whatever box its face gives.
+fz_rect charBox(const fz_stext_char& ch, fz_point dir) {
+  const auto point = [](fz_point p) { return text::Point{p.x, p.y}; };
+  const text::Quad q = text::trimTallQuad(
+      text::Quad{point(ch.quad.ul), point(ch.quad.ur), point(ch.quad.ll), point(ch.quad.lr)},
+      point(ch.origin), ch.size, point(dir));
+  const auto back = [](text::Point p) { return fz_point{p.x, p.y}; };
+  return fz_rect_from_quad(fz_quad{back(q.ul), back(q.ur), back(q.ll), back(q.lr)});
+}
 
 bool standsOn(const fz_rect& accent, const fz_rect& letter) {
   return text::accentStandsOn(accent.x0, accent.x1, accent.y0, accent.y1, letter.x0, letter.x1,
@@ -323,7 +334,7 @@ PageLayout buildLayout(fz_context* ctx, fz_stext_page* text, fz_rect bounds, boo
           std::fabs(src->dir.y - tail.dir.y) < 0.01f) {
         const float em = std::max(tail.size, firstSize);
         const fz_point delta{first->origin.x - tail.origin.x, first->origin.y - tail.origin.y};
-        const fz_rect firstBox = fz_rect_from_quad(first->quad);
+        const fz_rect firstBox = charBox(*first, src->dir);
         const float start = std::min(along(fz_point{firstBox.x0, firstBox.y0}, tail.dir),
                                      along(fz_point{firstBox.x1, firstBox.y1}, tail.dir));
         gap = start - tail.end;
@@ -338,11 +349,11 @@ PageLayout buildLayout(fz_context* ctx, fz_stext_page* text, fz_rect bounds, boo
       LayoutLine& line = layout.lines.back();
       fz_stext_char* last = first;
       // Each character's box is worked out once: it serves the gap before it and its run.
-      fz_rect lastBox = fz_rect_from_quad(first->quad);
+      fz_rect lastBox = charBox(*first, src->dir);
       char32_t heldAccent = 0;  // drawn before the letter it stands on, which takes it
       for (fz_stext_char* ch = first; ch != nullptr; ch = ch->next) {
         describeFont(ctx, ch->font, font, layout);
-        const fz_rect b = ch == first ? lastBox : fz_rect_from_quad(ch->quad);
+        const fz_rect b = ch == first ? lastBox : charBox(*ch, src->dir);
         // Accents drawn as glyphs of their own ("na¨ıve") join the letter under them.
         if (const char32_t accent = src->wmode == 0 ? text::combiningAccentOf(ch->c) : 0) {
           if (ch != first && last->c != ' ' && standsOn(b, lastBox) &&
@@ -351,7 +362,7 @@ PageLayout buildLayout(fz_context* ctx, fz_stext_page* text, fz_rect bounds, boo
           }
           fz_stext_char* next = ch->next;
           if (next != nullptr && text::composeAccent(next->c, accent) != 0 &&
-              standsOn(b, fz_rect_from_quad(next->quad))) {
+              standsOn(b, charBox(*next, src->dir))) {
             heldAccent = accent;
             continue;
           }

@@ -1,10 +1,10 @@
-// liblector.so, the recognition module: the engine behind lector's Recognizer and DetectLanguages,
-// loaded by the front (Recognizer.cpp) only when a page is to be read, so that a program that
-// reads no scan never maps Tesseract, Leptonica and the libraries they pull in (OpenMP among
-// them). Tesseract reads the page with its LSTM engine only (the installed models carry nothing
-// else). Leptonica finds the page's skew first: a scan turned by a degree or two keeps its words
-// but loses the order of its columns, and deskewing restores it for a tenth of the recognition
-// time.
+// liblector.so (lector.dll on Windows), the recognition module: the engine behind lector's
+// Recognizer and DetectLanguages, loaded by the front (Recognizer.cpp) only when a page is to be
+// read, so that a program that reads no scan never maps Tesseract, Leptonica and the libraries they
+// pull in (OpenMP among them). Tesseract reads the page with its LSTM engine only (the installed
+// models carry nothing else). Leptonica finds the page's skew first: a scan turned by a degree or
+// two keeps its words but loses the order of its columns, and deskewing restores it for a tenth of
+// the recognition time.
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "lector/EngineTable.h"
 #include "platform/utf.h"
@@ -97,7 +98,17 @@ struct Engine {
   tesseract::TessBaseAPI api;
 };
 
+// Leptonica prints its warnings and errors on stderr, which is the program's: every outcome
+// reaches the caller as a result instead. On Windows it would also warn for every text line, as
+// Tesseract hands each line over as a PNG image and the Leptonica built there has no PNG library
+// (it takes the uncompressed form it falls back to, with the same pixels).
+void quietLeptonica() {
+  static std::once_flag once;
+  std::call_once(once, [] { setMsgSeverity(L_SEVERITY_NONE); });
+}
+
 void* create(const char* modelFolder, const char* languages) {
+  quietLeptonica();
   auto engine = std::make_unique<Engine>();
   // The engine's own messages (an image without a resolution, an empty page) are not ours to
   // print: every outcome reaches the caller as a result.
@@ -208,6 +219,7 @@ RecognizeResult recognize(void* handle, const GrayImage& image,
 }
 
 std::string detectScript(const char* modelFolder, const GrayImage& image) {
+  quietLeptonica();
   PixPtr pix = toPix(image);
   if (!pix) return {};
   // The detection model is one of the older engine's: it loads in a tenth of a second, small
@@ -237,6 +249,10 @@ constexpr EngineTable kTable{kEngineTableVersion, create, destroy, recognize, de
 }  // namespace
 }  // namespace lector
 
-extern "C" __attribute__((visibility("default"))) const lector::EngineTable* lector_engine_table() {
-  return &lector::kTable;
-}
+#ifdef _WIN32
+#define LECTOR_EXPORT extern "C" __attribute__((dllexport))
+#else
+#define LECTOR_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+LECTOR_EXPORT const lector::EngineTable* lector_engine_table() { return &lector::kTable; }

@@ -1,7 +1,7 @@
 // What passes between lector's front (Recognizer.cpp, linked into the programs) and the
-// recognition module liblector.so (Engine.cpp, the only code linked with Tesseract and
-// Leptonica), which the front opens with dlopen when the first page to read turns up. The module
-// exports one C function that hands back this table. Both sides are built together from this
+// recognition module liblector.so or lector.dll (Engine.cpp, the only code linked with Tesseract
+// and Leptonica), which the front opens through platform when the first page to read turns up. The
+// module exports one C function that hands back this table. Both sides are built together from this
 // header, with the same compiler and standard library, so the table carries C++ types; its
 // version stops a module of another build from being used.
 #pragma once

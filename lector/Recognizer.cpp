@@ -1,7 +1,8 @@
 // lector's front, linked into the programs: the model files and the default languages are its
-// own, and the engine is the module liblector.so (Engine.cpp), opened the first time a page is
-// to be read. Loading Tesseract with the program cost every start ~10 ms for its libraries, and a
-// restart of the program for the OpenMP thread limit ~6 ms more, while most files hold no scan.
+// own, and the engine is the module liblector.so (lector.dll on Windows; Engine.cpp), opened the
+// first time a page is to be read. Loading Tesseract with the program cost every start ~10 ms for
+// its libraries, and a restart of the program for the OpenMP thread limit ~6 ms more, while most
+// files hold no scan.
 #include "lector/Recognizer.h"
 
 #include <cstdlib>
@@ -11,22 +12,46 @@
 
 #include "lector/EngineTable.h"
 #include "platform/library_path.h"
+#include "platform/utf.h"
 
 namespace lector {
 namespace {
 
-constexpr const char* kModelFolder = "/usr/share/tesseract-ocr/5/tessdata";
 // Looked for beside the program's own libraries (platform/library_path.h).
+#ifdef _WIN32
+constexpr const char* kModuleName = "lector.dll";
+#else
 constexpr const char* kModuleName = "liblector.so";
+#endif
+
+// Linux reads the models Debian's tesseract-ocr-* packages install; a Windows copy of the program
+// carries its own, in the folder "tessdata" beside its libraries.
+const std::string& modelFolder() {
+#ifdef _WIN32
+  static const std::string folder = platform::ShippedLibraryPath("tessdata");
+#else
+  static const std::string folder = "/usr/share/tesseract-ocr/5/tessdata";
+#endif
+  return folder;
+}
+
+// The same folder as Tesseract opens its files, with the C runtime's fopen.
+const char* engineModelFolder() {
+  static const std::string folder = platform::PathForCLibrary(modelFolder());
+  return folder.c_str();
+}
 
 const EngineTable* loadEngine() {
-  // Tesseract's OpenMP runtime reads its thread limit once, as it loads: with threads of its own
-  // it spins on busy cores and reads a page 4 to 8 times slower. Pages run in parallel instead,
+  // Linux: Tesseract's OpenMP runtime reads its thread limit once, as it loads: with threads of its
+  // own it spins on busy cores and reads a page 4 to 8 times slower. Pages run in parallel instead,
   // each read by one thread. A limit the user set is kept. The environment changes on a page
   // thread while others may read it: glibc's setenv of a new name puts a copy in place of the
   // array, and the first time (the programs set no other variable) the old one is the start-up
-  // environment, never freed, so a reader already in it reads on safely.
+  // environment, never freed, so a reader already in it reads on safely. The Windows engine is
+  // built without OpenMP.
+#ifndef _WIN32
   ::setenv("OMP_THREAD_LIMIT", "1", 0);
+#endif
   void* module = platform::OpenShippedLibrary(kModuleName);
   if (module == nullptr) return nullptr;
   using Entry = const EngineTable* (*)();
@@ -60,7 +85,7 @@ std::unique_ptr<Recognizer> Recognizer::create(const std::string& languages) {
   if (!LanguagesInstalled(languages)) return nullptr;
   const EngineTable* table = engine();
   if (table == nullptr) return nullptr;
-  void* handle = table->create(kModelFolder, languages.c_str());
+  void* handle = table->create(engineModelFolder(), languages.c_str());
   if (handle == nullptr) return nullptr;
   auto owned = std::unique_ptr<Engine>(new Engine{table, handle});
   return std::unique_ptr<Recognizer>(new Recognizer(std::move(owned), languages));
@@ -85,8 +110,10 @@ bool LanguagesInstalled(const std::string& languages) {
   while (std::getline(list, name, '+')) {
     if (name.empty() || name.find('/') != std::string::npos) return false;
     std::error_code ec;
+    // Through UTF-16: a Windows path from a std::string would be read in the ANSI code page.
     if (!std::filesystem::is_regular_file(
-            std::filesystem::path(kModelFolder) / (name + ".traineddata"), ec)) {
+            std::filesystem::path(platform::ToUtf16(modelFolder())) / (name + ".traineddata"),
+            ec)) {
       return false;
     }
   }
@@ -101,7 +128,7 @@ std::string DetectLanguages(const GrayImage& image) {
   }
   const EngineTable* table = engine();
   if (table == nullptr) return kFallback;
-  if (table->detectScript(kModelFolder, image) == "Han" && LanguagesInstalled("chi_sim")) {
+  if (table->detectScript(engineModelFolder(), image) == "Han" && LanguagesInstalled("chi_sim")) {
     return "chi_sim";
   }
   return kFallback;

@@ -3,11 +3,11 @@
 // in reading order, so the rest of the program knows nothing of the engine. Qt-free.
 //
 // A Recognizer is used by one thread at a time; pages go in parallel on one Recognizer per thread.
-// The engine itself is the module liblector.so beside the program's libraries, loaded once, by
-// the first Recognizer::create or DetectLanguages, after OMP_THREAD_LIMIT=1 is set in the
-// environment when it is not set (its OpenMP threads spin otherwise); LanguagesInstalled,
-// DefaultLanguages and LineText never load it. A missing or unloadable module is an engine that
-// cannot start. No entry point throws except std::bad_alloc.
+// The engine itself is the module liblector.so (lector.dll) beside the program's libraries, loaded
+// once, by the first Recognizer::create or DetectLanguages, on Linux after OMP_THREAD_LIMIT=1 is
+// set in the environment when it is not set (its OpenMP threads spin otherwise);
+// LanguagesInstalled, DefaultLanguages and LineText never load it. A missing or unloadable module
+// is an engine that cannot start. No entry point throws except std::bad_alloc.
 #pragma once
 
 #include <cstddef>

@@ -154,6 +154,12 @@ RunningLines findRunningLines(const std::vector<PageLines>& pages) {
       pages.begin(), pages.end(), [](const PageLines& p) { return !p.lines.empty(); }));
   if (withLines < 2) return result;
   const std::size_t needed = std::max<std::size_t>(2, (withLines + 1) / 2);
+  // A book sets its running heads and footers apart on left and right pages: a slot holding
+  // lines on pages of one side (but for a stray line or two) needs half the pages of that side.
+  std::size_t withLinesOnSide[2] = {0, 0};
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    if (!pages[p].lines.empty()) ++withLinesOnSide[p % 2];
+  }
 
   for (const RunningPlace place : {RunningPlace::Header, RunningPlace::Footer}) {
     std::vector<Candidate> candidates;
@@ -187,7 +193,15 @@ RunningLines findRunningLines(const std::vector<PageLines>& pages) {
         byPattern[candidates[k].pattern].push_back(&candidates[k]);
       }
       const std::size_t occupied = slotPages.size();
-      if (occupied >= needed && byPattern.size() * 2 <= occupied) {
+      std::size_t onSide[2] = {0, 0};
+      for (std::size_t p : slotPages) ++onSide[p % 2];
+      std::size_t slotNeeded = needed;
+      for (std::size_t side : {0u, 1u}) {
+        if (static_cast<float>(onSide[side]) >= kOneSide * static_cast<float>(occupied)) {
+          slotNeeded = std::max<std::size_t>(kMinOneSidePages, (withLinesOnSide[side] + 1) / 2);
+        }
+      }
+      if (occupied >= slotNeeded && byPattern.size() * 2 <= occupied) {
         const std::vector<const Candidate*>* most = nullptr;
         for (auto& [pattern, lines] : byPattern) {
           std::set<std::size_t> onPages;

@@ -5,13 +5,15 @@
 //
 // A line is a candidate when it lies in the top or bottom band of its page (kBandShare of the
 // page's height). Candidates whose tops lie within kSlotTolerance of each other, page after page,
-// share a slot. A slot is running when it holds a line on at least half the pages (and on two at
-// least) and its texts repeat: read with every run of digits as one wildcard (page numbers vary),
-// a text occurs on two pages or more on average. Its lines whose text repeats so are left out of
-// the body; the text most of them show becomes the header's or footer's paragraph, a run of
-// digits that changes from page to page becoming the page number field.
+// share a slot. A slot is running when it holds a line on at least half the pages (half the left
+// or the right pages, when nearly all of its lines stand on one side; and on two at least) and its
+// texts repeat: read with every run of digits as one wildcard (page numbers vary), a text occurs on
+// two pages or more on average. Its lines whose text repeats so are left out of the body; the text
+// most of them show becomes the header's or footer's paragraph, a run of digits that changes from
+// page to page becoming the page number field.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +24,12 @@ namespace pagina {
 constexpr float kBandShare = 0.14f;
 // Tops closer than this (points) are one place.
 constexpr float kSlotTolerance = 4.0f;
+// A slot with this share of its pages on the left pages, or on the right ones, holds a running
+// line of that side.
+constexpr float kOneSide = 0.9f;
+// ... on this many pages at least: a short document repeating a sentence at one place on two of
+// its pages has no running line there.
+constexpr std::size_t kMinOneSidePages = 3;
 
 struct TextLine {
   float left = 0, top = 0, right = 0, bottom = 0;

@@ -414,23 +414,65 @@ std::vector<Table> unruledTables(const std::vector<LineBox>& lines,
     }
     // Which rows are a cell's next line. Where rows stand further apart than lines (space
     // after each row), lines at the closest pitch go on the row above, in any column; where
-    // every row is one line apart, only a line holding later columns alone right under a row.
+    // every row is one line apart, only a line right under a row holding later columns alone,
+    // or one line between two rows going on in a column whose line above ran to the column's end
+    // (a command too long for its cell). Steps are read in a column both rows share: faces of
+    // different ascents set the cells of one row with their tops apart.
+    const auto topIn = [&](std::size_t m, std::int32_t c) {
+      const std::vector<std::int32_t>& cols = columnsPerRow[m];
+      for (std::size_t k = 0; k < cols.size(); ++k) {
+        if (cols[k] == c) return lines[rows[members[m]].pieces[k]].top;
+      }
+      return NAN;
+    };
+    const auto step = [&](std::size_t m) {
+      float best = rows[members[m]].top - rows[members[m - 1]].top;
+      bool shared = false;
+      for (const std::int32_t c : columnsPerRow[m]) {
+        const float d = topIn(m, c) - topIn(m - 1, c);
+        if (std::isnan(d)) continue;
+        best = shared ? std::min(best, d) : d;
+        shared = true;
+      }
+      return best;
+    };
     float pitch = INFINITY;
     float widest = 0;
     for (std::size_t m = 1; m < members.size(); ++m) {
-      const float step = rows[members[m]].top - rows[members[m - 1]].top;
-      pitch = std::min(pitch, step);
-      widest = std::max(widest, step);
+      pitch = std::min(pitch, step(m));
+      widest = std::max(widest, step(m));
     }
     const bool spaced = widest > kRowSpacing * pitch;
+    std::vector<float> columnEnd(anchors.size(), -INFINITY);
+    for (std::size_t m = 0; m < members.size(); ++m) {
+      for (std::size_t k = 0; k < columnsPerRow[m].size(); ++k) {
+        float& end = columnEnd[static_cast<std::size_t>(columnsPerRow[m][k])];
+        end = std::max(end, lines[rows[members[m]].pieces[k]].right);
+      }
+    }
+    const auto wrapsOn = [&](std::size_t m) {
+      // One line alone, between two rows of cells: a column of text runs on line after line.
+      if (columnsPerRow[m].size() != 1 || m + 1 >= members.size() ||
+          columnsPerRow[m + 1].size() < 2) {
+        return false;
+      }
+      const auto c = static_cast<std::size_t>(columnsPerRow[m].front());
+      const std::vector<std::int32_t>& cols = columnsPerRow[m - 1];
+      for (std::size_t k = 0; k < cols.size(); ++k) {
+        if (static_cast<std::size_t>(cols[k]) != c) continue;
+        const LineBox& above = lines[rows[members[m - 1]].pieces[k]];
+        return above.right >= columnEnd[c] - kFullCell * (columnEnd[c] - anchors[c].left);
+      }
+      return false;
+    };
     std::vector<bool> continuation{false};
     for (std::size_t m = 1; m < members.size(); ++m) {
       const Row& above = rows[members[m - 1]];
       const Row& row = rows[members[m]];
       const float height = std::max(1.0f, above.bottom - above.top);
-      const bool follows =
-          spaced ? row.top - above.top <= kLinePitch * pitch
-                 : columnsPerRow[m].front() > 0 && row.top - above.bottom < 0.5f * height;
+      const bool follows = spaced ? step(m) <= kLinePitch * pitch
+                                  : (columnsPerRow[m].front() > 0 || wrapsOn(m)) &&
+                                        row.top - above.bottom < 0.5f * height;
       continuation.push_back(follows);
     }
     // A row of one piece that is no cell's next line ends the run: a table's rows hold two cells
@@ -635,9 +677,25 @@ std::vector<std::vector<std::int32_t>> flowsOf(const std::vector<LineBox>& lines
       }
       return static_cast<float>(n) / static_cast<float>(std::max<std::size_t>(side.size(), 1));
     };
-    if (left.size() >= static_cast<std::size_t>(kMinRows) &&
-        right.size() >= static_cast<std::size_t>(kMinRows) &&
-        std::max(paired(left, right), paired(right, left)) < kFlowsLevel) {
+    // A table's two sides run down together from its first row to its last, where page columns
+    // end where each ends: sides over one stretch of the page need fewer level lines, for the
+    // lines of cells wrapping onto a second line have no partner.
+    const auto extent = [&](const std::vector<std::int32_t>& side) {
+      Interval e{INFINITY, -INFINITY};
+      for (std::int32_t i : side)
+        e = {std::min(e.lo, lines[i].top), std::max(e.hi, lines[i].bottom)};
+      return e;
+    };
+    if (left.size() < static_cast<std::size_t>(kMinRows) ||
+        right.size() < static_cast<std::size_t>(kMinRows)) {
+      continue;
+    }
+    const Interval a = extent(left);
+    const Interval b = extent(right);
+    const float together = (std::min(a.hi, b.hi) - std::max(a.lo, b.lo)) /
+                           std::max(1.0f, std::max(a.hi, b.hi) - std::min(a.lo, b.lo));
+    const float levels = std::max(paired(left, right), paired(right, left));
+    if (levels < (together >= kSidesTogether ? kWrappedLevel : kFlowsLevel)) {
       cuts.push_back((x0 + x1) / 2);
     }
   }

@@ -41,9 +41,10 @@ constexpr float kCellGap = 9.0f;
 // The cells of an unruled row share their tops or their bottoms within this.
 constexpr float kLevel = 0.6f;
 // A line less than this share of another's height is set in another face (a Latin command beside
-// a CJK description, whose face's box is twice as tall): the two stand level when their middles
-// lie within kOtherFaceMiddle of the shorter one's height.
-constexpr float kOtherFace = 0.75f;
+// a CJK description): the two stand level when their middles lie within kOtherFaceMiddle of the
+// shorter one's height, for faces of different ascents set in one row have their edges apart.
+// Lines of one face and size have boxes of one height.
+constexpr float kOtherFace = 0.97f;
 constexpr float kOtherFaceMiddle = 0.25f;
 constexpr float kFillsColumn = 0.85f;
 // Lines elsewhere on the page starting at a later column's place, in rows with nothing in the
@@ -52,12 +53,20 @@ constexpr std::int32_t kMinColumnsGoOn = 2;
 // A white channel through the whole text is a gutter between page columns when, on either side,
 // fewer than this share of the lines beside it stand level with a line on its other side.
 constexpr float kFlowsLevel = 0.8f;
+// Two sides whose lines run over the same stretch of the page (this share of it at least) are a
+// table's as soon as this share of the lines on one side have a level partner: the other lines
+// are cells' next lines.
+constexpr float kSidesTogether = 0.7f;
+constexpr float kWrappedLevel = 0.5f;
 // A row of an unruled table follows the one above within this many of its line heights.
 constexpr float kRowGap = 1.6f;
 // Rows further apart than kRowSpacing times the closest pitch of a table's lines show space
 // after each row; lines within kLinePitch of that pitch are then one cell's lines, in any column.
 constexpr float kRowSpacing = 1.15f;
 constexpr float kLinePitch = 1.08f;
+// A cell's line ending within this share of its column's width from the column's widest line
+// fills the cell: the line under it, alone in that column, is the cell's next line.
+constexpr float kFullCell = 0.15f;
 
 struct Rule {
   page_regions::LineBox box;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/known_folders.h"
+#include "platform/win_module.h"
 #include "platform/win_text.h"
 
 namespace platform {
@@ -30,17 +31,6 @@ std::u16string AppDataFolder() { return KnownFolder(FOLDERID_RoamingAppData); }
 
 std::u16string DocumentsFolder() { return KnownFolder(FOLDERID_Documents); }
 
-std::u16string ExecutablePath() {
-  std::wstring buf(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-    if (n == 0) return {};
-    if (n < buf.size()) {
-      buf.resize(n);
-      return ForwardSlashes(FromWide(buf));
-    }
-    buf.resize(buf.size() * 2);
-  }
-}
+std::u16string ExecutablePath() { return ModuleFilePath(nullptr); }
 
 }  // namespace platform

@@ -31,4 +31,6 @@ void CloseLibrary(void* library) {
   if (library != nullptr) ::dlclose(library);
 }
 
+std::string PathForCLibrary(const std::string& path) { return path; }
+
 }  // namespace platform

@@ -20,4 +20,9 @@ void* OpenShippedLibrary(const char* fileName);
 void* LibrarySymbol(void* library, const char* symbol);
 void CloseLibrary(void* library);
 
+// `path` (UTF-8) as a library written for the C runtime's fopen reads a file name: UTF-8 itself
+// on Linux; on Windows the ANSI code page's form, or the short (8.3) form where a name has a
+// character that code page lacks. The path as it is when neither exists.
+std::string PathForCLibrary(const std::string& path);
+
 }  // namespace platform

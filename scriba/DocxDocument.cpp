@@ -392,11 +392,11 @@ vel_IDocxPicture* DocxDocument::AddPicture(const void* pBytes, std::int32_t nByt
       width = density->pixelsWide * kPointsPerInch / density->dpiX;
       height = density->pixelsHigh * kPointsPerInch / density->dpiY;
     }
-    // Pictures wider or taller than the text area are scaled down to fit it, keeping proportions.
-    const double areaW =
-        static_cast<double>(kPageWidth - kMarginLeft - kMarginRight) / kTwipsPerPoint;
-    const double areaH =
-        static_cast<double>(kPageHeight - kMarginTop - kMarginBottom) / kTwipsPerPoint;
+    // Pictures wider than their column or taller than the text area are scaled down to fit,
+    // keeping proportions. A picture as tall as the text area would leave no room for its line's
+    // descent and the page break after it, which would then stand on a page of their own.
+    const double areaW = static_cast<double>(columnWidth()) / kTwipsPerPoint;
+    const double areaH = static_cast<double>(textHeight() - kPictureRoom) / kTwipsPerPoint;
     const double scale = std::min({1.0, areaW / width, areaH / height});
     const auto cx = std::max<std::int64_t>(1, std::llround(width * scale * kEmuPerPoint));
     const auto cy = std::max<std::int64_t>(1, std::llround(height * scale * kEmuPerPoint));

@@ -13,6 +13,7 @@
 
 #include "scriba/FontTable.h"
 #include "scriba/Numbering.h"
+#include "scriba/OoxmlNames.h"
 #include "scriba/PartDeflater.h"
 #include "scriba/Spool.h"
 #include "scriba/Styles.h"
@@ -138,6 +139,12 @@ class DocxDocument final : public vel_IDocx {
   // Sections.cpp
   int BeginSection(const stSectionColumns* pColumns) override;
   int AddColumnBreak() override;
+  int SetPageSize(std::int32_t nWidth, std::int32_t nHeight) override;
+  // The page's text area, in twips, and the width of the column the next body element stands in
+  // (the text area's outside a section in columns).
+  std::int32_t textWidth() const;
+  std::int32_t textHeight() const;
+  std::int32_t columnWidth() const;
   // Before a body element that is not a paragraph (a table): writes the column break
   // AddColumnBreak left for the next paragraph as a paragraph of its own. May throw bad_alloc.
   void beginBlockElement();
@@ -214,6 +221,9 @@ class DocxDocument final : public vel_IDocx {
   // it holds nothing yet; a column break waiting for the next paragraph.
   std::vector<std::int32_t> m_columnWidths;
   std::vector<std::int32_t> m_columnSpaces;
+  std::size_t m_column = 0;  // the column the section's last element stands in
+  std::int32_t m_pageWidth = ooxml::kPageWidth;
+  std::int32_t m_pageHeight = ooxml::kPageHeight;
   bool m_afterSectionBreak = false;
   bool m_sectionEmpty = true;
   bool m_columnBreak = false;

@@ -260,10 +260,10 @@ vel_IDocxTable* DocxDocument::AddTable(const std::int32_t* pColumnWidths, std::i
     slot->m_block = true;
     std::vector<std::int32_t> widths(pColumnWidths, pColumnWidths + nColumns);
     const std::int64_t total = std::accumulate(widths.begin(), widths.end(), std::int64_t{0});
-    constexpr std::int64_t kArea = kPageWidth - kMarginLeft - kMarginRight;
-    if (total > kArea) {
+    const std::int64_t area = columnWidth();
+    if (total > area) {
       for (std::int32_t& w : widths)
-        w = static_cast<std::int32_t>(std::max<std::int64_t>(1, w * kArea / total));
+        w = static_cast<std::int32_t>(std::max<std::int64_t>(1, w * area / total));
     }
     auto table = std::make_unique<DocxTable>(*this, *slot, std::move(widths), nStyle);
     m_paragraphs.push_back(std::move(slot));

@@ -98,6 +98,9 @@ inline constexpr std::int32_t kMarginTop = 720;
 inline constexpr std::int32_t kMarginBottom = 720;
 inline constexpr std::int32_t kMarginLeft = 720;
 inline constexpr std::int32_t kMarginRight = 720;
+// The room a picture leaves below itself in the text area's height (twips): its line's descent
+// and a page break's paragraph.
+inline constexpr std::int32_t kPictureRoom = 240;
 inline constexpr std::int32_t kHeaderDistance = 567;
 inline constexpr std::int32_t kFooterDistance = 567;
 

@@ -22,7 +22,9 @@ void DocxDocument::writeSectionProperties(XmlWriter& x, bool continuous) const {
   writeHeaderFooterReferences(x);
   // §17.6.17: w:type comes before w:pgSz and w:pgMar, w:cols after them.
   if (continuous) x.empty("w:type").attribute("w:val", "continuous");
-  x.empty("w:pgSz").attribute("w:w", kPageWidth).attribute("w:h", kPageHeight);
+  x.empty("w:pgSz").attribute("w:w", m_pageWidth).attribute("w:h", m_pageHeight);
+  // §17.6.13: a page wider than high is written landscape, as Word writes it.
+  if (m_pageWidth > m_pageHeight) x.attribute("w:orient", "landscape");
   x.empty("w:pgMar")
       .attribute("w:top", kMarginTop)
       .attribute("w:right", kMarginRight)
@@ -62,7 +64,7 @@ int DocxDocument::BeginSection(const stSectionColumns* pColumns) {
     }
     if (n >= 2) {
       // Scaled to fill the text area, as Word fills it; rounding is left to the last column.
-      const std::int64_t area = kPageWidth - kMarginLeft - kMarginRight;
+      const std::int64_t area = textWidth();
       const std::int64_t total = std::accumulate(w, w + n, std::int64_t{0}) +
                                  std::accumulate(s, s + n - 1, std::int64_t{0});
       std::int64_t used = 0;
@@ -93,6 +95,7 @@ int DocxDocument::BeginSection(const stSectionColumns* pColumns) {
       m_sectionEmpty = true;
       m_columnBreak = false;  // the new section starts in its first column
     }
+    m_column = 0;
     m_columnWidths = std::move(widths);
     m_columnSpaces = std::move(spaces);
     return 1;
@@ -118,7 +121,33 @@ void DocxDocument::beginBlockElement() {
   m_paragraphs.push_back(std::move(p));
   ++m_paragraphCount;
   m_columnBreak = false;
+  ++m_column;
   writeReleasedParagraphs(false);
+}
+
+int DocxDocument::SetPageSize(std::int32_t nWidth, std::int32_t nHeight) {
+  constexpr std::int32_t kSmallest = 2 * 1440;
+  constexpr std::int32_t kLargest = 22 * 1440;
+  // Sections and tables already laid out were measured against the page they started on.
+  if (m_saved || !m_sectionEmpty || m_afterSectionBreak || m_paragraphCount != 0 ||
+      !m_columnWidths.empty() || nWidth < kSmallest || nWidth > kLargest || nHeight < kSmallest ||
+      nHeight > kLargest) {
+    return 0;
+  }
+  m_pageWidth = nWidth;
+  m_pageHeight = nHeight;
+  return 1;
+}
+
+std::int32_t DocxDocument::textWidth() const { return m_pageWidth - kMarginLeft - kMarginRight; }
+
+std::int32_t DocxDocument::textHeight() const { return m_pageHeight - kMarginTop - kMarginBottom; }
+
+std::int32_t DocxDocument::columnWidth() const {
+  if (m_columnWidths.size() < 2) return textWidth();
+  // A column break still waiting moves the next element into the next column.
+  const std::size_t column = m_column + (m_columnBreak ? 1 : 0);
+  return m_columnWidths[std::min(column, m_columnWidths.size() - 1)];
 }
 
 }  // namespace scriba

@@ -281,7 +281,8 @@ class vel_IDocx {
   // A new list whose items count from its own start; its id (1 or more) for SetNumbering, or 0.
   virtual std::int32_t AddList(const stListFormat* pFormat) = 0;
   // Appends a table of `nColumns` grid columns, `pColumnWidths` twips each (ECMA-376-1 §17.4),
-  // at the end of the document; a table wider than the page's text area is narrowed to fit it,
+  // at the end of the document; a table wider than the column it stands in (the page's text area
+  // outside a section in columns) is narrowed to fit it,
   // its columns keeping their proportions. Rows, cells and their paragraphs are added to the table
   // object; the table takes its place in the document when it is released, so paragraphs added to
   // the document meanwhile come after it. `nStyle` is a kTableStyle* value. Null on failure (no
@@ -300,6 +301,11 @@ class vel_IDocx {
   // w:type="column", §17.3.3.1). A page break or a section break added before it drops it. Zero
   // after Save.
   virtual int AddColumnBreak() = 0;
+  // Lays every page of the document out `nWidth` by `nHeight` twips (w:pgSz, §17.6.13), as the
+  // source's pages are, instead of A4 portrait; the margins stay half an inch. Taken only before
+  // the first paragraph, table or section break, for a size from 2 to 22 inches either way (Word's
+  // largest page). Zero otherwise.
+  virtual int SetPageSize(std::int32_t nWidth, std::int32_t nHeight) = 0;
 
   // Appends a paragraph to the header (kDocxHeader) or the footer (kDocxFooter) that every page
   // of the document shows, as AddParagraph does to the body. Pictures are not taken in these

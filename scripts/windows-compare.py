@@ -3,12 +3,15 @@
 
   windows-compare.py LINUX_DIR WINDOWS_DIR
 
-Text files must be identical; a Word file's parts must be identical except the creation and
+Text files must be identical, except those under ocr/ (pages read by Tesseract, whose floating
+point may round differently with another compiler): they are compared word by word and pass
+when at least --min-ocr-similarity of their words agree. A Word file's parts must be identical except the creation and
 modification times in docProps/core.xml; JPEG pages are decoded (djpeg) and compared pixel by
 pixel, passing when no sample differs by more than --max-diff and the mean difference stays
 under --max-mean. Prints one line per file and a summary; exits 1 on any difference.
 """
 import argparse
+import difflib
 import os
 import re
 import subprocess
@@ -25,6 +28,29 @@ def compare_text(a, b):
         return None
     n = next((i for i, (x, y) in enumerate(zip(da, db)) if x != y), min(len(da), len(db)))
     return f"differs at byte {n} (sizes {len(da)} / {len(db)})"
+
+
+def text_words(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    return data.decode("utf-16" if data[:2] in (b"\xff\xfe", b"\xfe\xff") else "utf-8").split()
+
+
+def compare_ocr(a, b, min_similarity):
+    """Returns (problem, words, differing words, similarity); differing words are those of
+    either side outside the longest matching blocks."""
+    if compare_text(a, b) is None:
+        n = len(text_words(a))
+        return None, n, 0, 1.0
+    wa, wb = text_words(a), text_words(b)
+    matcher = difflib.SequenceMatcher(None, wa, wb, autojunk=False)
+    same = sum(block.size for block in matcher.get_matching_blocks())
+    differing = len(wa) + len(wb) - 2 * same
+    similarity = matcher.ratio()
+    problem = None
+    if similarity < min_similarity:
+        problem = f"words differ: {differing} of {len(wa)} / {len(wb)}, similarity {similarity:.4f}"
+    return problem, len(wa), differing, similarity
 
 
 def compare_docx(a, b):
@@ -74,10 +100,12 @@ def main():
     ap.add_argument("windows")
     ap.add_argument("--max-diff", type=int, default=16)
     ap.add_argument("--max-mean", type=float, default=0.5)
+    ap.add_argument("--min-ocr-similarity", type=float, default=0.95)
     args = ap.parse_args()
     counts = {}
     failures = 0
     worst_jpeg = 0
+    ocr_words = [0, 0]  # words of the Linux side, words of either side that differ
     for root, _, files in os.walk(args.linux):
         for name in sorted(files):
             a = os.path.join(root, name)
@@ -87,6 +115,14 @@ def main():
             counts.setdefault(kind, [0, 0])
             if not os.path.exists(b):
                 problem = "missing in the Windows output"
+            elif kind == "txt" and rel.split(os.sep)[0] == "ocr":
+                problem, words, differing, similarity = compare_ocr(a, b, args.min_ocr_similarity)
+                ocr_words[0] += words
+                ocr_words[1] += differing
+                if differing:
+                    print(f"ocr     {rel}: {differing} words differ of {words}, similarity {similarity:.4f}")
+                else:
+                    print(f"ocr     {rel}: identical, {words} words")
             elif kind == "txt":
                 problem = compare_text(a, b)
             elif kind == "docx":
@@ -112,6 +148,8 @@ def main():
                 print(f"DIFFERS {rel}: only in the Windows output")
     summary = ", ".join(f"{k}: {v[0]} same, {v[1]} different" for k, v in sorted(counts.items()))
     print(f"compare: {summary}; largest JPEG sample difference {worst_jpeg}")
+    if ocr_words[0]:
+        print(f"recognised text: {ocr_words[1]} differing words over {ocr_words[0]} (Linux side)")
     return 1 if failures else 0
 
 

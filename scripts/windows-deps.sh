@@ -2,8 +2,8 @@
 # Builds every library Quillon links, from Debian's own sources, for 64-bit Windows with
 # MinGW-w64 into one prefix of static archives: MuPDF (with its third-party set as Debian
 # configures it, ICC off), libjpeg-turbo, libzip, libsodium, libcurl (Schannel, HTTP only) and
-# GoogleTest for the tests. A library already built is not built again, so a second run returns
-# at once. Tesseract and Leptonica are not built: lector's Windows form reads no scans.
+# Leptonica and Tesseract for text recognition (lector.dll), GoogleTest for the tests. A library
+# already built is not built again, so a second run returns at once.
 #
 #   scripts/windows-deps.sh            # prefix in ${XDG_CACHE_HOME:-~/.cache}/quillon-win
 #   QUILLON_WIN_DEPS=/some/dir scripts/windows-deps.sh
@@ -23,10 +23,11 @@ mkdir -p "$LOG"
 START=$(date +%s)
 BUILT=()
 
-# Host packages, installed only when one is missing. Other apt-get runs may hold the lock.
+# Host packages, installed only when one is missing. Other apt-get runs may hold the lock. The
+# recognition models are the same files on both systems: the Windows build copies Debian's.
 NEED=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm cmake
   ninja-build dpkg-dev libmupdf-dev wine64 googletest xvfb autoconf automake libtool libjpeg-turbo-progs
-  unzip)
+  unzip tesseract-ocr-eng tesseract-ocr-chi-sim tesseract-ocr-chi-tra tesseract-ocr-osd)
 missing=()
 for p in "${NEED[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
 if ((${#missing[@]})); then
@@ -182,6 +183,42 @@ if step curl; then
     -DENABLE_UNIX_SOCKETS=OFF -DZLIB_LIBRARY=/usr/$T/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/$T/include
   pc_static "$PREFIX/lib/pkgconfig/libcurl.pc" CURL_STATICLIB
   done_step curl $(($(date +%s) - t))
+fi
+
+# Leptonica only hands Tesseract the page as a picture in memory: of the image formats it can
+# read, the two whose libraries are here already (libjpeg-turbo, zlib); PNG, TIFF, GIF, WebP and
+# JPEG 2000 stay out.
+if step leptonica; then
+  t=$(date +%s)
+  ls -d "$W"/src/leptonlib-[0-9]*/ >/dev/null 2>&1 || apt_source leptonlib
+  cmake_lib "$(ls -d "$W"/src/leptonlib-[0-9]*/ | head -1)" "$W/build-leptonica" -DSW_BUILD=OFF -DBUILD_PROG=OFF \
+    -DCMAKE_DISABLE_FIND_PACKAGE_GIF=ON -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DCMAKE_DISABLE_FIND_PACKAGE_TIFF=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON \
+    -DJPEG_LIBRARY="$PREFIX/lib/libjpeg.a" -DJPEG_INCLUDE_DIR="$PREFIX/include" \
+    -DZLIB_LIBRARY=/usr/$T/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/$T/include
+  # Its .pc names none of the libraries the archive needs.
+  sed -i 's|^Libs: \(.*\)|Libs: \1 -ljpeg -l:libz.a|' "$PREFIX/lib/pkgconfig/lept.pc"
+  install -Dm644 "$(ls -d "$W"/src/leptonlib-[0-9]*/ | head -1)/leptonica-license.txt" "$PREFIX/share/licenses/leptonica/leptonica-license.txt"
+  done_step leptonica $(($(date +%s) - t))
+fi
+
+# Tesseract as lector reads with it: a page in memory, the LSTM engine and the older one for the
+# script detection. No training tools, no downloads (curl), no archives of models (libarchive), no
+# OpenCL, no debugging window, no OpenMP (pages run in parallel instead). The dot product is built
+# for any x86-64, not for this machine's processor (-march=native); the AVX/FMA/SSE forms are
+# chosen at run time as on Linux.
+if step tesseract; then
+  t=$(date +%s)
+  ls -d "$W"/src/tesseract-[0-9]*/ >/dev/null 2>&1 || apt_source tesseract
+  # Windows' import libraries are found by any case; MinGW's on Linux by their lower-case names.
+  sed -i 's/set(LIB_Ws2_32 Ws2_32)/set(LIB_Ws2_32 ws2_32)/' "$(ls -d "$W"/src/tesseract-[0-9]*/ | head -1)/CMakeLists.txt"
+  cmake_lib "$(ls -d "$W"/src/tesseract-[0-9]*/ | head -1)" "$W/build-tesseract" -DSW_BUILD=OFF \
+    -DLeptonica_DIR="$PREFIX/lib/cmake/leptonica" -DOPENMP_BUILD=OFF -DBUILD_TRAINING_TOOLS=OFF \
+    -DBUILD_TESTS=OFF -DDISABLE_ARCHIVE=ON -DDISABLE_CURL=ON -DENABLE_OPENCL=OFF -DGRAPHICS_DISABLED=ON \
+    -DINSTALL_CONFIGS=OFF -DCOMPILER_SUPPORTS_MARCH_NATIVE=OFF -DCMAKE_DISABLE_FIND_PACKAGE_TIFF=ON
+  sed -i 's|^Libs: \(.*\)|Libs: \1 -lws2_32|' "$PREFIX/lib/pkgconfig/tesseract.pc"
+  install -Dm644 "$(ls -d "$W"/src/tesseract-[0-9]*/ | head -1)/LICENSE" "$PREFIX/share/licenses/tesseract/LICENSE"
+  done_step tesseract $(($(date +%s) - t))
 fi
 
 if step googletest; then

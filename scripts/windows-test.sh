@@ -103,7 +103,8 @@ if [[ -n $RUN_COMPARE ]]; then
   rm -rf "$OUT"
   for type in txt docx jpg; do
     mkdir -p "$OUT/linux/$type" "$OUT/windows/$type"
-    # Text recognition is Linux-only (no Tesseract in the Windows build): both sides go without.
+    # Recognised text may differ by a word between the two compilers' floating point: it is
+    # compared word by word below, apart from these byte-for-byte comparisons.
     extra=(--ocr off)
     # Two pages a file keep the JPEG comparison (decoded pixel by pixel) short.
     [[ $type == jpg ]] && extra+=(--pages 1-2)
@@ -115,6 +116,17 @@ if [[ -n $RUN_COMPARE ]]; then
       "${wpdfs[@]}" >"$OUT/windows-$type.log" 2>&1 || true
   done
   echo "files: ${#PDFS[@]} PDF files of testdata/corpus"
+  # The scanned fixture and two of the corpus's real scans, read by Tesseract on both sides
+  # (--ocr on: also the scan that carries a text layer of its own; one thread, so the times are
+  # one page after another).
+  SCANS=(testdata/fixtures/scanned-letter.pdf testdata/corpus/issue5747.pdf testdata/corpus/scan-bad.pdf)
+  mkdir -p "$OUT/linux/ocr" "$OUT/windows/ocr"
+  timed "linux ocr" "$B/linux/bin/quillon-cli" -q -t txt --threads 1 --ocr on --ocr-lang eng -o "$OUT/linux/ocr" \
+    "${SCANS[@]}" >"$OUT/linux-ocr.log" 2>&1 || true
+  wscans=()
+  for f in "${SCANS[@]}"; do wscans+=("Z:$ROOT/$f"); done
+  timed "windows ocr" "$WINE" "$B/cross/bin/quillon-cli.exe" -q -t txt --threads 1 --ocr on --ocr-lang eng \
+    -o "Z:$OUT/windows/ocr" "${wscans[@]}" >"$OUT/windows-ocr.log" 2>&1 || true
   timed "compare" /usr/bin/python3 scripts/windows-compare.py "$OUT/linux" "$OUT/windows" >"$OUT/compare.log" ||
     compare_rc=$?
   grep -v '^close' "$OUT/compare.log" || true

@@ -149,6 +149,17 @@ TEST(RunningHeads, TableOfDocuments) {
     c.perPage.insert(c.perPage.begin() + 1, std::vector<std::int32_t>{});
     cases.push_back(c);
   }
+  {
+    // A book's footer on its right-hand pages only, left out on the two that open a chapter,
+    // with one left-hand page showing it too: fewer than half of all pages, most of one side.
+    Case c{"a footer of the right-hand pages", {}, {}, {u"<http://example.org/get-it>"}};
+    for (int n = 0; n < 30; ++n) {
+      const bool shown = (n % 2 == 1 && n != 9 && n != 21) || n == 14;
+      c.pages.push_back(page(n, u"", shown ? u"<http://example.org/get-it>" : u""));
+      c.perPage.push_back(shown ? std::vector<std::int32_t>{2} : std::vector<std::int32_t>{});
+    }
+    cases.push_back(c);
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const RunningLines found = findRunningLines(c.pages);

@@ -259,6 +259,35 @@ TEST(TableRegions, FindsTablesOfTheRightShapeAndLeavesTextAlone) {
     }
     cases.push_back(std::move(c));
   }
+  {  // Two page columns of a reference card, Latin commands beside descriptions in a CJK face
+     // of a greater ascent (boxes of near one height, tops two points apart), a command too long
+     // for its cell going on alone under itself, descriptions wrapping; the right page column
+     // starts higher and ends sooner than the left one.
+    Case c{"a card's page columns in two faces", {}, {{4, 2, 8, false}, {3, 2, 6, false}}};
+    const auto box = [&](float l, float t, float r, float b) {
+      c.page.lines.push_back({l, t, r, b});
+    };
+    box(34.1f, 72.6f, 53.1f, 83.7f);  // the left column's heading
+    for (const float y : {85.4f, 100.1f, 129.0f}) {
+      box(34.1f, y, 95.5f, y + 9.9f);
+      box(130.5f, y + 2.14f, 258, y + 11.66f);
+    }
+    box(130.5f, 116.45f, 164.5f, 126.0f);  // the second description's next line
+    box(299.6f, 33.9f, 318.6f, 45.0f);     // the right column's heading
+    box(299.6f, 48.71f, 379.8f, 58.6f);
+    box(396, 48.95f, 506.5f, 58.47f);
+    box(299.6f, 63.05f, 308.1f, 72.57f);  // the command's next line
+    box(299.6f, 77.51f, 378, 87.41f);
+    box(396, 77.75f, 515, 87.27f);
+    box(396, 91.85f, 413, 101.37f);
+    box(299.6f, 106.41f, 383.1f, 116.31f);
+    box(396, 106.65f, 523.5f, 116.17f);
+    box(396, 120.75f, 413, 130.27f);
+    box(299.6f, 133.31f, 355.8f, 143.21f);
+    box(396, 135.45f, 523.5f, 144.97f);
+    box(396, 149.55f, 421.5f, 159.07f);
+    cases.push_back(std::move(c));
+  }
   {  // A ruled table above an unruled one.
     Case c{"ruled then unruled", {}, {{2, 2, 4, true}, {3, 2, 6, false}}};
     c.page.grid({50, 200, 350}, {100, 120, 140});

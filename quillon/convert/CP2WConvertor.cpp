@@ -4,6 +4,7 @@
 #include "quillon/convert/CP2WConvertor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "pagina/PageRecordView.h"
 #include "platform/utf.h"
 #include "quillon/convert/FigurePictures.h"
+#include "quillon/convert/LineJoin.h"
 #include "quillon/convert/OutputName.h"
 #include "quillon/convert/PageTables.h"
 #include "quillon/convert/ScribaLibrary.h"
@@ -69,13 +71,27 @@ stRunFormat runFormatOf(const stPdfText& text, const stPdfPage& page) {
   return format;
 }
 
-bool isSpaceLike(char16_t c) { return c == u' ' || c == u'\t' || c == 0x3000 || c == 0xA0; }
-
-// Ideographs, kana, hangul, CJK punctuation and full-width forms: scripts written without spaces.
-bool isCjk(char16_t c) {
-  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
-         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
-         (c >= 0xD800 && c <= 0xDFFF);
+// The Word page is a sheet of the paper the source was set on: US Letter for a Letter page, A4
+// for any other, turned as the source's first page is (a landscape card reopens landscape, its
+// columns and tables at their own widths); a source page larger than that sheet keeps its own
+// size. A smaller page (a book's) stays on the larger sheet, whose room takes up what the Word
+// layout needs beyond the source's: its lines set in other faces, its breaks kept page by page.
+void takePageSize(vel_IDocx& docx, const stPdfPage& page) {
+  constexpr float kLetterWidth = 612, kLetterHeight = 792, kA4Width = 595.3f, kA4Height = 841.9f;
+  constexpr float kSamePaper = 6;
+  float width = page.right - page.left;
+  float height = page.bottom - page.top;
+  if (!(width > 0) || !(height > 0)) return;
+  const bool landscape = width > height;
+  const float shortSide = std::min(width, height);
+  const float longSide = std::max(width, height);
+  const bool letter = std::fabs(shortSide - kLetterWidth) <= kSamePaper &&
+                      std::fabs(longSide - kLetterHeight) <= kSamePaper;
+  const float sheetShort = std::max(shortSide, letter ? kLetterWidth : kA4Width);
+  const float sheetLong = std::max(longSide, letter ? kLetterHeight : kA4Height);
+  width = landscape ? sheetLong : sheetShort;
+  height = landscape ? sheetShort : sheetLong;
+  docx.SetPageSize(twips(width), twips(height));
 }
 
 // Two lines that flow into one paragraph need a space between them unless one side already has
@@ -95,7 +111,7 @@ const stPdfText* joinSpaceFormat(const stPdfText* last, const stPdfLine* lastLin
   const char16_t b = first->chars[0];
   const bool wraps = lastLine != nullptr && line.top >= (lastLine->top + lastLine->bottom) / 2;
   const bool hyphen = (a == u'-' || a == 0xAD) && wraps;
-  if (isSpaceLike(a) || isSpaceLike(b) || hyphen || isCjk(a) || isCjk(b)) return nullptr;
+  if (hyphen || !line_join::needsSpace(a, b)) return nullptr;
   return first;
 }
 
@@ -240,7 +256,9 @@ void CP2WConvertor::PlanPages(const std::vector<std::int32_t>& numbers,
   quillon::convert::SetDocxThreads(m_pDocx, threads);
   m_fonts = pagina::DocumentFonts{};
   for (stPdfPage* page : pages) {
-    if (page == nullptr || OpenPageLines(page) == 0) continue;
+    if (page == nullptr) continue;
+    if (m_pDocx != nullptr) takePageSize(*m_pDocx, *page);  // the first page's; later ones refused
+    if (OpenPageLines(page) == 0) continue;
     m_fonts.addPage(*page);
     ClosePageLines(page);
   }
@@ -297,6 +315,7 @@ int CP2WConvertor::ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) {
     } catch (const std::bad_alloc&) {
     }
     if (!m_planned) {
+      takePageSize(*m_pDocx, *page);
       m_fonts = pagina::DocumentFonts{};
       m_fonts.addPage(*page);
       m_fonts.finish();

@@ -13,6 +13,7 @@
 #include "pagina/Page.h"
 #include "pagina/PageRecordView.h"
 #include "quillon/convert/CP2WConvertor.h"
+#include "quillon/convert/LineJoin.h"
 #include "quillon/convert/PageTables.h"
 
 namespace {
@@ -99,6 +100,15 @@ struct HeldRow {
   std::vector<HeldCell> cells;  // left to right; a hole in the grid has cell.row < 0
 };
 
+// Before text starting with `first` goes on `paragraph`: the space between two lines where the
+// words need one.
+void joinWithSpace(HeldParagraph& paragraph, char16_t first) {
+  if (paragraph.empty() || paragraph.back().text.empty()) return;
+  if (line_join::needsSpace(paragraph.back().text.back(), first)) {
+    paragraph.push_back({u" ", false, {}});
+  }
+}
+
 // The cell's lines as paragraphs: lines close together flow into one, with a space between them
 // where the words need one.
 std::vector<HeldParagraph> cellText(const std::vector<const stPdfLine*>& lines,
@@ -110,10 +120,9 @@ std::vector<HeldParagraph> cellText(const std::vector<const stPdfLine*>& lines,
     if (out.empty() ||
         (above != nullptr && line->top - above->bottom > kCellParagraphGap * height)) {
       out.emplace_back();
-    } else if (!out.back().empty() && !out.back().back().text.empty() &&
-               out.back().back().text.back() != u' ') {
-      out.back().push_back({u" ", false, {}});
     }
+    // The line goes on the paragraph's last run: a space between them where the words need one.
+    bool joined = above == nullptr || out.back().empty();
     above = line;
     std::vector<const stPdfItem*> items(line->ppItems,
                                         line->ppItems + page_record::itemCount(*line));
@@ -122,8 +131,12 @@ std::vector<HeldParagraph> cellText(const std::vector<const stPdfLine*>& lines,
     });
     for (const stPdfItem* item : items) {
       if (const stPdfText* text = page_record::textOf(item)) {
-        out.back().push_back({std::u16string(text->chars, static_cast<std::size_t>(text->nChars)),
-                              true, CP2WConvertor::RunFormat(*text, page)});
+        std::u16string chars(text->chars, static_cast<std::size_t>(text->nChars));
+        if (!joined && !chars.empty()) {
+          joinWithSpace(out.back(), chars.front());
+          joined = true;
+        }
+        out.back().push_back({std::move(chars), true, CP2WConvertor::RunFormat(*text, page)});
       }
     }
   }
@@ -231,8 +244,10 @@ void joinRow(HeldRow& last, HeldRow&& next) {
       continue;
     }
     HeldParagraph& tail = into.back();
-    if (!tail.empty() && !tail.back().text.empty() && tail.back().text.back() != u' ') {
-      tail.push_back({u" ", false, {}});
+    for (const HeldRun& run : from.front()) {
+      if (run.text.empty()) continue;
+      joinWithSpace(tail, run.text.front());
+      break;
     }
     tail.insert(tail.end(), from.front().begin(), from.front().end());
     into.insert(into.end(), std::make_move_iterator(from.begin() + 1),

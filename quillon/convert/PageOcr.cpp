@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "lector/LineText.h"
@@ -19,8 +21,60 @@ namespace {
 constexpr const char* kLatinFace = "Times New Roman";
 constexpr const char* kChineseFace = "SimSun";
 
-// One recogniser per thread for the languages last asked for: loading the models takes a fifth
-// to half a second, a page several seconds.
+// Recognisers are kept for the next page: loading the models takes a fifth to half a second, a
+// page several seconds. A page holds one through a lease while it is read.
+#ifdef _WIN32
+// MinGW's libstdc++ runs thread_local destructors from a thread-exit key of winpthreads, beside
+// the key that frees the thread's emulated TLS, in no set order: a recogniser held in one crashed
+// quillon-cli as its page thread ended. On Windows the idle recognisers wait in one pool instead,
+// as many as pages were ever read at once, until the process ends; a page takes one of its
+// languages or makes one (a failed start is tried again by the next page).
+class RecognizerPool {
+ public:
+  std::unique_ptr<lector::Recognizer> take(const std::string& languages) {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      const auto it = std::find_if(m_idle.begin(), m_idle.end(),
+                                   [&](const auto& r) { return r->languages() == languages; });
+      if (it != m_idle.end()) {
+        std::unique_ptr<lector::Recognizer> taken = std::move(*it);
+        m_idle.erase(it);
+        return taken;
+      }
+    }
+    return lector::Recognizer::create(languages);
+  }
+  void give(std::unique_ptr<lector::Recognizer> recognizer) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_idle.push_back(std::move(recognizer));
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<std::unique_ptr<lector::Recognizer>> m_idle;
+};
+
+// Never destroyed: a page thread left running as the process ends may still give one back.
+RecognizerPool& pool() {
+  static RecognizerPool* const p = new RecognizerPool;
+  return *p;
+}
+
+class RecognizerLease {
+ public:
+  explicit RecognizerLease(const std::string& languages) : m_owned(pool().take(languages)) {}
+  ~RecognizerLease() {
+    if (m_owned) pool().give(std::move(m_owned));
+  }
+  RecognizerLease(const RecognizerLease&) = delete;
+  RecognizerLease& operator=(const RecognizerLease&) = delete;
+  lector::Recognizer* get() const { return m_owned.get(); }
+
+ private:
+  std::unique_ptr<lector::Recognizer> m_owned;
+};
+#else
+// One recogniser per thread for the languages last asked for.
 lector::Recognizer* recognizerFor(const std::string& languages) {
   thread_local std::unique_ptr<lector::Recognizer> recognizer;
   thread_local std::string loaded;
@@ -34,6 +88,18 @@ lector::Recognizer* recognizerFor(const std::string& languages) {
   return recognizer.get();
 }
 
+class RecognizerLease {
+ public:
+  explicit RecognizerLease(const std::string& languages) : m_recognizer(recognizerFor(languages)) {}
+  RecognizerLease(const RecognizerLease&) = delete;
+  RecognizerLease& operator=(const RecognizerLease&) = delete;
+  lector::Recognizer* get() const { return m_recognizer; }
+
+ private:
+  lector::Recognizer* m_recognizer;
+};
+#endif
+
 bool wanted(std::int32_t kind, OcrMode mode) {
   switch (mode) {
     case OcrMode::Off: return false;
@@ -45,6 +111,7 @@ bool wanted(std::int32_t kind, OcrMode mode) {
 
 struct Reading {
   std::string languages;  // empty: the page's script decides, once its pixels are there
+  std::optional<RecognizerLease> lease;  // for `languages` once they are known
   const std::function<bool()>* stopping;
   int dpi;
   lector::PageText text;
@@ -60,7 +127,8 @@ int readRows(void* user, const std::uint8_t* gray, std::int32_t width, std::int3
   try {
     const lector::GrayImage image{gray, width, height, stride, reading->dpi};
     if (reading->languages.empty()) reading->languages = lector::DetectLanguages(image);
-    lector::Recognizer* recognizer = recognizerFor(reading->languages);
+    if (!reading->lease) reading->lease.emplace(reading->languages);
+    lector::Recognizer* recognizer = reading->lease->get();
     if (recognizer == nullptr) return 0;
     reading->result = recognizer->recognize(image, *reading->stopping, &reading->text);
   } catch (...) {
@@ -95,13 +163,16 @@ std::optional<OcrPage> RecognizePage(vel_IPdfDoc* doc, std::int32_t number, stPd
   OcrPage outcome;
   outcome.page = number;
   outcome.result = OcrResult::Failed;
-  std::string languages = OcrLanguages(settings);
-  if (!languages.empty() && recognizerFor(languages) == nullptr) return outcome;
+  Reading reading{OcrLanguages(settings), {}, &stopping, 0, {}};
+  if (!reading.languages.empty()) {
+    reading.lease.emplace(reading.languages);
+    if (reading.lease->get() == nullptr) return outcome;
+  }
   // A page read for its text alone drew one-pixel stand-ins of its pictures, whose resolution
   // says nothing of the scan's: it is read at the most the reader takes.
   const float ownDpi = ink.fImageDpi >= 1.0f ? ink.fImageDpi : static_cast<float>(kMaxOcrDpi);
   const int dpi = std::clamp(static_cast<int>(std::lround(ownDpi)), kMinOcrDpi, kMaxOcrDpi);
-  Reading reading{std::move(languages), &stopping, dpi, {}};
+  reading.dpi = dpi;
   const int rendered = RenderPageGray(doc, number, dpi, readRows, &reading);
   if (reading.result == lector::RecognizeResult::Cancelled) return std::nullopt;
   if (rendered == 0) return outcome;

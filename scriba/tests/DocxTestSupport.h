@@ -4,12 +4,16 @@
 #pragma once
 
 #include <fcntl.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <io.h>
+#include <process.h>
+#else
 #include <sys/wait.h>
 #endif
 #include <unistd.h>
 #include <zip.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -53,19 +57,49 @@ inline std::vector<std::string> ZipEntryNames(const std::string& path) {
 }
 
 // The readers (python-docx, LibreOffice) are programs of the Linux host, which a Windows test
-// under Wine cannot start, and RunProcess forks: the tests that use either skip there.
+// under Wine cannot start: the tests that use them skip there (QUILLON_HOST_READERS is 0).
 #ifdef _WIN32
 #define QUILLON_NEEDS_HOST_READERS()                                                              \
   GTEST_SKIP() << "reads through python-docx or LibreOffice, or runs quillon-cli, with fork and " \
                   "exec: Linux host only"
+#define QUILLON_HOST_READERS 0
 #else
 #define QUILLON_NEEDS_HOST_READERS() static_cast<void>(0)
+#define QUILLON_HOST_READERS 1
 #endif
 
 #ifdef _WIN32
-// Runs argv (not on Windows), collecting stdout; returns the exit status (-1 when it could not run
-// or was killed).
-inline int RunProcess(const std::vector<std::string>&, std::string* = nullptr) { return -1; }
+// Runs argv, collecting stdout; returns the exit status (-1 when it could not run). The C
+// runtime's spawn waits and finds "quillon-cli" as quillon-cli.exe; it joins the arguments with
+// spaces, so none may hold one. The child's standard output and error are this process's, moved
+// to a scratch file and to NUL for the run: tests call it from one thread.
+inline int RunProcess(const std::vector<std::string>& argv, std::string* output = nullptr) {
+  std::vector<const char*> args;
+  for (const auto& a : argv) args.push_back(a.c_str());
+  args.push_back(nullptr);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  FILE* captured = output ? std::tmpfile() : nullptr;
+  FILE* null = std::fopen("NUL", "w");
+  const int savedOut = _dup(1), savedErr = _dup(2);
+  if (captured) _dup2(_fileno(captured), 1);
+  if (null) _dup2(_fileno(null), 2);
+  const intptr_t rc = _spawnv(_P_WAIT, args[0], args.data());
+  _dup2(savedOut, 1);
+  _dup2(savedErr, 2);
+  _close(savedOut);
+  _close(savedErr);
+  if (null) std::fclose(null);
+  if (captured) {
+    std::string text;
+    std::rewind(captured);
+    char buf[65536];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, captured)) > 0;) text.append(buf, n);
+    std::fclose(captured);
+    *output = std::move(text);
+  }
+  return rc < 0 ? -1 : static_cast<int>(rc);
+}
 #else
 inline int RunProcess(const std::vector<std::string>& argv, std::string* output = nullptr) {
   int pipefd[2];

@@ -691,3 +691,79 @@ TEST_F(ScribaTest, SectionsInColumnsShareTheirPageAndEachColumnStartsAtItsBreak)
   EXPECT_NEAR(wide->left, 36, 3.0);
   EXPECT_GT(wide->top, left->top);
 }
+
+// The document takes the source's page, landscape when wider than high, and a table or picture
+// wider than the column it stands in is narrowed to that column, not to the page. A page size is
+// taken only before anything is laid out, and only within Word's range.
+TEST_F(ScribaTest, ThePageTakesTheSourcesSizeAndWideElementsFitTheirColumn) {
+  QUILLON_NEEDS_HOST_READERS();
+  vel_IDocx* doc = nullptr;
+  ASSERT_EQ(Docx_Create(&doc, pathOf("landscape.docx").c_str()), 1);
+  const struct {
+    const char* what;
+    std::int32_t width, height;
+  } kBad[] = {{"narrower than two inches", 2879, 12240},
+              {"higher than Word's largest page", 15840, 31681},
+              {"no height", 15840, 0}};
+  for (const auto& bad : kBad) EXPECT_EQ(doc->SetPageSize(bad.width, bad.height), 0) << bad.what;
+  EXPECT_EQ(doc->SetPageSize(15840, 12240), 1);  // US Letter, landscape
+  const stSectionColumns three = Columns({1, 1, 1}, {0, 0});
+  ASSERT_EQ(doc->BeginSection(&three), 1);
+  EXPECT_EQ(doc->SetPageSize(11906, 16838), 0);  // a section is laid out on the first size
+  AddText(doc, u"LEFTWORD");
+  ASSERT_EQ(doc->AddColumnBreak(), 1);
+  const std::int32_t widths[] = {6000, 6000};  // wider than a third of the text area
+  vel_IDocxTable* table = doc->AddTable(widths, 2, kTableStylePlain);
+  ASSERT_NE(table, nullptr);
+  table->Release();
+  const std::string png = Fixture("red-4x3.png");
+  vel_IDocxParagraph* p = doc->AddParagraph(nullptr, nullptr, nullptr);
+  vel_IDocxPicture* pic = doc->AddPicture(png.data(), static_cast<int>(png.size()), 400, 300);
+  ASSERT_NE(pic, nullptr);
+  void* el = pic->CreateElement(0, 0);
+  p->AddElement(el);
+  pic->FreeElement(el);
+  pic->Release();
+  p->Release();
+  EXPECT_EQ(doc->Save(), 1);
+  Docx_Delete(doc);
+
+  const std::string path = (m_dir / "landscape.docx").string();
+  const std::string xml = ReadZipEntry(path, "word/document.xml").value_or("");
+  EXPECT_EQ(AttributeValues(xml, "w:pgSz", "w:w"), std::vector<std::string>{"15840"});
+  EXPECT_EQ(AttributeValues(xml, "w:pgSz", "w:h"), std::vector<std::string>{"12240"});
+  EXPECT_EQ(AttributeValues(xml, "w:pgSz", "w:orient"), std::vector<std::string>{"landscape"});
+  // Text area 15840 - 2 * 720 twips in three columns of 4800.
+  const std::string json = ReadSections(path);
+  EXPECT_NE(json.find("\"text_width\": 14400, \"columns\": [[4800, 0], [4800, 0], [4800, 0]]"),
+            std::string::npos)
+      << json;
+  EXPECT_EQ(AttributeValues(xml, "w:gridCol", "w:w"), (std::vector<std::string>{"2400", "2400"}));
+  // 400 pt is wider than the 240 pt column: 240 by 180 pt, in EMU.
+  EXPECT_EQ(AttributeValues(xml, "wp:extent", "cx"), std::vector<std::string>{"3048000"});
+  EXPECT_EQ(AttributeValues(xml, "wp:extent", "cy"), std::vector<std::string>{"2286000"});
+  EXPECT_EQ(LibreOfficePageCount(path, m_dir), 1);
+}
+
+// A picture as large as the page (a photograph printed one to a page) is scaled into the text
+// area with room left for its line and the page break after it: two pages, no blank one between.
+TEST_F(ScribaTest, APageSizedPictureAndAPageBreakMakeOnePage) {
+  QUILLON_NEEDS_HOST_READERS();
+  vel_IDocx* doc = nullptr;
+  ASSERT_EQ(Docx_Create(&doc, pathOf("photo.docx").c_str()), 1);
+  ASSERT_EQ(doc->SetPageSize(15840, 12240), 1);
+  const std::string png = Fixture("red-4x3.png");
+  vel_IDocxParagraph* p = doc->AddParagraph(nullptr, nullptr, nullptr);
+  vel_IDocxPicture* pic = doc->AddPicture(png.data(), static_cast<int>(png.size()), 792, 594);
+  ASSERT_NE(pic, nullptr);
+  void* el = pic->CreateElement(0, 0);
+  p->AddElement(el);
+  pic->FreeElement(el);
+  pic->Release();
+  p->Release();
+  ASSERT_EQ(doc->AddPageBreak(), 1);
+  AddText(doc, u"AFTERWORD");
+  EXPECT_EQ(doc->Save(), 1);
+  Docx_Delete(doc);
+  EXPECT_EQ(LibreOfficePageCount((m_dir / "photo.docx").string(), m_dir), 2);
+}

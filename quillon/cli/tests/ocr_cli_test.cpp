@@ -4,7 +4,8 @@
 // a Russian scan read with English models is dropped, named in the report, and keeps its
 // pictures. The engine module is loaded (as the dynamic linker reports) only by a file with a
 // scan; a copy of the program without it, or with a broken one, keeps the scans as pictures and
-// names them.
+// names them. Under Wine the Windows program runs the same cases, apart from the readings by
+// python-docx (a program of the Linux host) and the dynamic linker's account (Linux's own).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -68,7 +69,8 @@ class OcrCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char tmpl[] = "/tmp/ocr-cli-XXXXXX";
-    m_dir = mkdtemp(tmpl);
+    // Absolute with its drive on Windows, where a path from "/" is the current drive's.
+    m_dir = fs::absolute(mkdtemp(tmpl));
     setenv("XDG_DATA_HOME", (m_dir / "data").string().c_str(), 1);
     m_letter = words(readFile(kFixtures / "scanned-letter.txt"));
   }
@@ -78,7 +80,7 @@ class OcrCliTest : public ::testing::Test {
     std::vector<std::string> argv{m_cli, "-q", "-t", type, "-o", (m_dir / "out").string()};
     argv.insert(argv.end(), {"--report", (m_dir / "report.json").string()});
     argv.insert(argv.end(), extra.begin(), extra.end());
-    argv.push_back(pdf.string());
+    argv.push_back(fs::absolute(pdf).string());
     return RunProcess(argv);
   }
 
@@ -88,7 +90,6 @@ class OcrCliTest : public ::testing::Test {
 };
 
 TEST_F(OcrCliTest, ScannedLetterBecomesItsTextAndTheReportSaysSo) {
-  QUILLON_NEEDS_HOST_READERS();  // quillon-cli runs through RunProcess
   ASSERT_EQ(convert("txt", kLetter), 0);
   const std::string text = asciiOfUtf16(readFile(m_dir / "out" / "scanned-letter.txt"));
   EXPECT_GE(similarity(m_letter, words(text)), 0.95) << text;
@@ -147,33 +148,37 @@ TEST_F(OcrCliTest, ScannedLetterBecomesEditableWordText) {
 }
 
 TEST_F(OcrCliTest, OffKeepsThePagesAsTheyAre) {
-  QUILLON_NEEDS_HOST_READERS();
   ASSERT_EQ(convert("txt", kLetter, {"--ocr", "off"}), 0);
   // The byte-order mark and two page separators: no text.
   EXPECT_EQ(readFile(m_dir / "out" / "scanned-letter.txt").size(), 2u + 2 * 12);
   EXPECT_EQ(readFile(m_dir / "report.json").find("\"ocr_pages\": []") != std::string::npos, true);
+#if QUILLON_HOST_READERS
   ASSERT_EQ(convert("docx", kLetter, {"--ocr", "off"}), 0);
   const DocxReading r = ReadWithPythonDocx((m_dir / "out" / "scanned-letter.docx").string());
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.pictures, 2);
+#endif
 }
 
 TEST_F(OcrCliTest, UncertainReadingIsDroppedAndNamed) {
-  QUILLON_NEEDS_HOST_READERS();
   // A scanned Russian table read with the English models: garbage with low confidence.
   const fs::path russian = fs::path(QUILLON_CORPUS_DIR) / "issue7229.pdf";
   ASSERT_EQ(convert("docx", russian, {"--ocr-lang", "eng", "--pages", "1"}), 0);
   const std::string report = readFile(m_dir / "report.json");
   EXPECT_NE(report.find(R"({"page": 1, "result": "dropped")"), std::string::npos) << report;
+#if QUILLON_HOST_READERS
   const DocxReading r = ReadWithPythonDocx((m_dir / "out" / "issue7229.docx").string());
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.pictures, 1);
+#endif
 }
 
 // The dynamic linker's account of the run (LD_DEBUG=files), the main process's and the
 // conversion processes' forked from it together: whether it mapped the module and Tesseract.
 TEST_F(OcrCliTest, OnlyAFileWithAScanLoadsTheEngine) {
-  QUILLON_NEEDS_HOST_READERS();
+#ifdef _WIN32
+  GTEST_SKIP() << "reads the account of Linux's dynamic linker (LD_DEBUG)";
+#endif
   const struct {
     fs::path pdf;
     std::string type;
@@ -205,9 +210,14 @@ TEST_F(OcrCliTest, OnlyAFileWithAScanLoadsTheEngine) {
 // The program copied into a folder of its own beside links to its libraries, without the engine
 // module or with a file of that name that is not a library: the letter is still converted (its
 // models are installed, so the up-front check passes), its pages stay pictures, and the report
-// names them as not read.
+// names them as not read. Windows gets copies: its loader takes the libraries from the program's
+// own folder, and the models from the folder beside them.
 TEST_F(OcrCliTest, WithoutALoadableModuleScansStayPicturesAndAreNamed) {
-  QUILLON_NEEDS_HOST_READERS();
+#ifdef _WIN32
+  const std::string program = "quillon-cli.exe", module = "lector.dll";
+#else
+  const std::string program = "quillon-cli", module = "liblector.so";
+#endif
   const fs::path bin = fs::path(QUILLON_BIN_DIR);
   for (const bool present : {false, true}) {
     SCOPED_TRACE(present ? "a broken module" : "no module");
@@ -215,15 +225,19 @@ TEST_F(OcrCliTest, WithoutALoadableModuleScansStayPicturesAndAreNamed) {
     fs::create_directories(copy);
     for (const fs::directory_entry& e : fs::directory_iterator(bin)) {
       const std::string name = e.path().filename().string();
-      if (name == "liblector.so") continue;
-      if (name == "quillon-cli") {
+      if (name == module) continue;
+#ifdef _WIN32
+      fs::copy(e.path(), copy / name, fs::copy_options::recursive);
+#else
+      if (name == program) {
         fs::copy_file(e.path(), copy / name);
       } else {
         fs::create_symlink(e.path(), copy / name);
       }
+#endif
     }
-    if (present) std::ofstream(copy / "liblector.so") << "not a library\n";
-    m_cli = (copy / "quillon-cli").string();
+    if (present) std::ofstream(copy / module) << "not a library\n";
+    m_cli = (copy / program).string();
     ASSERT_EQ(convert("txt", kLetter), 0);
     // The byte-order mark and two page separators: no text.
     EXPECT_EQ(readFile(m_dir / "out" / "scanned-letter.txt").size(), 2u + 2 * 12);
@@ -234,7 +248,6 @@ TEST_F(OcrCliTest, WithoutALoadableModuleScansStayPicturesAndAreNamed) {
 }
 
 TEST_F(OcrCliTest, BadOcrOptionsAreUsageErrors) {
-  QUILLON_NEEDS_HOST_READERS();  // quillon-cli runs through RunProcess
   for (const std::vector<std::string>& extra :
        std::vector<std::vector<std::string>>{{"--ocr", "maybe"},
                                              {"--ocr-lang", "eng+"},

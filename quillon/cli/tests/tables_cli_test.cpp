@@ -163,6 +163,32 @@ TEST_F(TablesCliTest, TablesOverPageBreaksComeBackWhole) {
   EXPECT_EQ(header->find("number"), std::string::npos);
 }
 
+// A Chinese reference card (testdata/fixtures/cards): two page columns of command tables, the
+// commands in a Latin face beside descriptions in a CJK face of another ascent, a command and
+// descriptions wrapping in their cells. Each table comes back whole, row by row, in its own Word
+// column, its cells' lines joined without a space inside the Chinese text.
+TEST_F(TablesCliTest, ReferenceCardInTwoFacesKeepsEveryTableInItsColumn) {
+  QUILLON_NEEDS_HOST_READERS();
+  const std::string pdf =
+      std::string(QUILLON_SOURCE_DIR) + "/testdata/fixtures/cards/card-larch.pdf";
+  const std::vector<std::string> read = convertAndReadTables(pdf);
+  std::vector<std::string> shapes;
+  for (const std::string& line : read) {
+    if (line.rfind("table ", 0) == 0) shapes.push_back(line);
+  }
+  // The left column's four tables (the third one ruled), then the right column's.
+  EXPECT_EQ(shapes, (std::vector<std::string>{"table 3 2 0", "table 5 2 0", "table 4 2 0",
+                                              "table 4 2 0", "table 4 2 0"}));
+  for (const char* cell : {"cell 0 0 larch init", "cell 1 1 把远程仓库复制到本地，并记住它的地址。",
+                           "cell 0 0 larch restore 文件",
+                           "cell 1 1 把文件移出暂存区，改动仍然保留。", "cell 3 0 larch stash"}) {
+    EXPECT_EQ(std::count(read.begin(), read.end(), cell), 1) << cell;
+  }
+  const auto xml = ReadZipEntry((m_dir / "out" / "card-larch.docx").string(), "word/document.xml");
+  ASSERT_TRUE(xml);
+  EXPECT_EQ(CountOf(*xml, "<w:cols w:num=\"2\""), 1u);
+}
+
 TEST_F(TablesCliTest, FormsStayTextAndGainNoTable) {
   QUILLON_NEEDS_HOST_READERS();
   struct Form {
