@@ -839,9 +839,6 @@ TEST_F(MainWindowTest, ThreePagesGiveSevenStepsAndTheStatusShares) {
 // step: the bar still ends full), and at the end the rows name the pages read and the page that
 // stayed a picture (a Russian scan read with the English models).
 TEST_F(MainWindowTest, ScannedPagesShowWhileReadAndTheRowsNameWhatBecameOfThem) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the Windows build has no text recognition (no Tesseract for Windows yet)";
-#endif
   close();
   open(0, 0);  // Word
   const fs::path letter = fs::path(QUILLON_SOURCE_DIR) / "testdata/fixtures/scanned-letter.pdf";
