@@ -6,7 +6,8 @@
 # .docx opens with python-docx and holds the text; the .txt is UTF-16 with a byte-order mark) and
 # keeps screenshots in the output folder. Prints what it checked; exits non-zero on a failure.
 #
-#   scripts/windows-gui-run.sh [build folder]    # default build-win/cross
+#   scripts/windows-gui-run.sh [folder]    # a build folder (default build-win/cross) or an
+#                                          # installed copy: <folder>/bin/quillon.exe is started
 #
 # Wine gets a prefix of its own (build-win/gui/wineprefix), so the window tests' prefix keeps no
 # settings of this run. Needs Xvfb, xdotool and ImageMagick's import.
