@@ -4,9 +4,11 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +71,15 @@ bool StartProgram(const std::u16string& program, const std::vector<std::string>&
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   return rc == 0;
+}
+
+// The death signal is set before the parent is compared: a parent that ends in between is seen
+// as gone rather than missed.
+bool BecomeHelperOf(long parent) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (static_cast<long>(::getppid()) != parent) return false;
+  std::signal(SIGPIPE, SIG_IGN);
+  return true;
 }
 
 }  // namespace platform

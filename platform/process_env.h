@@ -30,4 +30,19 @@ long CurrentProcessId();
 bool StartProgram(const std::u16string& program, const std::vector<std::string>& arguments,
                   const std::u16string& workingFolder);
 
+// Makes this process the helper of `parent`, the process that started it with a pipe as its
+// standard input and output: it ends when `parent` ends (even one killed without warning), the
+// pipe carries bytes as they are, and writing to a pipe whose reader is gone is an error, not a
+// signal. False when `parent` is gone already (or, where the system tells, is not this process's
+// parent): there is nobody to answer.
+bool BecomeHelperOf(long parent);
+
+#ifdef _WIN32
+// Starts `program` with `arguments` (UTF-8; argv[1] on), with `stdio` (a HANDLE) as its standard
+// input and output and no other handle of this process, without a console window. Returns the
+// process HANDLE, which the caller owns (and closes), or nullptr when it could not be started.
+void* StartProgramWithStdio(const std::u16string& program,
+                            const std::vector<std::string>& arguments, void* stdio);
+#endif
+
 }  // namespace platform

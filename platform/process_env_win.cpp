@@ -1,11 +1,16 @@
 // Windows has no exec: the program starts itself again with CreateProcessW and the same command
-// line, waits, and ends with the child's exit code.
+// line, waits, and ends with the child's exit code. A helper started with a pipe inherits that one
+// handle only, named in the start's handle list, so no file the caller holds leaks into it.
 #include <windows.h>
 // windows.h first: shellapi.h needs its types.
+#include <fcntl.h>
+#include <io.h>
 #include <shellapi.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/utf.h"
@@ -32,6 +37,16 @@ void appendQuoted(std::wstring& line, const std::wstring& arg) {
   }
   line.append(slashes * 2, L'\\');
   line += L'"';
+}
+
+std::wstring commandLine(const std::wstring& path, const std::vector<std::string>& arguments) {
+  std::wstring line;
+  appendQuoted(line, path);
+  for (const std::string& a : arguments) {
+    line += L' ';
+    appendQuoted(line, Wide(ToUtf16(a)));
+  }
+  return line;
 }
 
 }  // namespace
@@ -85,12 +100,7 @@ long CurrentProcessId() { return static_cast<long>(GetCurrentProcessId()); }
 bool StartProgram(const std::u16string& program, const std::vector<std::string>& arguments,
                   const std::u16string& workingFolder) {
   const std::wstring path = Wide(program);
-  std::wstring line;
-  appendQuoted(line, path);
-  for (const std::string& a : arguments) {
-    line += L' ';
-    appendQuoted(line, Wide(ToUtf16(a)));
-  }
+  std::wstring line = commandLine(path, arguments);
   const std::wstring folder = Wide(workingFolder);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -102,6 +112,63 @@ bool StartProgram(const std::u16string& program, const std::vector<std::string>&
   }
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
+  return true;
+}
+
+void* StartProgramWithStdio(const std::u16string& program,
+                            const std::vector<std::string>& arguments, void* stdio) {
+  const std::wstring path = Wide(program);
+  std::wstring line = commandLine(path, arguments);
+  // The child's copy of the pipe: inheritable, while the caller's own handle stays private.
+  HANDLE inherited = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), static_cast<HANDLE>(stdio), GetCurrentProcess(),
+                       &inherited, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
+    return nullptr;
+  }
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  auto storage = std::make_unique<unsigned char[]>(size);
+  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.get());
+  PROCESS_INFORMATION process{};
+  bool started = false;
+  if (InitializeProcThreadAttributeList(attributes, 1, 0, &size)) {
+    if (UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &inherited,
+                                  sizeof inherited, nullptr, nullptr)) {
+      STARTUPINFOEXW startup{};
+      startup.StartupInfo.cb = sizeof startup;
+      startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+      startup.StartupInfo.hStdInput = inherited;
+      startup.StartupInfo.hStdOutput = inherited;
+      startup.StartupInfo.hStdError = nullptr;
+      startup.lpAttributeList = attributes;
+      started = CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, TRUE,
+                               EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW, nullptr, nullptr,
+                               &startup.StartupInfo, &process) != 0;
+    }
+    DeleteProcThreadAttributeList(attributes);
+  }
+  CloseHandle(inherited);
+  if (!started) return nullptr;
+  CloseHandle(process.hThread);
+  return process.hProcess;
+}
+
+// Windows has no parent-death signal: a thread waits on the parent's handle and ends this process
+// with it. Windows raises no signal on a broken pipe, and a C runtime descriptor reads text unless
+// told otherwise.
+bool BecomeHelperOf(long parent) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(parent));
+  if (process == nullptr) return false;
+  if (WaitForSingleObject(process, 0) != WAIT_TIMEOUT) {
+    CloseHandle(process);
+    return false;
+  }
+  _setmode(0, _O_BINARY);
+  _setmode(1, _O_BINARY);
+  std::thread([process] {
+    WaitForSingleObject(process, INFINITE);
+    TerminateProcess(GetCurrentProcess(), 0);
+  }).detach();
   return true;
 }
 

@@ -1,10 +1,12 @@
 #!/bin/bash
-# The Windows stage, apart from CI (it takes longer than CI allows): builds the dependencies
-# (cached after the first run), cross-builds the engine, quillon-cli, ferry, the launcher and
-# tessel with MinGW-w64, runs the non-window tests under Wine, then converts the corpus to text,
+# The Windows stage, apart from CI (it takes longer than CI allows): builds the dependencies and
+# Qt's qtbase (cached after the first run), cross-builds the engine, quillon-cli, ferry, the
+# launcher, tessel and the window (quillon.exe, its opener helper, the skin gallery) with
+# MinGW-w64, runs the tests under Wine (the window tests on Qt's offscreen platform), drives the
+# real window under Wine and Xvfb (scripts/windows-gui-run.sh), then converts the corpus to text,
 # Word and JPEG with the Linux and the Windows quillon-cli and compares the outputs.
 #
-#   scripts/windows-test.sh [--no-tests] [--no-compare]
+#   scripts/windows-test.sh [--no-tests] [--no-gui] [--no-compare]
 #
 # Folders: build-win/cross (Windows build, its Wine prefix inside), build-win/linux (the Linux
 # quillon-cli it is compared with), build-win/compare (outputs). Dependencies: see
@@ -14,12 +16,14 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
 JOBS=${JOBS:-8}
 RUN_TESTS=1
+RUN_GUI=1
 RUN_COMPARE=1
 for arg in "$@"; do
   case $arg in
     --no-tests) RUN_TESTS= ;;
+    --no-gui) RUN_GUI= ;;
     --no-compare) RUN_COMPARE= ;;
-    *) echo "usage: $0 [--no-tests] [--no-compare]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--no-tests] [--no-gui] [--no-compare]" >&2; exit 2 ;;
   esac
 done
 B=$ROOT/build-win
@@ -37,24 +41,30 @@ timed() { # label command...
 t=$(date +%s)
 scripts/windows-deps.sh | tee "$B/deps.log"
 PREFIX=$(tail -1 "$B/deps.log")
+QT=$(scripts/windows-qt.sh | tail -1)
 TIMES+=("dependencies: $(($(date +%s) - t)) s")
 
 # A fresh cache each time, so that no library path found by an older configuration stays; the
 # objects are kept.
 rm -f "$B/cross/CMakeCache.txt"
+# The window's Qt is the cross-built qtbase; moc, rcc and uic are the host's (same version).
 timed "cross configure" cmake -S . -B "$B/cross" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw64.cmake" \
-  -DQUILLON_WIN_PREFIX="$PREFIX" -DQUILLON_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-# Without the tests only the shipped programs are built.
-if [[ -n $RUN_TESTS ]]; then
-  timed "cross build" ninja -C "$B/cross" -j"$JOBS"
-else
-  timed "cross build" ninja -C "$B/cross" -j"$JOBS" quillon-cli ferry loader tessel
-fi
+  -DQUILLON_WIN_PREFIX="$PREFIX" -DQUILLON_WIN_QT="$QT" -DQUILLON_BUILD_GUI=ON \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The shipped programs first, the window apart (its time is its own line), then the tests.
+timed "cross build (engine, programs)" ninja -C "$B/cross" -j"$JOBS" quillon-cli ferry loader tessel
+timed "cross build (window)" ninja -C "$B/cross" -j"$JOBS" quillon quillon-opener skin-gallery
+[[ -z $RUN_TESTS ]] || timed "cross build (tests)" ninja -C "$B/cross" -j"$JOBS"
 # What ships imports system DLLs and our own only: a MinGW DLL (zlib1.dll, libstdc++-6.dll,
-# libwinpthread-1.dll) would be missing on a real Windows machine.
-ALLOWED='^(KERNEL32|USER32|SHELL32|ole32|ADVAPI32|msvcrt|WS2_32|CRYPT32|bcrypt|libplatform|libfolium|libscriba|libkestrel)\.dll$'
+# libwinpthread-1.dll) would be missing on a real Windows machine. Qt's DLLs count as ours (they
+# ship beside the program); what they import must be the system's too.
+SYSTEM='KERNEL32|USER32|SHELL32|ole32|OLEAUT32|ADVAPI32|msvcrt|WS2_32|CRYPT32|bcrypt|GDI32|IMM32|comdlg32'
+SYSTEM+='|dwmapi|UxTheme|d3d9|d3d11|dxgi|DWrite|SHCORE|SHLWAPI|WINMM|WTSAPI32|AUTHZ|MPR|NETAPI32|USERENV'
+SYSTEM+='|VERSION|api-ms-win-core-[a-z0-9-]+'
+ALLOWED="^($SYSTEM|libplatform|libfolium|libscriba|libkestrel|Qt6Core|Qt6Gui|Qt6Widgets)\.dll$"
 bad_imports=0
-for f in "$B"/cross/bin/*.exe "$B"/cross/bin/*.dll "$B"/cross/bin/tessel.dat; do
+for f in "$B"/cross/bin/*.exe "$B"/cross/bin/*.dll "$B"/cross/bin/tessel.dat "$B"/cross/bin/platforms/*.dll; do
   imports=$(x86_64-w64-mingw32-objdump -p "$f" | sed -n 's/.*DLL Name: //p')
   echo "imports of ${f##*/}: $(echo $imports)"
   for d in $imports; do
@@ -76,6 +86,12 @@ if [[ -n $RUN_TESTS ]]; then
     echo "cases [$r]: $(grep -cE "^[0-9]+: \[$r\] .*ms\)$" "$B/ctest.log" || true)"
   done
   echo "(reasons of the skipped cases: grep -B1 SKIPPED $B/ctest.log)"
+fi
+
+gui_rc=0
+if [[ -n $RUN_GUI ]]; then
+  timed "window under Wine and Xvfb" scripts/windows-gui-run.sh "$B/cross" >"$B/gui.log" 2>&1 || gui_rc=$?
+  grep -E "^(ok|FAIL|windows-gui-run)" "$B/gui.log" || true
 fi
 
 compare_rc=0
@@ -119,4 +135,4 @@ fi
 
 echo "--- times"
 printf '%s\n' "${TIMES[@]}"
-((ctest_rc == 0 && compare_rc == 0 && bad_imports == 0))
+((ctest_rc == 0 && gui_rc == 0 && compare_rc == 0 && bad_imports == 0))

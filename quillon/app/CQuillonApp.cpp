@@ -1,10 +1,13 @@
 // Start-up and shutdown run in fixed orders, because later services read what earlier ones set up
 // (the settings file needs the data folder, the window needs the resource pack). Signals reach the
-// window's thread through a pipe, so a SIGTERM ends the session like a close request.
+// window's thread through a pipe, so a SIGTERM ends the session like a close request. Windows has
+// no such signals: the session's end reaches the program as Qt's commit request alone.
 #include "quillon/app/CQuillonApp.h"
 
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <QApplication>
 #include <QFile>
@@ -19,6 +22,7 @@
 #include "platform/message_box.h"
 #include "quillon/app/CQuillonDlg.h"
 #include "quillon/app/OpenWithPaths.h"
+#include "quillon/app/PathText.h"
 #include "quillon/app/QtMessageBox.h"
 #include "quillon/app/QtTranslation.h"
 #include "quillon/app/ResText.h"
@@ -36,6 +40,7 @@ namespace {
 constexpr std::chrono::milliseconds kHandoverWait{3000};
 constexpr std::chrono::milliseconds kWindowAnswer{2000};
 
+#ifndef _WIN32
 // The signal handler only writes one byte; the window's thread reads it through a notifier.
 int g_signalPipe[2] = {-1, -1};
 
@@ -43,6 +48,7 @@ void onSignal(int) {
   const char byte = 1;
   [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
 }
+#endif
 
 }  // namespace
 
@@ -50,6 +56,7 @@ CQuillonApp::CQuillonApp() = default;
 
 CQuillonApp::~CQuillonApp() {
   DestroyHiddenWindow();
+#ifndef _WIN32
   if (g_signalPipe[0] >= 0) {
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGHUP, SIG_DFL);
@@ -58,6 +65,7 @@ CQuillonApp::~CQuillonApp() {
     ::close(g_signalPipe[1]);
     g_signalPipe[0] = g_signalPipe[1] = -1;
   }
+#endif
 }
 
 int CQuillonApp::Run() {
@@ -122,7 +130,7 @@ bool CQuillonApp::InitInstance() {
     CQuillonDlg dlg;
     QStringList openWith;
     for (const std::filesystem::path& p : OpenWithPaths(m_args)) {
-      openWith << QFile::decodeName(QByteArray::fromStdString(p.native()));
+      openWith << PathText(p);
     }
     dlg.QueueOnStart(openWith + std::exchange(m_lstHandedOver, {}));
     skin::SetAppMainWnd(&dlg);
@@ -153,7 +161,7 @@ bool CQuillonApp::handOverToRunningCopy() {
   const std::string socket = quillon::InstanceSocketPath();
   if (socket.empty()) return false;
   std::vector<std::string> files;
-  for (const std::filesystem::path& p : OpenWithPaths(m_args)) files.push_back(p.native());
+  for (const std::filesystem::path& p : OpenWithPaths(m_args)) files.push_back(PathBytes(p));
   if (quillon::HandOver(socket, files, kHandoverWait) == quillon::HandoverResult::Delivered) {
     m_nExitCode = 0;
     return true;
@@ -163,7 +171,7 @@ bool CQuillonApp::handOverToRunningCopy() {
   m_pListener =
       std::make_unique<quillon::InstanceListener>(socket, [this](std::vector<std::string> paths) {
         QStringList list;
-        for (const std::string& p : paths) list << QFile::decodeName(QByteArray::fromStdString(p));
+        for (const std::string& p : paths) list << BytesPathText(p);
         auto taken = std::make_shared<std::promise<void>>();
         std::future<void> done = taken->get_future();
         QMetaObject::invokeMethod(
@@ -188,6 +196,7 @@ void CQuillonApp::onHandedOver(const QStringList& paths) {
 }
 
 void CQuillonApp::watchTerminationSignals() {
+#ifndef _WIN32
   if (g_signalPipe[0] < 0 &&
       ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
     m_signalNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
@@ -203,6 +212,7 @@ void CQuillonApp::watchTerminationSignals() {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
   }
+#endif
   // The desktop session's end arrives as a commit request; the program ends as on SIGTERM.
   connect(qApp, &QGuiApplication::commitDataRequest, this,
           [this](QSessionManager&) { onTerminationSignal(); });

@@ -5,6 +5,7 @@
 #include "quillon/app/CQuillonDlg.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QKeyEvent>
@@ -33,6 +34,7 @@
 #include "quillon/app/OcrText.h"
 #include "quillon/app/OpenFileDialog.h"
 #include "quillon/app/PageRangeText.h"
+#include "quillon/app/PathText.h"
 #include "quillon/app/QtMessageBox.h"
 #include "quillon/app/ResText.h"
 #include "quillon/app/TextFormat.h"
@@ -275,7 +277,9 @@ void CQuillonDlg::OnAddFiles() {
 void CQuillonDlg::AddFiles(const QStringList& paths) {
   if (m_job.IsRunning()) return;
   for (const QString& qpath : paths) {
-    const std::u16string path = qpath.toStdU16String();
+    // Windows hands over paths with either separator (a command line, a drop, std::filesystem);
+    // the queue names a file by what follows the last '/'.
+    const std::u16string path = QDir::fromNativeSeparators(qpath).toStdU16String();
     // The queue keeps paths in fixed fields of kPathUnits: a longer one is skipped like a file
     // that cannot be opened, instead of being queued cut short.
     if (path.empty() || path.size() >= kPathUnits) continue;
@@ -294,7 +298,7 @@ void CQuillonDlg::submitOpen(const OpeningFiles::File& file, const std::string* 
   if (!m_pOpener) {
     const std::u16string folder = programFolder();
     m_pOpener = std::make_unique<opener::DocOpener>(
-        platform::ToUtf8(folder) + "quillon-opener", [this](const opener::OpenReply& reply) {
+        platform::ToUtf8(folder) + opener::kHelperProgram, [this](const opener::OpenReply& reply) {
           // On the opener's thread: the answer is handled on the window's, in posting order.
           QMetaObject::invokeMethod(
               this, [this, reply] { onOpened(reply); }, Qt::QueuedConnection);
@@ -302,7 +306,7 @@ void CQuillonDlg::submitOpen(const OpeningFiles::File& file, const std::string* 
   }
   std::optional<std::string> secret;
   if (password != nullptr) secret = *password;
-  m_pOpener->Submit(file.id, QFile::encodeName(QString::fromStdU16String(file.path)).toStdString(),
+  m_pOpener->Submit(file.id, PathBytes(TextPath(QString::fromStdU16String(file.path))),
                     std::move(secret));
 }
 
@@ -445,10 +449,10 @@ void CQuillonDlg::AddDroppedPaths(const QStringList& paths, FolderScan scan) {
     return;
   }
   std::vector<std::filesystem::path> dropped;
-  for (const QString& p : paths) dropped.emplace_back(QFile::encodeName(p).toStdString());
+  for (const QString& p : paths) dropped.push_back(TextPath(p));
   QStringList files;
   for (const std::filesystem::path& p : ExpandDroppedPaths(dropped, scan)) {
-    files << QFile::decodeName(QByteArray::fromStdString(p.native()));
+    files << PathText(p);
   }
   AddFiles(files);
 }

@@ -7,6 +7,12 @@
 // Folder: $XDG_RUNTIME_DIR when it is an absolute path to a folder of this user that no one else
 // may enter; otherwise /tmp/quillon-<uid>, created with mode 0700 and used only when it is a real
 // folder of this user with that mode. The marker files (InstanceMarker) are not touched.
+//
+// Windows: one named pipe per user and session instead of the socket,
+// \\.\pipe\<GUID>-<user SID>-<session id>, open to this user only (its access list names
+// nobody else), refusing remote clients, with the peer's process token checked against this
+// user's on both ends. A copy that holds the name but does not answer keeps it: a later start then
+// runs on alone instead of taking the name over.
 #pragma once
 
 #include <chrono>
@@ -34,7 +40,7 @@ FrameState DecodeHandover(const std::uint8_t* data, std::size_t size,
 // The private folder described above; empty when none can be had.
 std::string InstanceChannelFolder();
 // <folder>/<GUID>-<display>.sock for the display of $DISPLAY (or $WAYLAND_DISPLAY); empty when
-// there is no folder.
+// there is no folder. On Windows the pipe's name (the folder is "\\.\pipe").
 std::string InstanceSocketPath();
 
 enum class HandoverResult {
@@ -62,7 +68,11 @@ class InstanceListener {
   InstanceListener(const InstanceListener&) = delete;
   InstanceListener& operator=(const InstanceListener&) = delete;
 
+#ifdef _WIN32
+  bool IsListening() const { return m_pipe != nullptr; }
+#else
   bool IsListening() const { return m_fd >= 0; }
+#endif
   const std::string& Path() const { return m_path; }
 
   // A peer must finish its list within this time.
@@ -73,9 +83,14 @@ class InstanceListener {
 
   std::string m_path;
   OnPaths m_onPaths;
+#ifdef _WIN32
+  void* m_pipe = nullptr;  // HANDLE: the pipe's one instance, served one peer at a time
+  void* m_stop = nullptr;  // HANDLE: an event that ends the listener's thread
+#else
   int m_fd = -1;
   int m_wake[2] = {-1, -1};
   std::uint64_t m_inode = 0;
+#endif
   std::thread m_thread;
 };
 

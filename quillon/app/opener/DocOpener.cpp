@@ -15,8 +15,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "folium/folium.h"
-
 extern char** environ;
 
 namespace opener {
@@ -30,12 +28,7 @@ DocOpener::DocOpener(std::string helper, OnReply onReply)
 }
 
 DocOpener::~DocOpener() {
-  {
-    std::lock_guard lock(m_mutex);
-    m_stop = true;
-  }
-  wake();
-  m_thread.join();
+  stopThread();
   for (int fd : m_wake) {
     if (fd >= 0) ::close(fd);
   }
@@ -45,38 +38,6 @@ void DocOpener::wake() {
   if (m_wake[1] < 0) return;
   const char byte = 1;
   [[maybe_unused]] const ssize_t n = ::send(m_wake[1], &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-}
-
-void DocOpener::Submit(std::uint64_t id, std::string path, std::optional<std::string> password) {
-  OpenRequest request{id, std::move(path), std::move(password)};
-  if (EncodeRequest(request).empty()) {
-    m_onReply(OpenReply{id, kFoliumNoFile, 0});
-    return;
-  }
-  {
-    std::lock_guard lock(m_mutex);
-    m_waiting.push_back(std::move(request));
-  }
-  wake();
-}
-
-void DocOpener::Cancel(std::uint64_t id) {
-  {
-    std::lock_guard lock(m_mutex);
-    const auto waiting = std::find_if(m_waiting.begin(), m_waiting.end(),
-                                      [id](const OpenRequest& r) { return r.id == id; });
-    if (waiting != m_waiting.end()) {
-      m_waiting.erase(waiting);
-      return;
-    }
-    m_cancelled.insert(id);
-  }
-  wake();
-}
-
-std::size_t DocOpener::HelperCount() const {
-  std::lock_guard lock(m_mutex);
-  return m_helpers.size();
 }
 
 bool DocOpener::spawn() {
@@ -105,6 +66,20 @@ bool DocOpener::spawn() {
   return true;
 }
 
+void DocOpener::send(Helper& h, const std::vector<std::uint8_t>& frame) {
+  std::size_t sent = 0;
+  while (sent < frame.size()) {
+    const ssize_t n = ::send(h.fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    sent += static_cast<std::size_t>(n);
+  }
+}
+
+void DocOpener::kill(Helper& h) {
+  if (h.pid > 0) ::kill(h.pid, SIGKILL);
+}
+
 void DocOpener::end(Helper& h) {
   if (h.pid > 0) {
     ::kill(h.pid, SIGKILL);
@@ -115,128 +90,36 @@ void DocOpener::end(Helper& h) {
   h.fd = -1;
 }
 
-void DocOpener::run() {
-  std::vector<OpenReply> replies;
-  for (;;) {
-    replies.clear();
-    const auto now = std::chrono::steady_clock::now();
-    std::vector<Helper> ended;
-    {
-      std::unique_lock lock(m_mutex);
-      if (m_stop) break;
-      // Files no longer wanted: their helpers go (MuPDF cannot be interrupted otherwise).
-      for (auto it = m_helpers.begin(); it != m_helpers.end();) {
-        if (it->busyWith && m_cancelled.count(*it->busyWith) != 0) {
-          ended.push_back(std::move(*it));
-          it = m_helpers.erase(it);
-        } else {
-          ++it;
-        }
-      }
-      m_cancelled.clear();
-    }
-    for (Helper& h : ended) end(h);
-
-    // Hand out waiting files: to idle helpers first, then to new ones while every busy helper
-    // has held its file for long.
-    for (;;) {
-      std::unique_lock lock(m_mutex);
-      if (m_waiting.empty()) break;
-      auto idle = std::find_if(m_helpers.begin(), m_helpers.end(),
-                               [](const Helper& h) { return !h.busyWith; });
-      if (idle == m_helpers.end()) {
-        const bool allStuck = std::all_of(m_helpers.begin(), m_helpers.end(), [&](const Helper& h) {
-          return now - h.since >= kStuckAfter;
-        });
-        const std::size_t count = m_helpers.size();
-        if (count >= kMaxHelpers || (count >= kBaseHelpers && !allStuck)) break;
-        lock.unlock();
-        if (!spawn()) {
-          // No helper can run: every waiting file is reported as unreadable rather than kept
-          // waiting for ever.
-          std::lock_guard relock(m_mutex);
-          for (const OpenRequest& r : m_waiting) replies.push_back({r.id, kFoliumNoFile, 0});
-          m_waiting.clear();
-          break;
-        }
-        continue;
-      }
-      OpenRequest request = std::move(m_waiting.front());
-      m_waiting.pop_front();
-      const std::vector<std::uint8_t> frame = EncodeRequest(request);
-      if (request.password) std::fill(request.password->begin(), request.password->end(), '\0');
-      std::size_t sent = 0;
-      while (sent < frame.size()) {
-        const ssize_t n = ::send(idle->fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        sent += static_cast<std::size_t>(n);
-      }
-      idle->busyWith = request.id;
-      idle->since = now;
-      // A helper that cannot take the request shows it by closing: the read below reports it.
-    }
-
-    std::vector<pollfd> fds;
-    {
-      std::lock_guard lock(m_mutex);
-      fds.push_back({m_wake[0], POLLIN, 0});
-      for (const Helper& h : m_helpers) fds.push_back({h.fd, POLLIN, 0});
-    }
-    // Emptied callbacks run before the wait, outside the lock.
-    for (const OpenReply& r : replies) m_onReply(r);
-    replies.clear();
-    // A quarter second at most, so that a stuck helper is noticed soon after kStuckAfter.
-    if (::poll(fds.data(), fds.size(), 250) < 0 && errno != EINTR) break;
-    if (fds[0].revents & POLLIN) {
-      char drain[64];
-      while (::recv(m_wake[0], drain, sizeof drain, MSG_DONTWAIT) > 0) {
-      }
-    }
-    {
-      std::unique_lock lock(m_mutex);
-      for (std::size_t i = 1; i < fds.size(); ++i) {
-        if (fds[i].revents == 0) continue;
-        auto h = std::find_if(m_helpers.begin(), m_helpers.end(),
-                              [&](const Helper& x) { return x.fd == fds[i].fd; });
-        if (h == m_helpers.end()) continue;
-        std::uint8_t buffer[64];
-        const ssize_t n = ::recv(h->fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n > 0) {
-          h->inbox.insert(h->inbox.end(), buffer, buffer + n);
-          while (h->inbox.size() >= kReplyBytes) {
-            std::optional<OpenReply> reply = DecodeReply(h->inbox.data(), kReplyBytes);
-            h->inbox.erase(h->inbox.begin(), h->inbox.begin() + kReplyBytes);
-            if (reply && h->busyWith && reply->id == *h->busyWith) replies.push_back(*reply);
-            h->busyWith.reset();
-          }
-          continue;
-        }
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-        // The helper ended (a crash inside the PDF library): its file is damaged.
-        if (h->busyWith && m_cancelled.count(*h->busyWith) == 0) {
-          replies.push_back({*h->busyWith, kFoliumDamaged, 0});
-        }
-        Helper gone = std::move(*h);
-        m_helpers.erase(h);
-        lock.unlock();
-        end(gone);
-        lock.lock();
-      }
-    }
-    for (const OpenReply& r : replies) m_onReply(r);
-  }
-  std::vector<Helper> helpers;
+bool DocOpener::waitAndRead(std::vector<OpenReply>& replies) {
+  std::vector<pollfd> fds;
   {
     std::lock_guard lock(m_mutex);
-    helpers.swap(m_helpers);
+    fds.push_back({m_wake[0], POLLIN, 0});
+    for (const Helper& h : m_helpers) fds.push_back({h.fd, POLLIN, 0});
   }
-  // Every helper is told to go before any is waited for: a helper deep in a repair frees a lot
-  // of memory as it ends, and those ends overlap instead of adding up.
-  for (const Helper& h : helpers) {
-    if (h.pid > 0) ::kill(h.pid, SIGKILL);
+  deliver(replies);
+  if (::poll(fds.data(), fds.size(), 250) < 0 && errno != EINTR) return false;
+  if (fds[0].revents & POLLIN) {
+    char drain[64];
+    while (::recv(m_wake[0], drain, sizeof drain, MSG_DONTWAIT) > 0) {
+    }
   }
-  for (Helper& h : helpers) end(h);
+  std::unique_lock lock(m_mutex);
+  for (std::size_t i = 1; i < fds.size(); ++i) {
+    if (fds[i].revents == 0) continue;
+    auto h = std::find_if(m_helpers.begin(), m_helpers.end(),
+                          [&](const Helper& x) { return x.fd == fds[i].fd; });
+    if (h == m_helpers.end()) continue;
+    std::uint8_t buffer[64];
+    const ssize_t n = ::recv(h->fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n > 0) {
+      takeBytes(*h, buffer, static_cast<std::size_t>(n), replies);
+      continue;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    retire(lock, h, replies);
+  }
+  return true;
 }
 
 }  // namespace opener

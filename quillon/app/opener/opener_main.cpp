@@ -2,19 +2,18 @@
 // its standard input (a socket the window holds), opens each file with folium and answers with
 // the status and the page count on its standard output. It runs apart from the window because
 // opening a damaged file can take minutes and MuPDF cannot be stopped midway: the window never
-// waits for it and ends it with SIGKILL when the answer is no longer wanted. It also ends when
-// the window's process does, even one killed without warning.
-#include <sys/prctl.h>
+// waits for it and ends it (SIGKILL, TerminateProcess) when the answer is no longer wanted. It
+// also ends when the window's process does, even one killed without warning.
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "folium/folium.h"
+#include "platform/process_env.h"
 #include "platform/utf.h"
 #include "quillon/app/opener/OpenMessages.h"
 
@@ -70,9 +69,7 @@ opener::OpenReply open(const opener::OpenRequest& request) {
 
 int main(int argc, char** argv) {
   // The window names its process id: should it be gone already, there is nobody to answer.
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (argc > 1 && std::strtol(argv[1], nullptr, 10) != static_cast<long>(::getppid())) return 0;
-  std::signal(SIGPIPE, SIG_IGN);
+  if (argc < 2 || !platform::BecomeHelperOf(std::strtol(argv[1], nullptr, 10))) return 0;
   std::vector<std::uint8_t> body;
   for (;;) {
     std::uint8_t head[4];

@@ -139,7 +139,8 @@ class ScratchFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     char tmpl[] = "/tmp/quillon-drop-XXXXXX";
-    m_dir = mkdtemp(tmpl);
+    // Absolute as the system reads it: on Windows "/tmp" still lacks its drive.
+    m_dir = fs::absolute(mkdtemp(tmpl));
   }
   void TearDown() override { fs::remove_all(m_dir); }
   fs::path touch(const fs::path& relative) {
@@ -162,7 +163,10 @@ TEST_F(DroppedPathsTest, FoldersGiveTheirPdfsByNameAndOnlyShiftGoesDown) {
   touch("in/sub/deeper/e.pdf");
   touch("in/zz.pdf");
   fs::create_directories(folder / "folder.pdf");  // a folder named like a PDF is no file
+#ifndef _WIN32
+  // The C++ library of the Windows build cannot make links.
   fs::create_directory_symlink(folder, folder / "sub" / "loop");
+#endif
   const fs::path loose = touch("loose.doc");
 
   EXPECT_EQ(ExpandDroppedPaths({folder}, FolderScan::TopLevel),

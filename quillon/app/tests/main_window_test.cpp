@@ -432,7 +432,8 @@ TEST_F(MainWindowTest, AnEncryptedFileIsAskedForUntilThePasswordFitsAndConvertsW
   ASSERT_EQ(m_dlg->m_list.GetItemCount(), 1);
   EXPECT_EQ(cell(0, 2), "1");
   EXPECT_EQ(cell(0, 3), "1 - 1");
-  const std::u16string path = platform::ToUtf16(file.string());
+  // The queue keeps paths with '/' on every system.
+  const std::u16string path = platform::ToUtf16(file.generic_string());
   EXPECT_EQ(m_dlg->PasswordOf(path), std::optional<std::string>("ELXRTQWS"));
   EXPECT_TRUE(m_seams.boxes.empty());
 
@@ -658,7 +659,7 @@ TEST_F(DropTest, ADroppedEncryptedFileAsksForItsPassword) {
   drop({file}, Qt::NoModifier);
   EXPECT_EQ(answers.prompts.size(), 1u);
   EXPECT_EQ(names(), (std::vector<std::string>{"locked.pdf"}));
-  EXPECT_EQ(m_dlg->PasswordOf(platform::ToUtf16(file.string())),
+  EXPECT_EQ(m_dlg->PasswordOf(platform::ToUtf16(file.generic_string())),
             std::optional<std::string>("asdfasdf"));
   // Emptying the queue forgets it.
   m_dlg->OnCommand(res::kCtlEmpty, BN_CLICKED, nullptr);

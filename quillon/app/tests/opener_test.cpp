@@ -2,7 +2,15 @@
 // exchange (length-checked both ways), the order in which opened files leave the opening list,
 // and the helper pool on real PDFs, including the fixture whose repair runs for minutes.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+// No GDI: its AbortDoc would clash with folium's.
+#define NOGDI
+#include <windows.h>
+// windows.h first.
+#include <tlhelp32.h>
+#else
 #include <signal.h>
+#endif
 
 #include <chrono>
 #include <condition_variable>
@@ -25,7 +33,7 @@ using opener::OpenRequest;
 
 namespace {
 
-const std::string kHelper = std::string(QUILLON_BIN_DIR) + "/quillon-opener";
+const std::string kHelper = std::string(QUILLON_BIN_DIR) + "/" + opener::kHelperProgram;
 const fs::path kCorpus = QUILLON_CORPUS_DIR;
 const fs::path kSlow = fs::path(QUILLON_SOURCE_DIR) / "testdata" / "fixtures" / "slow-repair.pdf";
 
@@ -106,6 +114,29 @@ TEST(OpeningFilesTest, FilesLeaveInTheOrderGivenAndASlowOneStopsHoldingUpOnceSho
   EXPECT_EQ(files.Next()->state, OpeningFiles::State::Failed);
 }
 
+#ifdef _WIN32
+// The processes this test started: those whose parent is this one in the system's snapshot.
+std::vector<DWORD> childrenOfThisProcess() {
+  std::vector<DWORD> out;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return out;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ParentProcessID == GetCurrentProcessId()) out.push_back(entry.th32ProcessID);
+  }
+  CloseHandle(snapshot);
+  return out;
+}
+
+bool killFromOutside(DWORD pid) {
+  HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, pid);
+  const bool killed = process != nullptr && TerminateProcess(process, 9);
+  if (process != nullptr) CloseHandle(process);
+  return killed;
+}
+#else
 // The processes this test started, by the kernel's list of each thread's children.
 std::vector<pid_t> childrenOfThisProcess() {
   std::vector<pid_t> out;
@@ -115,6 +146,9 @@ std::vector<pid_t> childrenOfThisProcess() {
   }
   return out;
 }
+
+bool killFromOutside(pid_t pid) { return ::kill(pid, SIGKILL) == 0; }
+#endif
 
 // Collects the helper's answers as the window would.
 struct Answers {
@@ -203,9 +237,9 @@ TEST(DocOpenerTest, AHelperThatDiesReportsItsFileAndTheNextFileStillOpens) {
   DocOpener opener(kHelper, answers.sink());
   opener.Submit(1, kSlow.string(), std::nullopt);
   std::this_thread::sleep_for(300ms);
-  const std::vector<pid_t> helpers = childrenOfThisProcess();
+  const auto helpers = childrenOfThisProcess();
   ASSERT_EQ(helpers.size(), 1u);
-  ASSERT_EQ(::kill(helpers[0], SIGKILL), 0);
+  ASSERT_TRUE(killFromOutside(helpers[0]));
   ASSERT_TRUE(answers.waitFor(1, 5s));
   EXPECT_EQ(answers.at(1).status, kFoliumDamaged);
   opener.Submit(2, (kCorpus / "multicolumn.pdf").string(), std::nullopt);

@@ -55,7 +55,7 @@ class FreshHome {
       m_saved.emplace_back(name, v != nullptr ? std::optional<std::string>(v) : std::nullopt);
       unsetenv(name);
     }
-    setenv("HOME", m_home.c_str(), 1);
+    setenv("HOME", m_home.string().c_str(), 1);
     if (!userDirs.empty()) {
       fs::create_directories(m_home / ".config");
       std::ofstream(m_home / ".config" / "user-dirs.dirs") << userDirs;

@@ -99,9 +99,13 @@ TEST_F(ValidateFolderPathTest, AHiddenFolderNameIsAskedForAndCreatedLikeAnyOther
 TEST_F(ValidateFolderPathTest, InvalidPathsGetOnlyTheMessage) {
   std::vector<std::u16string> cases;
   for (const char* rel : {"a.", "a ", " a", "\ta", "a/./b", "a/../b", "a//b", "a\"b", "a*b", "a:b",
-                          "a<b", "a>b", "a?b", "a|b", "a\\b"}) {
+                          "a<b", "a>b", "a?b", "a|b"}) {
     cases.push_back(path(rel));
   }
+#ifndef _WIN32
+  // On Windows a backslash separates components like '/'.
+  cases.push_back(path("a\\b"));
+#endif
   cases.push_back(u"relative/folder");
   cases.push_back(u"");
   cases.push_back(path("report.txt"));  // an existing file is no folder
