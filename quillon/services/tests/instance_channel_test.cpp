@@ -58,8 +58,9 @@ class InstanceChannelTest : public ::testing::Test {
     addr.sun_family = AF_UNIX;
     std::strcpy(addr.sun_path, m_socket.c_str());
     EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    if (!bytes.empty())
+    if (!bytes.empty()) {
       EXPECT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+    }
     ::shutdown(fd, SHUT_WR);
     char receipt = 0;
     const bool got = ::recv(fd, &receipt, 1, 0) == 1;

@@ -56,7 +56,9 @@ TEST_F(SettingDialog, OpensOnTheFirstRunDefaultsWithItsSkinTextsAndLayout) {
     };
     for (const auto& c : controls) {
       EXPECT_EQ(c.w->pos(), c.at) << c.w->metaObject()->className();
-      if (c.tip != nullptr) EXPECT_EQ(skin::ToolTipText(c.w), QString::fromUtf16(c.tip));
+      if (c.tip != nullptr) {
+        EXPECT_EQ(skin::ToolTipText(c.w), QString::fromUtf16(c.tip));
+      }
     }
     EXPECT_EQ(dlg.m_stcOutDir.size(), QSize(70, 16));
     EXPECT_EQ(dlg.m_stcOutDir.text(), QStringLiteral("输出目录:"));
