@@ -27,7 +27,7 @@ BUILT=()
 # recognition models are the same files on both systems: the Windows build copies Debian's.
 NEED=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm cmake
   ninja-build dpkg-dev libmupdf-dev wine64 googletest xvfb autoconf automake libtool libjpeg-turbo-progs
-  unzip tesseract-ocr-eng tesseract-ocr-chi-sim tesseract-ocr-chi-tra tesseract-ocr-osd)
+  zip unzip tesseract-ocr-eng tesseract-ocr-chi-sim tesseract-ocr-chi-tra tesseract-ocr-osd)
 missing=()
 for p in "${NEED[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
 if ((${#missing[@]})); then

@@ -4,7 +4,8 @@
 # launcher, tessel and the window (quillon.exe, its opener helper, the skin gallery) with
 # MinGW-w64, runs the tests under Wine (the window tests on Qt's offscreen platform), drives the
 # real window under Wine and Xvfb (scripts/windows-gui-run.sh), then converts the corpus to text,
-# Word and JPEG with the Linux and the Windows quillon-cli and compares the outputs.
+# Word and JPEG with the Linux and the Windows quillon-cli and compares the outputs. The shipped
+# folder, with the licences of what it links, is zipped into build-win/quillon-windows.zip.
 #
 #   scripts/windows-test.sh [--no-tests] [--no-gui] [--no-compare]
 #
@@ -71,6 +72,18 @@ for f in "$B"/cross/bin/*.exe "$B"/cross/bin/*.dll "$B"/cross/bin/tessel.dat "$B
     [[ $d =~ $ALLOWED ]] || { echo "  unexpected DLL: $d"; bad_imports=1; }
   done
 done
+
+# The zip of what ships: the install tree (programs, libraries, Qt beside them, the recognition
+# models, the licence texts of every library linked in, in bin/licenses).
+package() {
+  local root=$B/package/Quillon
+  rm -rf "$B/package" "$B/quillon-windows.zip"
+  cmake --install "$B/cross" --prefix "$root" >/dev/null
+  (cd "$B/package" && zip -qr9 "$B/quillon-windows.zip" Quillon)
+  echo "package: $B/quillon-windows.zip, $(find "$root" -type f | wc -l) files," \
+    "$(du -m "$B/quillon-windows.zip" | cut -f1) MB, licence texts of $(ls "$root/bin/licenses" | wc -l) parts"
+}
+timed "package" package
 
 WINE=$B/cross/wine-run
 # The first start creates the prefix; done once before the tests run in parallel.

@@ -29,6 +29,7 @@ constexpr ShippedLibrary kLibraries[] = {
     {"libjpeg-turbo", "IJG licence, modified BSD", "libjpeg-turbo.txt"},
     {"libzip", "BSD 3-clause", "libzip.txt"},
     {"libcurl", "curl licence (MIT-style)", "curl.txt"},
+    {"libsodium", "ISC", "libsodium.txt"},
     {"zlib", "zlib licence", "zlib.txt"},
     {"FreeType", "FreeType licence", "freetype.txt"},
     {"HarfBuzz", "MIT (Old MIT)", "harfbuzz.txt"},
