@@ -70,6 +70,20 @@ void AddText(vel_IDocx* doc, std::u16string_view text, const char* font = "Arial
   p->Release();
 }
 
+// A paragraph holding the encoded image `bytes` inline, shown `width` by `height` points.
+void AddPictureParagraph(vel_IDocx* doc, const std::string& bytes, int width, int height) {
+  vel_IDocxParagraph* p = doc->AddParagraph(nullptr, nullptr, nullptr);
+  ASSERT_NE(p, nullptr);
+  vel_IDocxPicture* pic =
+      doc->AddPicture(bytes.data(), static_cast<int>(bytes.size()), width, height);
+  ASSERT_NE(pic, nullptr);
+  void* el = pic->CreateElement(0, 0);
+  p->AddElement(el);
+  pic->FreeElement(el);
+  pic->Release();
+  p->Release();
+}
+
 // Text that must not break the package: controls, unpaired surrogates, RTL, CJK, emoji.
 const std::u16string kHostile =
     std::u16string(u"ctl[") + char16_t(1) + char16_t(0x1F) + char16_t(0) + u"] lone[" +
@@ -259,16 +273,7 @@ TEST_F(ScribaTest, PicturesAreSizedInPointsAndLargeOnesFitTheTextArea) {
   vel_IDocx* doc = nullptr;
   ASSERT_EQ(Docx_Create(&doc, pathOf("pictures.docx").c_str()), 1);
   const std::string png = Fixture("red-4x3.png");
-  for (auto [w, h] : {std::pair{100, 50}, std::pair{595, 841}}) {
-    vel_IDocxParagraph* p = doc->AddParagraph(nullptr, nullptr, nullptr);
-    vel_IDocxPicture* pic = doc->AddPicture(png.data(), static_cast<int>(png.size()), w, h);
-    ASSERT_NE(pic, nullptr);
-    void* el = pic->CreateElement(0, 0);
-    p->AddElement(el);
-    pic->FreeElement(el);
-    pic->Release();
-    p->Release();
-  }
+  for (auto [w, h] : {std::pair{100, 50}, std::pair{595, 841}}) AddPictureParagraph(doc, png, w, h);
   // Bytes of no known image format, and sizes that are not above 0, give no picture.
   EXPECT_EQ(doc->AddPicture("not an image", 12, 10, 10), nullptr);
   EXPECT_EQ(doc->AddPicture(png.data(), static_cast<int>(png.size()), 0, 10), nullptr);
@@ -716,15 +721,7 @@ TEST_F(ScribaTest, ThePageTakesTheSourcesSizeAndWideElementsFitTheirColumn) {
   vel_IDocxTable* table = doc->AddTable(widths, 2, kTableStylePlain);
   ASSERT_NE(table, nullptr);
   table->Release();
-  const std::string png = Fixture("red-4x3.png");
-  vel_IDocxParagraph* p = doc->AddParagraph(nullptr, nullptr, nullptr);
-  vel_IDocxPicture* pic = doc->AddPicture(png.data(), static_cast<int>(png.size()), 400, 300);
-  ASSERT_NE(pic, nullptr);
-  void* el = pic->CreateElement(0, 0);
-  p->AddElement(el);
-  pic->FreeElement(el);
-  pic->Release();
-  p->Release();
+  AddPictureParagraph(doc, Fixture("red-4x3.png"), 400, 300);
   EXPECT_EQ(doc->Save(), 1);
   Docx_Delete(doc);
 
@@ -752,15 +749,7 @@ TEST_F(ScribaTest, APageSizedPictureAndAPageBreakMakeOnePage) {
   vel_IDocx* doc = nullptr;
   ASSERT_EQ(Docx_Create(&doc, pathOf("photo.docx").c_str()), 1);
   ASSERT_EQ(doc->SetPageSize(15840, 12240), 1);
-  const std::string png = Fixture("red-4x3.png");
-  vel_IDocxParagraph* p = doc->AddParagraph(nullptr, nullptr, nullptr);
-  vel_IDocxPicture* pic = doc->AddPicture(png.data(), static_cast<int>(png.size()), 792, 594);
-  ASSERT_NE(pic, nullptr);
-  void* el = pic->CreateElement(0, 0);
-  p->AddElement(el);
-  pic->FreeElement(el);
-  pic->Release();
-  p->Release();
+  AddPictureParagraph(doc, Fixture("red-4x3.png"), 792, 594);
   ASSERT_EQ(doc->AddPageBreak(), 1);
   AddText(doc, u"AFTERWORD");
   EXPECT_EQ(doc->Save(), 1);
