@@ -32,9 +32,7 @@ int makeTemporary(std::string& path) {
   const std::size_t tail = path.size() - 6;
   for (int attempt = 0; attempt < 64; ++attempt) {
     for (std::size_t i = tail; i < path.size(); ++i) path[i] = kLetters[random() % 36];
-    const int fd =
-        ::_wopen(reinterpret_cast<const wchar_t*>(platform::ToUtf16(path).c_str()),
-                 _O_CREAT | _O_EXCL | _O_RDWR | platform::kOpenPrivate, _S_IREAD | _S_IWRITE);
+    const int fd = platform::OpenPath(path, _O_CREAT | _O_EXCL | _O_RDWR);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;

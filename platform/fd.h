@@ -4,12 +4,30 @@
 
 #include <fcntl.h>
 
+#include <string>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace platform {
 
 #ifdef _WIN32
 inline constexpr int kOpenPrivate = _O_NOINHERIT | _O_BINARY;
 #else
 inline constexpr int kOpenPrivate = O_CLOEXEC;
+#endif
+
+// open(2) on a file named by its UTF-8 path, kOpenPrivate added; a file it creates may be read
+// and written by its owner (and read by others on POSIX systems). On Windows the name goes
+// through its UTF-16 form, so a name outside the ANSI code page opens too. -1 on failure, errno
+// set.
+#ifdef _WIN32
+int OpenPath(const std::string& utf8Path, int flags);
+#else
+inline int OpenPath(const std::string& utf8Path, int flags) {
+  return ::open(utf8Path.c_str(), flags | kOpenPrivate, 0644);
+}
 #endif
 
 }  // namespace platform

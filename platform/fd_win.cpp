@@ -2,15 +2,22 @@
 #include <windows.h>
 // windows.h first.
 #include <io.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <string>
 
 #include "platform/fd.h"
+#include "platform/utf.h"
 #include "platform/win_io.h"
 #include "platform/win_text.h"
 
 namespace platform {
+
+int OpenPath(const std::string& utf8Path, int flags) {
+  return ::_wopen(reinterpret_cast<const wchar_t*>(ToUtf16(utf8Path).c_str()), flags | kOpenPrivate,
+                  _S_IREAD | _S_IWRITE);
+}
 
 std::int64_t PositionalRead(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));

@@ -1,5 +1,5 @@
 #!/bin/bash
-# The Windows stage, apart from CI (it takes longer than CI allows): builds the dependencies and
+# The Windows stage, the last of scripts/test.sh (and so of CI): builds the dependencies and
 # Qt's qtbase (cached after the first run), cross-builds the engine, quillon-cli, ferry, the
 # launcher, tessel and the window (quillon.exe, its opener helper, the skin gallery) with
 # MinGW-w64, runs the tests under Wine (the window tests on Qt's offscreen platform), drives the

@@ -97,7 +97,7 @@ void writeText(int fd, const char* text) {
 }  // namespace
 
 bool ReadPasswordFile(const std::string& path, std::string* password, std::string* error) {
-  const Fd fd(::open(path.c_str(), O_RDONLY | platform::kOpenPrivate));
+  const Fd fd(platform::OpenPath(path, O_RDONLY));
   if (fd.get() < 0) {
     *error = "cannot read the password file " + path + ": " + std::strerror(errno);
     return false;

@@ -154,12 +154,7 @@ RunReport::~RunReport() {
 }
 
 bool RunReport::open(const std::string& path, std::string* error) {
-#ifdef _WIN32
-  m_fd = ::_wopen(reinterpret_cast<const wchar_t*>(platform::ToUtf16(path).c_str()),
-                  O_WRONLY | O_CREAT | O_TRUNC | platform::kOpenPrivate, _S_IREAD | _S_IWRITE);
-#else
-  m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | platform::kOpenPrivate, 0644);
-#endif
+  m_fd = platform::OpenPath(path, O_WRONLY | O_CREAT | O_TRUNC);
   if (m_fd < 0) {
     *error = "cannot write the report " + path + ": " + std::strerror(errno);
     return false;
