@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "quillon/app/QueueListStyle.h"
 #include "quillon/skin/DlgTemplate.h"
 #include "quillon/skin/vel_SkinList.h"
 
@@ -36,15 +37,6 @@ Stats Summarise(std::vector<double> ms) {
   return s;
 }
 
-const stListStyle kStyle = {kListStyleHeaderColours,
-                            RGB(238, 237, 237),
-                            RGB(183, 184, 183),
-                            RGB(64, 64, 64),
-                            kListStyleAllOptions,
-                            1,
-                            0,
-                            0,
-                            RGB(231, 241, 254)};
 const int kWidths[] = {300, 80, 80, 80, 160};
 
 QString Cell(int row, int column) {
@@ -67,7 +59,7 @@ struct SkinnedList {
     dialog.resize(700, 450);
     list = new vel_SkinList();
     list->Create(WS_VISIBLE, QRect(12, 152, 692, 286), &dialog, 1007);
-    list->InitSkin(&kStyle);
+    list->InitSkin(&kQueueListStyle);
     for (int c = 0; c < 5; ++c)
       list->InsertColumn(c, QString("Column %1").arg(c), LVCFMT_LEFT, kWidths[c]);
     list->setUpdatesEnabled(false);

@@ -13,12 +13,9 @@
 
 int main(int argc, char** argv) {
   // Windows hands main its arguments in the ANSI code page: read them again as UTF-8.
-  std::vector<std::string> arguments = platform::Utf8Arguments(argc, argv);
-  std::vector<char*> utf8Argv;
-  for (std::string& a : arguments) utf8Argv.push_back(a.data());
-  utf8Argv.push_back(nullptr);
-  argc = static_cast<int>(arguments.size());
-  argv = utf8Argv.data();
+  platform::Utf8Argv utf8(argc, argv);
+  argc = utf8.argc();
+  argv = utf8.argv();
   TransferLimits limits;
   limits.maxBytes = QUILLON_FERRY_MAX_BYTES;
   return FerryMain(argc, argv, QUILLON_UPDATE_PUBLIC_KEY, limits);

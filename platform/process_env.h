@@ -21,6 +21,24 @@ bool ProcessRuns(long pid);
 // it the ANSI code page, so there they are read again from the UTF-16 command line.
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
+// Those arguments as main's own argc and argv take them (argv null-terminated), for a main that
+// hands them on: kept alive as long as this object.
+class Utf8Argv {
+ public:
+  Utf8Argv(int argc, char** argv) : m_arguments(Utf8Arguments(argc, argv)) {
+    for (std::string& a : m_arguments) m_pointers.push_back(a.data());
+    m_pointers.push_back(nullptr);
+  }
+  Utf8Argv(const Utf8Argv&) = delete;
+  Utf8Argv& operator=(const Utf8Argv&) = delete;
+  int argc() const { return static_cast<int>(m_arguments.size()); }
+  char** argv() { return m_pointers.data(); }
+
+ private:
+  std::vector<std::string> m_arguments;
+  std::vector<char*> m_pointers;
+};
+
 // This process's id.
 long CurrentProcessId();
 

@@ -36,6 +36,7 @@
 #include "quillon/app/PageRangeText.h"
 #include "quillon/app/PathText.h"
 #include "quillon/app/QtMessageBox.h"
+#include "quillon/app/QueueListStyle.h"
 #include "quillon/app/ResText.h"
 #include "quillon/app/TextFormat.h"
 #include "quillon/app/res/ResourceIds.h"
@@ -222,16 +223,7 @@ bool CQuillonDlg::OnInitDialog() {
 }
 
 void CQuillonDlg::initList() {
-  const stListStyle style = {kListStyleHeaderColours,
-                             RGB(238, 237, 237),
-                             RGB(183, 184, 183),
-                             RGB(64, 64, 64),
-                             kListStyleAllOptions,
-                             1,
-                             0,
-                             0,
-                             RGB(231, 241, 254)};
-  m_list.InitSkin(&style);
+  m_list.InitSkin(&kQueueListStyle);
   m_list.m_pHeader->m_hFont = m_fontList;
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
   m_list.setAccessibleName(QStringLiteral("转换队列"));

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "quillon/app/QueueListStyle.h"
 #include "quillon/app/res/ResourceIds.h"
 #include "quillon/services/ResourceClient.h"
 #include "quillon/skin/DlgTemplate.h"
@@ -18,16 +19,7 @@ void AddQueueListDemo(QWidget* dialog, int rows, int steps, int select) {
   }
   auto* list = new vel_SkinList();
   list->Create(WS_VISIBLE, place, dialog, res::kCtlQueue);
-  const stListStyle style = {kListStyleHeaderColours,
-                             RGB(238, 237, 237),
-                             RGB(183, 184, 183),
-                             RGB(64, 64, 64),
-                             kListStyleAllOptions,
-                             1,
-                             0,
-                             0,
-                             RGB(231, 241, 254)};
-  list->InitSkin(&style);
+  list->InitSkin(&kQueueListStyle);
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(11);
   list->m_pHeader->m_hFont = font;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "quillon/convert/tests/CorpusToDocx.h"
 #include "scriba/tests/DocxTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -52,19 +53,9 @@ TEST(DocxCorpus, DocumentsOpenInPythonDocxAndLibreOffice) {
   QUILLON_NEEDS_HOST_READERS();
   char tmpl[] = "/tmp/docx-corpus-XXXXXX";
   const fs::path dir = mkdtemp(tmpl);
-  // quillon-cli keeps its settings under the XDG data folder: give it a private one.
-  setenv("XDG_DATA_HOME", (dir / "data").string().c_str(), 1);
-  std::vector<std::string> argv = {std::string(QUILLON_BIN_DIR) + "/quillon-cli",
-                                   "-q",
-                                   "-t",
-                                   "docx",
-                                   "-j",
-                                   "1",
-                                   "-o",
-                                   (dir / "out").string()};
-  for (const CorpusCase& c : kCases)
-    argv.push_back(std::string(QUILLON_CORPUS_DIR) + "/" + c.file + ".pdf");
-  ASSERT_EQ(RunProcess(argv), 0);
+  std::vector<std::string> stems;
+  for (const CorpusCase& c : kCases) stems.push_back(c.file);
+  ASSERT_EQ(ConvertCorpusToDocx(dir, stems, 1), 0);
 
   for (const CorpusCase& c : kCases) {
     SCOPED_TRACE(c.file);
@@ -163,19 +154,9 @@ TEST(DocxCorpus, DrawingsBecomePicturesAndFramesAndScansDoNot) {
   QUILLON_NEEDS_HOST_READERS();
   char tmpl[] = "/tmp/docx-figures-XXXXXX";
   const fs::path dir = mkdtemp(tmpl);
-  setenv("XDG_DATA_HOME", (dir / "data").string().c_str(), 1);
-  std::vector<std::string> argv = {std::string(QUILLON_BIN_DIR) + "/quillon-cli",
-                                   "-q",
-                                   "-t",
-                                   "docx",
-                                   "-j",
-                                   "1",
-                                   "-o",
-                                   (dir / "out").string()};
-  for (const char* f : {"tracemonkey", "prefilled_f1040", "libreoffice-form", "issue12963"}) {
-    argv.push_back(std::string(QUILLON_CORPUS_DIR) + "/" + f + ".pdf");
-  }
-  ASSERT_EQ(RunProcess(argv), 0);
+  ASSERT_EQ(ConvertCorpusToDocx(
+                dir, {"tracemonkey", "prefilled_f1040", "libreoffice-form", "issue12963"}, 1),
+            0);
   const auto docx = [&](const char* name) {
     return (dir / "out" / (std::string(name) + ".docx")).string();
   };

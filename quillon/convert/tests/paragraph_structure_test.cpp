@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/md5.h"
+#include "quillon/convert/tests/CorpusToDocx.h"
 #include "scriba/tests/DocxTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -129,17 +130,9 @@ TEST(ParagraphStructure, SingleColumnPagesOfTheCorpusKeepTheirParagraphs) {
   QUILLON_NEEDS_HOST_READERS();
   char tmpl[] = "/tmp/paragraph-structure-XXXXXX";
   const fs::path dir = mkdtemp(tmpl);
-  setenv("XDG_DATA_HOME", (dir / "data").string().c_str(), 1);
-  std::vector<std::string> argv = {std::string(QUILLON_BIN_DIR) + "/quillon-cli",
-                                   "-q",
-                                   "-t",
-                                   "docx",
-                                   "-j",
-                                   "2",
-                                   "-o",
-                                   (dir / "out").string()};
-  for (const char* f : kFiles) argv.push_back(std::string(QUILLON_CORPUS_DIR) + "/" + f + ".pdf");
-  ASSERT_EQ(RunProcess(argv), 0);
+  ASSERT_EQ(
+      ConvertCorpusToDocx(dir, std::vector<std::string>(std::begin(kFiles), std::end(kFiles)), 2),
+      0);
 
   // "file\tpage" -> "paragraphs\tmd5"
   std::map<std::string, std::string> now;
