@@ -85,10 +85,17 @@ void takePageSize(vel_IDocx& docx, const stPdfPage& page) {
   const bool landscape = width > height;
   const float shortSide = std::min(width, height);
   const float longSide = std::max(width, height);
-  const bool letter = std::fabs(shortSide - kLetterWidth) <= kSamePaper &&
-                      std::fabs(longSide - kLetterHeight) <= kSamePaper;
-  const float sheetShort = std::max(shortSide, letter ? kLetterWidth : kA4Width);
-  const float sheetLong = std::max(longSide, letter ? kLetterHeight : kA4Height);
+  const auto isPaper = [&](float paperShort, float paperLong) {
+    return std::fabs(shortSide - paperShort) <= kSamePaper &&
+           std::fabs(longSide - paperLong) <= kSamePaper;
+  };
+  const bool letter = isPaper(kLetterWidth, kLetterHeight);
+  // A page of the paper's own size, give or take its rounding, is a sheet of it exactly.
+  const bool paper = letter || isPaper(kA4Width, kA4Height);
+  const float paperShort = letter ? kLetterWidth : kA4Width;
+  const float paperLong = letter ? kLetterHeight : kA4Height;
+  const float sheetShort = paper ? paperShort : std::max(shortSide, paperShort);
+  const float sheetLong = paper ? paperLong : std::max(longSide, paperLong);
   width = landscape ? sheetLong : sheetShort;
   height = landscape ? sheetShort : sheetLong;
   docx.SetPageSize(twips(width), twips(height));
@@ -255,9 +262,11 @@ void CP2WConvertor::PlanPages(const std::vector<std::int32_t>& numbers,
   // Every page is loaded by now, so the threads that loaded them are free.
   quillon::convert::SetDocxThreads(m_pDocx, threads);
   m_fonts = pagina::DocumentFonts{};
+  bool sized = false;  // the Word page is the first page's
   for (stPdfPage* page : pages) {
     if (page == nullptr) continue;
-    if (m_pDocx != nullptr) takePageSize(*m_pDocx, *page);  // the first page's; later ones refused
+    if (m_pDocx != nullptr && !sized) takePageSize(*m_pDocx, *page);
+    sized = true;
     if (OpenPageLines(page) == 0) continue;
     m_fonts.addPage(*page);
     ClosePageLines(page);
@@ -315,6 +324,7 @@ int CP2WConvertor::ConvertPage(int nIndex, stPdfPage* pPage, int bIsLast) {
     } catch (const std::bad_alloc&) {
     }
     if (!m_planned) {
+      // The first page's size; scriba refuses it once the document holds anything.
       takePageSize(*m_pDocx, *page);
       m_fonts = pagina::DocumentFonts{};
       m_fonts.addPage(*page);

@@ -217,3 +217,43 @@ TEST_F(ColumnsCliTest, DumpLayoutNamesAFileItCannotOpen) {
 }
 
 }  // namespace
+
+// The Word page is the paper of the source's first page, turned as it is: Letter for a Letter
+// page, A4 for another, the page's own size when larger than that sheet; a later page of another
+// size changes nothing.
+TEST_F(ColumnsCliTest, TheWordPageIsTheFirstPagesPaper) {
+  QUILLON_NEEDS_HOST_READERS();
+  const struct {
+    const char* name;
+    std::vector<std::string> boxes;  // each page's media box
+    const char* page;                // its w:pgSz
+  } kCases[] = {
+      {"a4-then-letter-landscape",
+       {"0 0 595 842", "0 0 792 612"},
+       "<w:pgSz w:w=\"11906\" w:h=\"16838\"/>"},
+      {"letter-landscape-then-a4",
+       {"0 0 792 612", "0 0 595 842"},
+       "<w:pgSz w:w=\"15840\" w:h=\"12240\" w:orient=\"landscape\"/>"},
+      {"book-page", {"0 0 396 594"}, "<w:pgSz w:w=\"11906\" w:h=\"16838\"/>"},
+      {"large-landscape",
+       {"0 0 1090 725"},
+       "<w:pgSz w:w=\"21800\" w:h=\"14500\" w:orient=\"landscape\"/>"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<testpdf::Page> pages;
+    for (const std::string& box : c.boxes) {
+      testpdf::Page page{testpdf::Text(60, 500, "A line of the page", "F1", 10)};
+      page.mediaBox = box;
+      pages.push_back(page);
+    }
+    const fs::path pdf = m_dir / (std::string(c.name) + ".pdf");
+    testpdf::WriteFile(pdf, testpdf::Build(pages));
+    ASSERT_EQ(RunProcess({kCli, "-q", "-t", "docx", "-o", (m_dir / "out").string(), pdf.string()}),
+              0);
+    const std::string xml = ReadZipEntry((m_dir / "out" / (std::string(c.name) + ".docx")).string(),
+                                         "word/document.xml")
+                                .value_or("");
+    EXPECT_EQ(CountOf(xml, c.page), 1u) << xml.substr(xml.find("<w:sectPr"));
+  }
+}
